@@ -1,0 +1,79 @@
+# Shared settings and helpers for every target of the project.
+
+# Sources are UTF-8; narrow literals become code page 932 bytes, as the system's text is CP932 inside.
+# The C++20 <chrono> header holds a literal (the micro sign) that CP932 cannot hold, so no
+# source includes <chrono> directly; <thread>, <mutex> and <condition_variable> bring the
+# std::chrono durations.
+set(QZ_COMMON_OPTIONS
+  -finput-charset=UTF-8 -fexec-charset=CP932
+  -ffp-contract=off
+  -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+
+if(QZ_SANITIZE)
+  set(QZ_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${QZ_SANITIZE_FLAGS})
+  add_link_options(${QZ_SANITIZE_FLAGS})
+endif()
+
+# Every test runs headless: no display, no sound card, no blocking message box.
+set(QZ_TEST_ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+if(QZ_SANITIZE)
+  list(APPEND QZ_TEST_ENVIRONMENT
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endif()
+
+function(qz_target_options target)
+  target_compile_options(${target} PRIVATE ${QZ_COMMON_OPTIONS})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# qz_module(<target> [DEPS libs...] [EXCLUDE files...])
+# A static library made of every .cpp/.c file directly in the calling folder.
+function(qz_module target)
+  cmake_parse_arguments(M "" "" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(ex ${M_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
+  endforeach()
+  add_library(${target} STATIC ${sources})
+  qz_target_options(${target})
+  if(M_DEPS)
+    target_link_libraries(${target} PUBLIC ${M_DEPS})
+  endif()
+endfunction()
+
+# qz_add_test(<name> SOURCES files... [LIBS libs...])
+# One GoogleTest program, registered with CTest as one test.
+function(qz_add_test name)
+  if(NOT QZ_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  qz_target_options(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${QZ_TEST_ENVIRONMENT}" TIMEOUT 900)
+endfunction()
+
+# qz_module_tests(<module target> [LIBS extra libs...])
+# tests/*_test.cpp of the calling folder form one program, <module>_tests;
+# each tests/standalone/*.cpp is a program of its own (for tests that need a fresh process).
+function(qz_module_tests module)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB shared CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
+  if(shared)
+    qz_add_test(${module}_tests SOURCES ${shared} ${helpers} LIBS ${module} ${T_LIBS})
+  endif()
+  file(GLOB standalone CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/standalone/*.cpp)
+  foreach(src ${standalone})
+    get_filename_component(stem ${src} NAME_WE)
+    qz_add_test(${module}_${stem} SOURCES ${src} ${helpers} LIBS ${module} ${T_LIBS})
+  endforeach()
+endfunction()
+
+find_package(Threads REQUIRED)

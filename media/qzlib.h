@@ -1,0 +1,11 @@
+// QzLib: the media library's public header. Everything the game calls is reached
+// from here.
+#pragma once
+
+#include "media/core/lifecycle.h"
+#include "media/core/log.h"
+#include "media/core/math3d.h"
+#include "media/core/memory.h"
+#include "media/core/random.h"
+#include "media/core/timing.h"
+#include "media/core/utils.h"

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that the build, the game and the tests need.
+# Idempotent: packages already installed are left alone, and nothing is fetched
+# when all are present. Runs apt-get as root, through sudo when not root.
+set -euo pipefail
+
+packages=(
+  # build
+  g++ make cmake pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # window, input, sound output, GL through SDL2; headless GL on Mesa
+  libsdl2-dev libgl-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
+  xvfb xauth
+  # fonts
+  libfreetype-dev libfontconfig-dev fonts-ipafont-mincho fonts-ipafont-gothic
+  # pictures, sound, movies
+  libpng-dev zlib1g-dev libjpeg62-turbo-dev
+  libogg-dev libvorbis-dev libtheora-dev libmpg123-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then
+    as_root=(sudo)
+  else
+    echo "These packages are missing and this user is not root (and has no sudo): ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
