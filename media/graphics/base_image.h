@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "media/core/math3d.h"
+
 struct PixelFormatDesc {
   uint16_t BitsPerPixel;   // 8, 16, 24, 32; 4 (DXT1) or 8 (DXT2-5) for block-compressed pixels
   uint16_t BytesPerPixel;  // 1 to 4; 4 for block-compressed pixels
@@ -54,15 +56,10 @@ int DecompressDxtBaseImage(BaseImage* image);
 int ShrinkImageForMipLevel(const PixelFormatDesc* format, void* dst, int dstPitch, const void* src, int srcPitch,
                            int width, int height);
 
-// Source rectangle: left, top, right, bottom (right and bottom exclusive).
-struct PixelRect {
-  int32_t left, top, right, bottom;
-};
-
 int ConvertPixelRect(void* dst, int dstPitch, const PixelFormatDesc* dstFormat,
                      const void* src, int srcPitch, const PixelFormatDesc* srcFormat,
                      const void* alphaSrc, int alphaPitch, const PixelFormatDesc* alphaFormat,
-                     int dstX, int dstY, const PixelRect* srcRect,
+                     int dstX, int dstY, const QzRect* srcRect,  // right and bottom exclusive
                      int mirror, int keyToAlpha, uint32_t keyColor, int ditherMode,
                      int colorClear, int alphaFromRed, int keySkip, int paletteRemap);
 
