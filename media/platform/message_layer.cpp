@@ -70,6 +70,9 @@ struct LayerState {
   std::vector<TimerRecord> timers;
   uintptr_t nextThreadTimerId = 0x10000;
   uint8_t keys[256] = {};
+  // Buttons and modifiers as the backend's events report them, ahead of the key state
+  // (which follows the messages as they are taken): the flags of mouse messages.
+  WPARAM inputFlags = 0;
   int cursorCount = 0;
   CursorKind cursor = CursorKind::Arrow;
   int cursorDrawn = -1;  // what the backend was last told: -1 unknown
@@ -83,6 +86,7 @@ struct LayerState {
   std::set<DropRecord*> drops;
   WindowBackend* backend = nullptr;
   bool backendStarted = false;
+  bool screenSaverEnabled = true;
 };
 
 LayerState& S() {
@@ -100,7 +104,10 @@ WindowBackend& Backend() {
 
 bool EnsureBackend() {
   LayerState& s = S();
-  if (!s.backendStarted) s.backendStarted = Backend().Start();
+  if (!s.backendStarted) {
+    s.backendStarted = Backend().Start();
+    if (s.backendStarted) Backend().EnableScreenSaver(s.screenSaverEnabled);
+  }
   return s.backendStarted;
 }
 
@@ -165,15 +172,14 @@ void Invalidate(WindowRecord& rec, const RECT* rect) {
   rec.invalid = true;
 }
 
-WPARAM MouseKeyFlags() {
-  const uint8_t* k = S().keys;
-  WPARAM mk = 0;
-  if (k[VK_LBUTTON] & 0x80) mk |= MK_LBUTTON;
-  if (k[VK_RBUTTON] & 0x80) mk |= MK_RBUTTON;
-  if (k[VK_MBUTTON] & 0x80) mk |= MK_MBUTTON;
-  if (k[VK_SHIFT] & 0x80) mk |= MK_SHIFT;
-  if (k[VK_CONTROL] & 0x80) mk |= MK_CONTROL;
-  return mk;
+WPARAM MouseKeyFlags() { return S().inputFlags; }
+
+void NoteInputFlag(WPARAM flag, bool down) {
+  if (down) {
+    S().inputFlags |= flag;
+  } else {
+    S().inputFlags &= ~flag;
+  }
 }
 
 // Queues a message on the thread that owns the window (or on `thread` for thread
@@ -298,6 +304,8 @@ void TranslateEvent(const InputEvent& e) {
       const int vk = VirtualKeyFromScancode(e.scancode);
       if (vk == 0) return;
       const bool down = e.kind == K::KeyDown;
+      if (vk == VK_SHIFT) NoteInputFlag(MK_SHIFT, down);
+      if (vk == VK_CONTROL) NoteInputFlag(MK_CONTROL, down);
       const bool sys = e.alt || vk == VK_F10 || vk == VK_MENU;
       uint32_t l = 1u | (static_cast<uint32_t>(e.scancode & 0xFF) << 16);
       if (IsExtendedKey(e.scancode)) l |= 1u << 24;
@@ -349,9 +357,9 @@ void TranslateEvent(const InputEvent& e) {
       const bool down = e.kind == K::MouseButtonDown;
       UINT message;
       switch (e.button) {
-        case 1: message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
-        case 2: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
-        case 3: message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+        case 1: message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; NoteInputFlag(MK_LBUTTON, down); break;
+        case 2: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; NoteInputFlag(MK_MBUTTON, down); break;
+        case 3: message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; NoteInputFlag(MK_RBUTTON, down); break;
         default: return;
       }
       notePointer(e.x, e.y);
@@ -519,6 +527,8 @@ void ResetMessageLayerForTests() {
   s.queues.clear();
   s.timers.clear();
   std::memset(s.keys, 0, sizeof s.keys);
+  s.inputFlags = 0;
+  s.screenSaverEnabled = true;
   s.cursorCount = 0;
   s.cursor = CursorKind::Arrow;
   s.cursorDrawn = -1;
@@ -1223,6 +1233,7 @@ bool GetDisplayModes(std::vector<DisplayMode>& modes) {
 void SetScreenSaverEnabled(bool enabled) {
   LayerState& s = S();
   Lock guard(s.mutex);
+  s.screenSaverEnabled = enabled;
   if (s.backendStarted) Backend().EnableScreenSaver(enabled);
 }
 

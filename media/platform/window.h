@@ -368,6 +368,7 @@ struct DisplayMode {
 };
 bool GetDesktopMode(DisplayMode& mode);
 bool GetDisplayModes(std::vector<DisplayMode>& modes);
+// Allows or prevents the screen saver; the choice also holds for a backend started later.
 void SetScreenSaverEnabled(bool enabled);
 
 // --- message boxes ---
