@@ -2,6 +2,7 @@
 // cursor count, key state, and the translation of backend events into messages.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -1273,6 +1274,13 @@ std::vector<RecordedMessageBox> TakeRecordedMessageBoxes() {
 
 // --- single instance ---
 
+namespace {
+std::map<int, std::string>& InstanceLockPaths() {
+  static auto* paths = new std::map<int, std::string>;
+  return *paths;
+}
+}  // namespace
+
 int AcquireInstanceLock(const char* cp932Name) {
   if (cp932Name == nullptr) return -1;
   const char* dir = std::getenv("XDG_RUNTIME_DIR");
@@ -1291,17 +1299,37 @@ int AcquireInstanceLock(const char* cp932Name) {
     }
   }
   path += ".lock";
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  // The holder removes the file when it lets go; a lock taken on a file that was
+  // removed meanwhile does not count, and the file is opened again.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+        held.st_dev == named.st_dev) {
+      Lock guard(S().mutex);
+      InstanceLockPaths()[fd] = path;
+      return fd;
+    }
     ::close(fd);
-    return -1;
   }
-  return fd;
+  return -1;
 }
 
 void ReleaseInstanceLock(int handle) {
   if (handle < 0) return;
+  {
+    Lock guard(S().mutex);
+    auto it = InstanceLockPaths().find(handle);
+    if (it != InstanceLockPaths().end()) {
+      ::unlink(it->second.c_str());
+      InstanceLockPaths().erase(it);
+    }
+  }
   ::flock(handle, LOCK_UN);
   ::close(handle);
 }
