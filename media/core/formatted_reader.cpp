@@ -25,6 +25,17 @@ bool IsLead(unsigned char c) {
   return IsLeadByte(&b) != 0;
 }
 
+// One byte through the file-access table, waiting until an asynchronous read has landed;
+// false at the end of the file.
+bool ReadByte(FileHandle file, unsigned char& byte) {
+  unsigned char c = 0;
+  const size_t n = FileReadThunk(&c, 1, 1, file);
+  while (FileWaitReadyThunk(file) == 0) plat::Sleep(0);
+  if (n != 1) return false;
+  byte = c;
+  return true;
+}
+
 int CodePageOfCharSet() {
   switch (g_charSetKind) {
     case 2: return 949;
@@ -33,6 +44,18 @@ int CodePageOfCharSet() {
     default: return 932;
   }
 }
+
+// The members of a %[ set: single bytes, and double-byte pairs as 16-bit codes.
+struct ScanSet {
+  std::bitset<256> single;
+  std::bitset<65536> pairs;
+  void Add(uint32_t low, uint32_t high) {
+    for (uint32_t code = low; code <= high; ++code) {
+      if (code < 256) single.set(code);
+      else pairs.set(code);
+    }
+  }
+};
 
 enum class SizePrefix { kNone, kLong, kShort, kInt64 };
 
@@ -43,15 +66,7 @@ class Scanner {
   int Run(const char* format);
 
  private:
-  // One byte from the file; false at its end.
-  bool Get(unsigned char& byte) {
-    unsigned char c = 0;
-    const size_t n = FileReadThunk(&c, 1, 1, file_);
-    while (FileWaitReadyThunk(file_) == 0) plat::Sleep(0);
-    if (n != 1) return false;
-    byte = c;
-    return true;
-  }
+  bool Get(unsigned char& byte) { return ReadByte(file_, byte); }
   void GiveBack(int bytes = 1) { FileSeekThunk(file_, -bytes, 1); }
   // Skips white space; false when the file ended first.
   bool SkipSpaces() {
@@ -60,12 +75,26 @@ class Scanner {
     return end == 0;
   }
 
+  // Skips white space and reads a number's first byte and its '-' sign (which counts
+  // against the width); false when the file or the width ends before a digit can come.
+  bool StartNumber(int64_t& left, unsigned char& b, bool& negative) {
+    negative = false;
+    if (!SkipSpaces() || !Get(b)) return false;
+    if (b != '-') return true;
+    negative = true;
+    return --left > 0 && Get(b);
+  }
+
   bool Convert(const unsigned char*& f);
   bool ConvertInteger(unsigned char letter, bool suppress, int64_t width, SizePrefix size);
   bool ConvertFloat(bool suppress, int64_t width, SizePrefix size);
   bool ConvertString(unsigned char letter, bool suppress, int64_t width);
   bool ConvertChars(unsigned char letter, bool suppress, int64_t width);
   bool ConvertScanSet(const unsigned char*& f, bool suppress, int64_t width);
+  // Skips white space, then takes bytes and double-byte pairs while they are members of
+  // the set (inverted: non-members) and the width and the field buffer allow; the first
+  // that ends the field is given back.
+  bool CollectField(unsigned char letter, const ScanSet& set, bool inverted, bool suppress, int64_t width);
   void StoreText(unsigned char letter, const char* bytes, size_t length);
 
   FileHandle file_;
@@ -172,15 +201,9 @@ bool Scanner::ConvertInteger(unsigned char letter, bool suppress, int64_t width,
   if (letter == 'x' || letter == 'X') base = 16;
   const bool baseFromText = letter == 'i' || letter == 'I';
   int64_t left = width < 0 ? INT64_MAX : width;
-
-  if (!SkipSpaces()) return false;
   unsigned char b;
-  if (!Get(b)) return false;
-  bool negative = false;
-  if (b == '-') {
-    negative = true;
-    if (--left <= 0 || !Get(b)) return false;  // no digit
-  }
+  bool negative;
+  if (!StartNumber(left, b, negative)) return false;
   uint64_t value = 0;
   int digits = 0;
   bool pending = true;  // b holds a byte not yet judged
@@ -222,14 +245,9 @@ bool Scanner::ConvertInteger(unsigned char letter, bool suppress, int64_t width,
 
 bool Scanner::ConvertFloat(bool suppress, int64_t width, SizePrefix size) {
   int64_t left = width < 0 ? INT64_MAX : width;
-  if (!SkipSpaces()) return false;
   unsigned char b;
-  if (!Get(b)) return false;
-  bool negative = false;
-  if (b == '-') {
-    negative = true;
-    if (--left <= 0 || !Get(b)) return false;
-  }
+  bool negative;
+  if (!StartNumber(left, b, negative)) return false;
   unsigned char integer[kMaxDigits], fraction[kMaxDigits], exponent[kMaxDigits];
   int ni = 0, nf = 0, ne = 0;
   bool dot = false, exponentLetter = false, exponentNegative = false, afterLetter = false;
@@ -326,37 +344,12 @@ void Scanner::StoreText(unsigned char letter, const char* bytes, size_t length) 
 }
 
 bool Scanner::ConvertString(unsigned char letter, bool suppress, int64_t width) {
-  int64_t left = width < 0 ? INT64_MAX : width;
-  if (!SkipSpaces()) return false;
-  char field[kFieldBufferSize];
-  size_t n = 0;
-  while (left > 0 && n < kFieldBufferSize - 1) {
-    unsigned char b;
-    if (!Get(b)) break;
-    if (IsSpace(b)) {
-      GiveBack();
-      break;
-    }
-    if (IsLead(b)) {
-      if (n + 2 > kFieldBufferSize - 1) {  // the pair stays whole for a later read
-        GiveBack();
-        break;
-      }
-      field[n++] = static_cast<char>(b);
-      unsigned char trail;
-      if (!Get(trail)) break;
-      field[n++] = static_cast<char>(trail);
-      left -= 2;
-      continue;
-    }
-    field[n++] = static_cast<char>(b);
-    --left;
-  }
-  if (!suppress) {
-    StoreText(letter, field, n);
-    ++count_;
-  }
-  return true;
+  // A field of anything but white space (so of every double-byte pair).
+  ScanSet spaces;
+  spaces.Add(' ', ' ');
+  spaces.Add('\n', '\n');
+  spaces.Add('\r', '\r');
+  return CollectField(letter, spaces, true, suppress, width);
 }
 
 bool Scanner::ConvertChars(unsigned char letter, bool suppress, int64_t width) {
@@ -377,21 +370,8 @@ bool Scanner::ConvertChars(unsigned char letter, bool suppress, int64_t width) {
   return true;
 }
 
-// The members of a %[ set: single bytes, and double-byte pairs as 16-bit codes.
-struct ScanSet {
-  std::bitset<256> single;
-  std::bitset<65536> pairs;
-  void Add(uint32_t low, uint32_t high) {
-    for (uint32_t code = low; code <= high; ++code) {
-      if (code < 256) single.set(code);
-      else pairs.set(code);
-    }
-  }
-};
-
 bool Scanner::ConvertScanSet(const unsigned char*& f, bool suppress, int64_t width) {
-  ScanSet members;
-  ScanSet* set = &members;
+  ScanSet set;
   bool inverted = false;
   if (*f == '^') {
     inverted = true;
@@ -413,16 +393,21 @@ bool Scanner::ConvertScanSet(const unsigned char*& f, bool suppress, int64_t wid
     if (*f == '-' && havePrevious && f[1] != 0 && f[1] != ']') {
       ++f;
       const uint32_t last = nextCode(f);
-      if (inBounds) set->Add(std::min(previous, last), std::max(previous, last));
+      if (inBounds) set.Add(std::min(previous, last), std::max(previous, last));
       havePrevious = false;
       continue;
     }
     previous = nextCode(f);
     havePrevious = true;
-    if (inBounds) set->Add(previous, previous);
+    if (inBounds) set.Add(previous, previous);
   }
   if (*f == ']') ++f;
 
+  return CollectField('[', set, inverted, suppress, width);
+}
+
+bool Scanner::CollectField(unsigned char letter, const ScanSet& set, bool inverted, bool suppress,
+                           int64_t width) {
   int64_t left = width < 0 ? INT64_MAX : width;
   if (!SkipSpaces()) return false;
   char field[kFieldBufferSize];
@@ -434,11 +419,11 @@ bool Scanner::ConvertScanSet(const unsigned char*& f, bool suppress, int64_t wid
       unsigned char trail;
       if (!Get(trail)) {
         // A lone lead byte at the end of the file is judged as a single byte.
-        if (set->single.test(b) != inverted) field[n++] = static_cast<char>(b);
+        if (set.single.test(b) != inverted) field[n++] = static_cast<char>(b);
         else GiveBack();
         break;
       }
-      const bool member = set->pairs.test((static_cast<uint32_t>(b) << 8) | trail);
+      const bool member = set.pairs.test((static_cast<uint32_t>(b) << 8) | trail);
       if (member == inverted || n + 2 > kFieldBufferSize - 1) {
         GiveBack(2);  // the whole character stays in the file
         break;
@@ -448,7 +433,7 @@ bool Scanner::ConvertScanSet(const unsigned char*& f, bool suppress, int64_t wid
       left -= 2;
       continue;
     }
-    if (set->single.test(b) == inverted) {
+    if (set.single.test(b) == inverted) {
       GiveBack();
       break;
     }
@@ -456,7 +441,7 @@ bool Scanner::ConvertScanSet(const unsigned char*& f, bool suppress, int64_t wid
     --left;
   }
   if (!suppress) {
-    StoreText('[', field, n);
+    StoreText(letter, field, n);
     ++count_;
   }
   return true;
@@ -466,10 +451,8 @@ bool Scanner::ConvertScanSet(const unsigned char*& f, bool suppress, int64_t wid
 
 int SkipFileSpaces(FileHandle file, int* endFlag) {
   for (;;) {
-    unsigned char c = 0;
-    const size_t n = FileReadThunk(&c, 1, 1, file);
-    while (FileWaitReadyThunk(file) == 0) plat::Sleep(0);
-    if (n != 1) {
+    unsigned char c;
+    if (!ReadByte(file, c)) {
       if (endFlag != nullptr) *endFlag = 1;
       return 0;
     }
