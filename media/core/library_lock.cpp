@@ -45,7 +45,7 @@ void Take(int self) {
 void LibraryLock() {
   // Only the main thread creates the lock: the entry points are called from it.
   CreateOnFirstUse();
-  const int self = plat::CurrentThreadId();
+  const int self = static_cast<int>(plat::GetCurrentThreadId());
   for (;;) {
     g_lock.section->Enter();
     const int n = g_lock.length;
@@ -78,7 +78,7 @@ void LibraryLock() {
       plat::Event* event = g_lock.queue[n].event;
       g_lock.length = n + 1;
       g_lock.section->Leave();
-      event->Wait();
+      event->Wait(plat::kInfinite);
       event->Reset();
     } else {
       g_lock.section->Leave();
@@ -89,7 +89,7 @@ void LibraryLock() {
 
 void LibraryUnlock() {
   if (!g_lock.created) return;
-  const int self = plat::CurrentThreadId();
+  const int self = static_cast<int>(plat::GetCurrentThreadId());
   bool wake = false;
   g_lock.section->Enter();
   if (!g_lock.held || g_lock.owner != self) {

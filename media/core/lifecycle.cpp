@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "media/core/archive_list.h"
+#include "media/core/file_access.h"
 #include "media/core/input.h"
 #include "media/core/library_lock.h"
 #include "media/core/library_state.h"
 #include "media/core/log.h"
 #include "media/core/memory.h"
 #include "media/core/network.h"
+#include "media/core/stream.h"
 #include "media/core/system_info.h"
 #include "media/core/timing.h"
 #include "media/core/typed_text.h"
@@ -17,7 +20,6 @@
 #include "media/core/window.h"
 #include "media/core/window_settings.h"
 #include "media/graphics/graphics_system.h"
-#include "media/platform/path.h"
 #include "media/platform/system_info.h"
 #include "media/sound/sound_system.h"
 
@@ -52,7 +54,8 @@ int EndSequenceSteps() {
   while (ProcessMessagesOnce() == 0 && !g_libEndRequest && !g_mainWindow.destroyed) {
   }
 
-  plat::SetCurrentDirectoryWin(g_startDirectory);
+  GetFileFunctionTable()->setCurrentDirectory(g_startDirectory);
+  CloseIdleArchives();
   DumpAllocations();
   return 0;
 }
@@ -98,7 +101,9 @@ int RunInitSequence() {
 
   // 3.
   InitYuvTables();
-  GetLibraryCurrentDirectory(g_startDirectory, sizeof g_startDirectory);
+  CloseIdleArchives();
+  SetFileFunctionTable(nullptr);
+  GetFileFunctionTable()->getCurrentDirectory(g_startDirectory);
   OpenLogFile();
 
   // 4.
@@ -115,6 +120,7 @@ int RunInitSequence() {
   LogSystemInfo();
 
   // 6.
+  InitStreamInterfaces();
   SetGraphicsRestoreCallback(&RestoreGraphicsFromFiles);
 
   // 7.

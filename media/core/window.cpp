@@ -253,7 +253,7 @@ int CreateMainWindow() {
 
   // 3. Instance and window thread.
   g_mainWindow.instance = kModuleInstance;
-  g_mainWindow.threadId = CurrentThreadId();
+  g_mainWindow.threadId = static_cast<int>(GetCurrentThreadId());
 
   // 4. Memory.
   uint64_t total = 0, free = 0;
@@ -483,7 +483,7 @@ int ProcessMessagesOnce() {
   if (g_mainWindow.keyInputReentry) return 0;
   if (g_mainWindow.window == nullptr) return g_libEndRequest ? -1 : 0;
 
-  const bool windowThread = CurrentThreadId() == g_mainWindow.threadId;
+  const bool windowThread = static_cast<int>(GetCurrentThreadId()) == g_mainWindow.threadId;
   bool first = true;
   for (;;) {
     // a. An active (or closing) window leaves after one pass over the queue.

@@ -97,6 +97,8 @@ LayerState& S() {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
+int ThisThread() { return static_cast<int>(GetCurrentThreadId()); }
+
 WindowBackend& Backend() {
   LayerState& s = S();
   if (s.backend == nullptr) s.backend = CreateSdlWindowBackend();
@@ -587,7 +589,7 @@ HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* title, 
     if (cls == s.classes.end()) return nullptr;
     if (!EnsureBackend()) return nullptr;
     WindowRecord rec;
-    rec.thread = CurrentThreadId();
+    rec.thread = ThisThread();
     rec.className = className;
     rec.proc = cls->second.proc;
     rec.style = style;
@@ -880,7 +882,7 @@ void* GetNativeWindow(HWND window) {
 bool PeekMessage(MSG& msg, HWND window, UINT remove) {
   LayerState& s = S();
   Lock guard(s.mutex);
-  const int thread = CurrentThreadId();
+  const int thread = ThisThread();
   TakeInEvents(thread);
   ThreadQueue& q = s.queues[thread];
   for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
@@ -938,7 +940,7 @@ bool TranslateMessage(const MSG& msg) {
   if (code == 0) return false;
   LayerState& s = S();
   Lock guard(s.mutex);
-  PostLocked(msg.hwnd, CurrentThreadId(), WM_CHAR, static_cast<WPARAM>(code), msg.lParam, true);
+  PostLocked(msg.hwnd, ThisThread(), WM_CHAR, static_cast<WPARAM>(code), msg.lParam, true);
   return true;
 }
 
@@ -955,7 +957,7 @@ bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LayerState& s = S();
   Lock guard(s.mutex);
   if (window == nullptr) {
-    PostLocked(nullptr, CurrentThreadId(), message, wParam, lParam);
+    PostLocked(nullptr, ThisThread(), message, wParam, lParam);
     return true;
   }
   WindowRecord* rec = Find(window);
@@ -978,7 +980,7 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 void PostQuitMessage(int exitCode) {
   LayerState& s = S();
   Lock guard(s.mutex);
-  ThreadQueue& q = s.queues[CurrentThreadId()];
+  ThreadQueue& q = s.queues[ThisThread()];
   q.quit = true;
   q.quitCode = exitCode;
 }
@@ -1018,7 +1020,7 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 uintptr_t SetTimer(HWND window, uintptr_t id, uint32_t periodMs, TIMERPROC routine) {
   LayerState& s = S();
   Lock guard(s.mutex);
-  int thread = CurrentThreadId();
+  int thread = ThisThread();
   if (window != nullptr) {
     WindowRecord* rec = Find(window);
     if (rec == nullptr) return 0;

@@ -34,7 +34,7 @@ TEST_F(LibraryLockTest, NestedAcquisitionOnlyRaisesTheDepth) {
   LibraryLock();
   LibraryLockState s = GetLibraryLockState();
   EXPECT_EQ(s.depth, 2);
-  EXPECT_EQ(s.owner, plat::CurrentThreadId());
+  EXPECT_EQ(s.owner, static_cast<int>(plat::GetCurrentThreadId()));
 
   std::atomic<bool> taken{false};
   std::thread other([&] {
@@ -70,7 +70,7 @@ TEST_F(LibraryLockTest, WaitersAreServedInArrivalOrderAndANewcomerQueuesBehindTh
   for (int i = 0; i < 3; ++i) {
     std::atomic<int> id{0};
     threads.emplace_back([&, i] {
-      id = plat::CurrentThreadId();
+      id = static_cast<int>(plat::GetCurrentThreadId());
       LibraryLock();
       record(i + 1);
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -98,7 +98,7 @@ TEST_F(LibraryLockTest, HeadTakesTheLockAndTheOthersMoveUpWithTheirEvents) {
   std::atomic<int> stage{0};
   std::vector<int> ids(2);
   std::thread first([&] {
-    ids[0] = plat::CurrentThreadId();
+    ids[0] = static_cast<int>(plat::GetCurrentThreadId());
     LibraryLock();
     stage = 1;
     while (stage.load() != 2) std::this_thread::yield();
@@ -106,7 +106,7 @@ TEST_F(LibraryLockTest, HeadTakesTheLockAndTheOthersMoveUpWithTheirEvents) {
   });
   WaitForQueueLength(1);
   std::thread second([&] {
-    ids[1] = plat::CurrentThreadId();
+    ids[1] = static_cast<int>(plat::GetCurrentThreadId());
     LibraryLock();
     LibraryUnlock();
   });
@@ -136,7 +136,7 @@ TEST_F(LibraryLockTest, ReleaseByAThreadThatDoesNotHoldTheLockIsIgnoredAndLogged
   LibraryLockState s = GetLibraryLockState();
   EXPECT_EQ(s.depth, 1);
   EXPECT_EQ(s.held, 1);
-  EXPECT_EQ(s.owner, plat::CurrentThreadId());
+  EXPECT_EQ(s.owner, static_cast<int>(plat::GetCurrentThreadId()));
   LibraryUnlock();
   LibraryUnlock();  // one release too many by the former owner: ignored as well
   s = GetLibraryLockState();

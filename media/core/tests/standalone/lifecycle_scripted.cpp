@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "media/core/library_lock.h"
+#include "media/core/stream.h"
 #include "media/core/library_state.h"
 #include "media/core/lifecycle.h"
 #include "media/core/log.h"
@@ -159,6 +160,18 @@ TEST_F(LifecycleTest, StartOpensTheWindowAndEndTearsEverythingDownInOrder) {
   // The library starts again after its end.
   ASSERT_EQ(InitMediaLibrary(), 0);
   EXPECT_EQ(PumpWindowMessages(), 0);
+}
+
+TEST_F(LifecycleTest, StartRemembersTheDirectoryThatTheEndMakesCurrentAgain) {
+  ASSERT_EQ(InitMediaLibrary(), 0);
+  EXPECT_EQ(std::string(g_startDirectory), dir_.WindowsPath());
+  EXPECT_NE(GetFileStreamFunctions()->read, nullptr);
+  EXPECT_NE(GetMemoryStreamFunctions()->close, nullptr);
+  ASSERT_EQ(::chdir("/"), 0);
+  EndMediaLibrary();
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(std::string(cwd), dir_.path());
 }
 
 TEST_F(LifecycleTest, PumpDispatchesAtMostFiveMessagesPerCall) {
