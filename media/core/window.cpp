@@ -52,14 +52,6 @@ void HideCursorNow() {
   }
 }
 
-// Drops whatever a previous main window left in this thread's queue (its quit message
-// above all), so that a library started again does not end at once.
-void DrainThreadQueue() {
-  MSG m;
-  while (PeekMessage(m, nullptr, PM_REMOVE)) {
-  }
-}
-
 // Time-source test: the clock that updates more often serves the microsecond time.
 void TestTimeSources() {
   WriteLog("タイマーの精度を検査します\n");
@@ -243,7 +235,9 @@ int CreateMainWindow() {
   g_mainWindow.instanceLock = -1;
   g_mainWindow.inCreation = 1;
   g_libEndRequest = 0;
-  DrainThreadQueue();
+  // What a previous main window left in this thread's queue (its quit message above
+  // all) would end a library started again at once.
+  DiscardStaleMessages();
 
   // 2. Class name.
   const char* className = g_mainWindowSettings.className[0] != 0 ? g_mainWindowSettings.className

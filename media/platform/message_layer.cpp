@@ -985,6 +985,14 @@ void PostQuitMessage(int exitCode) {
   q.quitCode = exitCode;
 }
 
+void DiscardStaleMessages() {
+  LayerState& s = S();
+  Lock guard(s.mutex);
+  ThreadQueue& q = s.queues[ThisThread()];
+  std::erase_if(q.posted, [](const MSG& m) { return m.hwnd != nullptr && Find(m.hwnd) == nullptr; });
+  q.quit = false;
+}
+
 LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CLOSE:

@@ -85,6 +85,11 @@ const ScriptedWindowBackend::NativeWindow* ScriptedWindowBackend::Native(uintptr
   return it == windows_.end() ? nullptr : &it->second;
 }
 
+ScriptedWindowBackend::NativeWindow* ScriptedWindowBackend::Find(uintptr_t native) {
+  auto it = windows_.find(native);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
 bool ScriptedWindowBackend::Start() {
   started_ = true;
   return true;
@@ -112,37 +117,32 @@ uintptr_t ScriptedWindowBackend::CreateNative(const NativeWindowParams& params) 
 void ScriptedWindowBackend::DestroyNative(uintptr_t native) { windows_.erase(native); }
 
 void ScriptedWindowBackend::SetNativeVisible(uintptr_t native, bool visible) {
-  auto it = windows_.find(native);
-  if (it != windows_.end()) it->second.visible = visible;
+  if (NativeWindow* w = Find(native)) w->visible = visible;
 }
 
 void ScriptedWindowBackend::SetNativeMinimized(uintptr_t native, bool minimized) {
-  auto it = windows_.find(native);
-  if (it != windows_.end()) it->second.minimized = minimized;
+  if (NativeWindow* w = Find(native)) w->minimized = minimized;
 }
 
 void ScriptedWindowBackend::SetNativeTitle(uintptr_t native, const std::string& utf8) {
-  auto it = windows_.find(native);
-  if (it != windows_.end()) it->second.titleUtf8 = utf8;
+  if (NativeWindow* w = Find(native)) w->titleUtf8 = utf8;
 }
 
 void ScriptedWindowBackend::SetNativeGeometry(uintptr_t native, int x, int y, int width, int height) {
-  auto it = windows_.find(native);
-  if (it == windows_.end()) return;
-  it->second.x = x;
-  it->second.y = y;
-  it->second.width = width;
-  it->second.height = height;
+  NativeWindow* w = Find(native);
+  if (w == nullptr) return;
+  w->x = x;
+  w->y = y;
+  w->width = width;
+  w->height = height;
 }
 
 void ScriptedWindowBackend::SetNativeDecorated(uintptr_t native, bool decorated) {
-  auto it = windows_.find(native);
-  if (it != windows_.end()) it->second.decorated = decorated;
+  if (NativeWindow* w = Find(native)) w->decorated = decorated;
 }
 
 void ScriptedWindowBackend::SetNativeTopmost(uintptr_t native, bool topmost) {
-  auto it = windows_.find(native);
-  if (it != windows_.end()) it->second.topmost = topmost;
+  if (NativeWindow* w = Find(native)) w->topmost = topmost;
 }
 
 void ScriptedWindowBackend::RaiseNative(uintptr_t native) {
@@ -150,10 +150,7 @@ void ScriptedWindowBackend::RaiseNative(uintptr_t native) {
   if (it != windows_.end()) ++it->second.raises;
 }
 
-void* ScriptedWindowBackend::NativeObject(uintptr_t native) {
-  auto it = windows_.find(native);
-  return it == windows_.end() ? nullptr : &it->second;
-}
+void* ScriptedWindowBackend::NativeObject(uintptr_t native) { return Find(native); }
 
 bool ScriptedWindowBackend::PollEvent(InputEvent& event) {
   if (events_.empty()) return false;

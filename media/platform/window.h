@@ -304,6 +304,9 @@ bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Calls the window procedure at once.
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
+// Drops what the calling thread's queue still holds for windows that no longer exist,
+// and its pending quit message: what a window that is gone left behind.
+void DiscardStaleMessages();
 // Default processing: close destroys the window; the system close request becomes a
 // close; set-cursor shows the class cursor while the show count is 0 or more; paint
 // validates.

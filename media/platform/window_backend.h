@@ -156,6 +156,8 @@ class ScriptedWindowBackend : public WindowBackend {
   void ShowBox(uintptr_t, const std::string&, const std::string&) override {}
 
  private:
+  NativeWindow* Find(uintptr_t native);
+
   std::deque<InputEvent> events_;
   std::map<uintptr_t, NativeWindow> windows_;
   uintptr_t nextNative_ = 1;

@@ -157,6 +157,17 @@ TEST_F(MessageLayerTest, NewMouseMoveReplacesOneStillLastInTheQueue) {
   EXPECT_EQ(taken[2].wParam & MK_LBUTTON, MK_LBUTTON);
 }
 
+TEST_F(MessageLayerTest, StaleMessagesOfAWindowThatIsGoneCanBeDiscarded) {
+  HWND other = CreateWindowEx(0, "TestClass", "o", WS_POPUP, 0, 0, 10, 10);
+  PostMessage(other, WM_USER, 0, 0);
+  PostMessage(window_, WM_USER + 1, 0, 0);
+  PostMessage(nullptr, WM_USER + 2, 0, 0);
+  PostQuitMessage(0);
+  DestroyWindow(other);
+  DiscardStaleMessages();
+  EXPECT_EQ(Numbers(Drain()), (std::vector<UINT>{WM_USER + 1, WM_USER + 2}));
+}
+
 TEST_F(MessageLayerTest, CloseRequestBecomesCloseThenDestroyThenNcDestroy) {
   backend_->PushSimple(InputEvent::Kind::CloseRequest);
   Drain();
