@@ -222,6 +222,22 @@ TEST_F(LifecycleTest, ClosingTheWindowMakesThePumpAnswerMinusOne) {
   EXPECT_EQ(backend_->LiveNativeCount(), 0u);
 }
 
+TEST_F(LifecycleTest, QuitMessageEndsThePumpAndTheEndStillClosesTheWindow) {
+  ASSERT_EQ(InitMediaLibrary(), 0);
+  PumpWindowMessages();
+  PostQuitMessage(0);
+  EXPECT_EQ(PumpWindowMessages(), -1);
+  EXPECT_EQ(IsEndRequested(), 1);
+  EXPECT_EQ(g_mainWindow.destroyed, 0);
+  // The end's close message is taken after the end was requested and so never reaches
+  // the window procedure; the window still goes with the end.
+  EXPECT_EQ(EndMediaLibrary(), 0);
+  EXPECT_EQ(backend_->LiveNativeCount(), 0u);
+  const int lock = AcquireInstanceLock(className_.c_str());
+  EXPECT_GE(lock, 0);
+  ReleaseInstanceLock(lock);
+}
+
 TEST_F(LifecycleTest, WindowProcedureFillsTheLibrarysBuffers) {
   ASSERT_EQ(InitMediaLibrary(), 0);
   const HWND w = GetMainWindowHandle();
