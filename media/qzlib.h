@@ -9,3 +9,5 @@
 #include "media/core/random.h"
 #include "media/core/timing.h"
 #include "media/core/utils.h"
+#include "media/graphics/base_image.h"
+#include "media/graphics/soft_image.h"
