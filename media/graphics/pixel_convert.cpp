@@ -72,6 +72,29 @@ inline void ForEachPixel(const Geometry& g, F&& f) {
   }
 }
 
+// The fast pairs: every pixel of a row is f(source pixel), stored in DB bytes. Plain
+// index loops over separate rows, so that the compiler can vectorise them.
+template <int DB>
+inline void StoreN(uint8_t* d, uint32_t v) {
+  if constexpr (DB == 2) {
+    Store16(d, v);
+  } else if constexpr (DB == 3) {
+    Store24(d, v);
+  } else {
+    Store32(d, v);
+  }
+}
+
+template <int SB, int DB, class F>
+__attribute__((noinline)) void MapRows(const Geometry& g, F&& f) {
+  for (int j = 0; j < g.h; ++j) {
+    const uint8_t* __restrict s = g.src + ptrdiff_t(j) * g.srcPitch;
+    uint8_t* __restrict d = g.dst + ptrdiff_t(j) * g.dstPitch;
+    const int w = g.w;
+    for (int i = 0; i < w; ++i) StoreN<DB>(d + ptrdiff_t(i) * DB, f(s + ptrdiff_t(i) * SB));
+  }
+}
+
 // --- nearest palette entries, remembered per colour ---
 
 class NearestCache {
@@ -181,83 +204,93 @@ int KeyToAlphaSameColor(const Geometry& g, const PixelFormatDesc& sf, const Pixe
 // 565 and 555 forms of a 0x00RRGGBB colour.
 inline uint32_t To565(uint32_t p) { return ((p >> 8) & 0xF800) | ((p >> 5) & 0x7E0) | ((p >> 3) & 0x1F); }
 inline uint32_t To555(uint32_t p) { return ((p >> 9) & 0x7C00) | ((p >> 6) & 0x3E0) | ((p >> 3) & 0x1F); }
-inline uint32_t Rgb24(const uint8_t* s) { return Load24(s); }
 inline uint32_t Widen565To888(uint32_t x) { return ((x & 0x1F) << 3) | ((x & 0x7E0) << 5) | ((x & 0xF800) << 8); }
 inline uint32_t Narrow565To555(uint32_t x) { return ((x & 0xFFC0) >> 1) | (x & 0x1F); }
 
+// 24-bit B, G, R to B, G, R, 0xFF: four pixels from three 32-bit words at a time.
+void Rows24To32(const Geometry& g) {
+  for (int j = 0; j < g.h; ++j) {
+    const uint8_t* s = g.src + ptrdiff_t(j) * g.srcPitch;
+    uint8_t* d = g.dst + ptrdiff_t(j) * g.dstPitch;
+    int i = 0;
+    for (; i + 4 <= g.w; i += 4, s += 12, d += 16) {
+      const uint32_t w0 = Load32(s), w1 = Load32(s + 4), w2 = Load32(s + 8);
+      Store32(d, w0 | 0xFF000000u);
+      Store32(d + 4, (w0 >> 24) | (w1 << 8) | 0xFF000000u);
+      Store32(d + 8, (w1 >> 16) | (w2 << 16) | 0xFF000000u);
+      Store32(d + 12, (w2 >> 8) | 0xFF000000u);
+    }
+    for (; i < g.w; ++i, s += 3, d += 4) Store32(d, Load24(s) | 0xFF000000u);
+  }
+}
+
 // The pairs served without splitting channels. Returns false when the pair is not one.
 bool FastPair(const Geometry& g, const PixelFormatDesc& sf, const PixelFormatDesc& df) {
-  const uint32_t* palette = nullptr;
-  uint32_t entries[256];
   if (IsPalette888(sf)) {
-    for (int i = 0; i < 256; ++i) entries[i] = pixel::PaletteEntry(sf, uint32_t(i));
-    palette = entries;
-  }
-  if (palette != nullptr) {
+    uint32_t p[256];
+    for (int i = 0; i < 256; ++i) p[i] = pixel::PaletteEntry(sf, uint32_t(i));
     if (Is565(df) && df.UnusedMask == 0) {
-      ForEachPixel<1, 2>(g, [&](const uint8_t* s, uint8_t* d, int, int) { Store16(d, To565(palette[s[0]])); });
+      MapRows<1, 2>(g, [&](const uint8_t* s) { return To565(p[s[0]]); });
       return true;
     }
     if (Is555(df) && df.UnusedMask == 0x8000) {
-      ForEachPixel<1, 2>(g, [&](const uint8_t* s, uint8_t* d, int, int) { Store16(d, To555(palette[s[0]]) | 0x8000); });
+      MapRows<1, 2>(g, [&](const uint8_t* s) { return To555(p[s[0]]) | 0x8000; });
       return true;
     }
     if (Is32Bit888(df) && df.AlphaMask == 0 && df.UnusedMask == 0xFF000000u) {
-      ForEachPixel<1, 4>(g, [&](const uint8_t* s, uint8_t* d, int, int) { Store32(d, palette[s[0]] | 0xFF000000u); });
+      MapRows<1, 4>(g, [&](const uint8_t* s) { return p[s[0]] | 0xFF000000u; });
       return true;
     }
     return false;
   }
   if (Is24Bit888(sf)) {
     if (Is565(df) && df.UnusedMask == 0) {
-      ForEachPixel<3, 2>(g, [&](const uint8_t* s, uint8_t* d, int, int) {
-        Store16(d, uint32_t(s[2] >> 3) << 11 | uint32_t(s[1] >> 2) << 5 | uint32_t(s[0] >> 3));
+      MapRows<3, 2>(g, [](const uint8_t* s) {
+        return uint32_t(s[2] >> 3) << 11 | uint32_t(s[1] >> 2) << 5 | uint32_t(s[0] >> 3);
       });
       return true;
     }
     if (Is555(df) && df.UnusedMask == 0x8000) {
-      ForEachPixel<3, 2>(g, [&](const uint8_t* s, uint8_t* d, int, int) {
-        Store16(d, uint32_t(s[2] >> 3) << 10 | uint32_t(s[1] >> 3) << 5 | uint32_t(s[0] >> 3) | 0x8000);
+      MapRows<3, 2>(g, [](const uint8_t* s) {
+        return uint32_t(s[2] >> 3) << 10 | uint32_t(s[1] >> 3) << 5 | uint32_t(s[0] >> 3) | 0x8000;
       });
       return true;
     }
     if (Is32Bit888(df) && (df.AlphaMask | df.UnusedMask) == 0xFF000000u) {
-      ForEachPixel<3, 4>(g, [&](const uint8_t* s, uint8_t* d, int, int) { Store32(d, Rgb24(s) | 0xFF000000u); });
+      Rows24To32(g);
       return true;
     }
     return false;
   }
   if (Is32Bit888(sf) && Is565(df) && df.UnusedMask == 0) {
-    ForEachPixel<4, 2>(g, [&](const uint8_t* s, uint8_t* d, int, int) {
+    MapRows<4, 2>(g, [](const uint8_t* s) {
       const uint32_t x = Load32(s);
-      Store16(d, ((x & 0xF8) >> 3) | ((x & 0xFC00) >> 5) | ((x >> 8) & 0xF800));
+      return ((x & 0xF8) >> 3) | ((x & 0xFC00) >> 5) | ((x >> 8) & 0xF800);
     });
     return true;
   }
   if (Is565(sf)) {
     if (df.BitsPerPixel == 24 && df.BytesPerPixel == 3 && HasMasks(df, kR888, kG888, kB888) && df.AlphaMask == 0) {
-      ForEachPixel<2, 3>(g, [&](const uint8_t* s, uint8_t* d, int, int) {
+      MapRows<2, 3>(g, [](const uint8_t* s) {
         const uint32_t x = Load16(s);
-        d[0] = static_cast<uint8_t>((x & 0x1F) << 3);
-        d[1] = static_cast<uint8_t>(((x >> 5) & 0x3F) << 2);
-        d[2] = static_cast<uint8_t>((x >> 8) & 0xF8);
+        return ((x & 0x1F) << 3) | (((x >> 5) & 0x3F) << 10) | (((x >> 8) & 0xF8) << 16);
       });
       return true;
     }
     if (Is32Bit888(df) && df.AlphaMask == 0) {
-      ForEachPixel<2, 4>(g, [&](const uint8_t* s, uint8_t* d, int, int) { Store32(d, Widen565To888(Load16(s))); });
+      MapRows<2, 4>(g, [](const uint8_t* s) { return Widen565To888(Load16(s)); });
       return true;
     }
     if (Is555(df)) {
-      ForEachPixel<2, 2>(g, [&](const uint8_t* s, uint8_t* d, int, int) { Store16(d, Narrow565To555(Load16(s))); });
+      MapRows<2, 2>(g, [](const uint8_t* s) { return Narrow565To555(Load16(s)); });
       return true;
     }
     return false;
   }
   if (Is555(sf) && Is565(df)) {
-    ForEachPixel<2, 2>(g, [&](const uint8_t* s, uint8_t* d, int, int) {
+    MapRows<2, 2>(g, [](const uint8_t* s) {
       const uint32_t x = Load16(s);
-      Store16(d, ((x & 0x7FE0) << 1) | (x & 0x3F));
+      return ((x & 0x7FE0) << 1) | (x & 0x3F);
     });
     return true;
   }
@@ -269,32 +302,28 @@ bool FastKeyPair(const Geometry& g, const PixelFormatDesc& sf, const PixelFormat
   const bool to1555 = Is1555(df), to8888 = Is8888(df);
   if (!to1555 && !to8888) return false;
   const uint32_t k = key & 0xFFFFFF;
-  if (IsPalette888(sf)) {
-    uint32_t entries[256];
-    for (int i = 0; i < 256; ++i) entries[i] = pixel::PaletteEntry(sf, uint32_t(i));
-    if (to1555) {
-      ForEachPixel<1, 2>(g, [&](const uint8_t* s, uint8_t* d, int, int) {
-        const uint32_t p = entries[s[0]];
-        Store16(d, To555(p) | (p == k ? 0 : 0x8000));
+  if (IsPalette888(sf) || Is24Bit888(sf)) {
+    // The colour with its alpha bits, computed once per palette entry.
+    uint32_t p[256];
+    if (IsPalette888(sf)) {
+      for (int i = 0; i < 256; ++i) {
+        const uint32_t c = pixel::PaletteEntry(sf, uint32_t(i));
+        p[i] = to1555 ? To555(c) | (c == k ? 0 : 0x8000) : c | (c == k ? 0 : 0xFF000000u);
+      }
+      if (to1555) {
+        MapRows<1, 2>(g, [&](const uint8_t* s) { return p[s[0]]; });
+      } else {
+        MapRows<1, 4>(g, [&](const uint8_t* s) { return p[s[0]]; });
+      }
+    } else if (to1555) {
+      MapRows<3, 2>(g, [k](const uint8_t* s) {
+        const uint32_t c = Load24(s);
+        return To555(c) | (c == k ? 0 : 0x8000);
       });
     } else {
-      ForEachPixel<1, 4>(g, [&](const uint8_t* s, uint8_t* d, int, int) {
-        const uint32_t p = entries[s[0]];
-        Store32(d, p | (p == k ? 0 : 0xFF000000u));
-      });
-    }
-    return true;
-  }
-  if (Is24Bit888(sf)) {
-    if (to1555) {
-      ForEachPixel<3, 2>(g, [&](const uint8_t* s, uint8_t* d, int, int) {
-        const uint32_t p = Rgb24(s);
-        Store16(d, To555(p) | (p == k ? 0 : 0x8000));
-      });
-    } else {
-      ForEachPixel<3, 4>(g, [&](const uint8_t* s, uint8_t* d, int, int) {
-        const uint32_t p = Rgb24(s);
-        Store32(d, p | (p == k ? 0 : 0xFF000000u));
+      MapRows<3, 4>(g, [k](const uint8_t* s) {
+        const uint32_t c = Load24(s);
+        return c | (c == k ? 0 : 0xFF000000u);
       });
     }
     return true;
@@ -302,14 +331,14 @@ bool FastKeyPair(const Geometry& g, const PixelFormatDesc& sf, const PixelFormat
   if (Is565(sf)) {
     const uint32_t key555 = To555(k);
     if (to1555) {
-      ForEachPixel<2, 2>(g, [&](const uint8_t* s, uint8_t* d, int, int) {
+      MapRows<2, 2>(g, [key555](const uint8_t* s) {
         const uint32_t c = Narrow565To555(Load16(s));
-        Store16(d, c | (c == key555 ? 0 : 0x8000));
+        return c | (c == key555 ? 0 : 0x8000);
       });
     } else {
-      ForEachPixel<2, 4>(g, [&](const uint8_t* s, uint8_t* d, int, int) {
+      MapRows<2, 4>(g, [key555](const uint8_t* s) {
         const uint32_t x = Load16(s);
-        Store32(d, Widen565To888(x) | (Narrow565To555(x) == key555 ? 0 : 0xFF000000u));
+        return Widen565To888(x) | (Narrow565To555(x) == key555 ? 0 : 0xFF000000u);
       });
     }
     return true;
@@ -333,8 +362,9 @@ struct ChannelPlan {
   uint32_t values[256];
 
   void Set(uint32_t sMask, unsigned sShift, unsigned sWidth, uint32_t dMask, unsigned dShift, unsigned dWidth) {
-    srcMask = sMask;
-    srcShift = sShift;
+    // A shift past the pixel selects nothing; kept below 32 so that the loop shifts plainly.
+    srcMask = sShift < 32 ? sMask : 0;
+    srcShift = sShift < 32 ? sShift : 0;
     srcWidth = sWidth;
     dstShift = dShift;
     dstWidth = dWidth;
@@ -364,96 +394,78 @@ struct GeneralPlan {
   uint32_t keyR, keyG, keyB;  // the key's channels in the source format
 };
 
-int GeneralRule(const Geometry& g, const GeneralPlan& plan) {
-  const PixelFormatDesc& sf = *plan.sf;
-  const PixelFormatDesc& df = *plan.df;
-  ChannelPlan ch[4];  // red, green, blue, source alpha
-  ch[0].Set(sf.RedMask, sf.RedShift, sf.RedWidth, df.RedMask, df.RedShift, df.RedWidth);
-  ch[1].Set(sf.GreenMask, sf.GreenShift, sf.GreenWidth, df.GreenMask, df.GreenShift, df.GreenWidth);
-  ch[2].Set(sf.BlueMask, sf.BlueShift, sf.BlueWidth, df.BlueMask, df.BlueShift, df.BlueWidth);
-  ch[3].Set(sf.AlphaMask, sf.AlphaShift, sf.AlphaWidth, df.AlphaMask, df.AlphaShift, df.AlphaWidth);
-  ChannelPlan alphaFromSource;
-  if (plan.useAlphaSrc && plan.af != nullptr) {
-    const PixelFormatDesc& af = *plan.af;
-    alphaFromSource.Set(af.RedMask, af.RedShift, af.RedWidth, df.AlphaMask, df.AlphaShift, df.AlphaWidth);
-  }
-  const uint32_t fullAlpha = Channel(df.AlphaMask, df.AlphaMask, df.AlphaShift);
-  // Which alpha the pixels get (the first that applies).
-  enum { kKey, kFromRed, kAlphaSource, kFull, kZero, kSourceAlpha } alphaRule;
-  if (plan.keyAlpha) {
-    alphaRule = kKey;
-  } else if (plan.alphaFromRed) {
-    alphaRule = kFromRed;
-  } else if (plan.useAlphaSrc) {
-    alphaRule = kAlphaSource;
-  } else if (sf.AlphaWidth == 0) {
-    alphaRule = kFull;
-  } else if (df.AlphaWidth == 0) {
-    alphaRule = kZero;
-  } else {
-    alphaRule = kSourceAlpha;
-  }
-  const bool rgbChanged = ch[0].srcWidth != ch[0].dstWidth || ch[1].srcWidth != ch[1].dstWidth ||
-                          ch[2].srcWidth != ch[2].dstWidth;
-  const bool widthsChanged = rgbChanged || (alphaRule == kSourceAlpha && ch[3].srcWidth != ch[3].dstWidth);
-  // Channels that dithering may raise: narrowed colour channels (not when the colour is
-  // cleared) and a narrowed alpha of the source itself. An alpha taken from a separate
-  // alpha source is not dithered, so that its edges stay where the alpha image puts them.
-  bool dither[4] = {};
-  if (plan.ditherMode == 1 || plan.ditherMode == 2) {
-    for (int c = 0; c < 3; ++c) dither[c] = !plan.colorClear && ch[c].drop > 0;
-    dither[3] = alphaRule == kSourceAlpha && ch[3].drop > 0;
-  }
-  const bool anyDither = dither[0] || dither[1] || dither[2] || dither[3];
-  const uint32_t allMasks = df.RedMask | df.GreenMask | df.BlueMask | df.AlphaMask;
-  const uint32_t unused = df.UnusedMask;
-  uint32_t carry[4] = {0, 0, 0, 0};
-  const int sb = g.sb, db = g.db;
-  const bool oneByteSource = sb == 1;
+// Which alpha a pixel gets under the general rule (the first that applies).
+enum class AlphaRule { kKey, kFromRed, kAlphaSource, kFull, kZero, kSourceAlpha };
 
-  ForEachPixel<0, 0>(g, [&](const uint8_t* s, uint8_t* d, int i, int j) {
-    const uint32_t raw = pixel::LoadRaw(s, sb);
+// Everything the general rule derives once per call.
+struct GeneralState {
+  GeneralPlan plan;
+  const PixelFormatDesc* sf;
+  const PixelFormatDesc* df;
+  ChannelPlan ch[4];  // red, green, blue, source alpha
+  ChannelPlan alphaFromSource;
+  AlphaRule alphaRule;
+  uint32_t fullAlpha;
+  bool widthsChanged;
+  bool dither[4];
+  bool anyDither;
+  uint32_t allMasks;
+  uint32_t carry[4];
+  unsigned dstShift[4];  // below 32; dstKeep is 0 for a channel shifted out of the pixel
+  uint32_t dstKeep[4];
+
+  // r << red shift | g << green shift | b << blue shift | alpha << alpha shift.
+  inline __attribute__((always_inline)) uint32_t Compose(const uint32_t out[4]) const {
+    return ((out[0] << dstShift[0]) & dstKeep[0]) | ((out[1] << dstShift[1]) & dstKeep[1]) |
+           ((out[2] << dstShift[2]) & dstKeep[2]) | ((out[3] << dstShift[3]) & dstKeep[3]);
+  }
+
+  // Converts one pixel; column i and row j are indices within the rectangle.
+  template <int SB, int DB>
+  inline __attribute__((always_inline)) void Pixel(const uint8_t* s, uint8_t* d, int i, int j) {
+    const GeneralPlan& p = plan;
+    const uint32_t raw = pixel::LoadRaw(s, SB);
     // A 1-byte source is skipped by its index, the value the key names for that depth.
-    if (plan.keySkip && raw == plan.skipKey) return;
-    const uint32_t value = oneByteSource ? pixel::PaletteEntry(sf, raw) : raw;
+    if (p.keySkip && raw == p.skipKey) return;
+    const uint32_t value = SB == 1 ? pixel::PaletteEntry(*sf, raw) : raw;
     uint32_t src[4];
-    for (int c = 0; c < 3; ++c) src[c] = Channel(value, ch[c].srcMask, ch[c].srcShift);
-    uint32_t out[4];
+    for (int c = 0; c < 3; ++c) src[c] = (value & ch[c].srcMask) >> ch[c].srcShift;
+    src[3] = 0;
+    uint32_t out[4] = {0, 0, 0, 0};
     switch (alphaRule) {
-      case kKey:
-        out[3] = (src[0] == plan.keyR && src[1] == plan.keyG && src[2] == plan.keyB) ? 0 : fullAlpha;
+      case AlphaRule::kKey:
+        out[3] = (src[0] == p.keyR && src[1] == p.keyG && src[2] == p.keyB) ? 0 : fullAlpha;
         break;
-      case kFromRed: out[3] = src[0]; break;
-      case kAlphaSource:
-        if (plan.af == nullptr) {
+      case AlphaRule::kFromRed: out[3] = src[0]; break;
+      case AlphaRule::kAlphaSource:
+        if (p.af == nullptr) {
           out[3] = 0;
         } else {
-          const uint8_t* a = plan.alphaSrc + ptrdiff_t(j) * plan.alphaPitch + ptrdiff_t(i) * plan.af->BytesPerPixel;
-          const PixelFormatDesc& af = *plan.af;
+          const PixelFormatDesc& af = *p.af;
+          const uint8_t* a = p.alphaSrc + ptrdiff_t(j) * p.alphaPitch + ptrdiff_t(i) * af.BytesPerPixel;
           out[3] = alphaFromSource.Rescale(Channel(pixel::LoadValue(af, a), af.RedMask, af.RedShift));
         }
         break;
-      case kFull: out[3] = fullAlpha; break;
-      case kZero: out[3] = 0; break;
-      case kSourceAlpha:
-        src[3] = Channel(value, ch[3].srcMask, ch[3].srcShift);
+      case AlphaRule::kFull: out[3] = fullAlpha; break;
+      case AlphaRule::kZero: out[3] = 0; break;
+      case AlphaRule::kSourceAlpha:
+        src[3] = (value & ch[3].srcMask) >> ch[3].srcShift;
         out[3] = ch[3].Rescale(src[3]);
         break;
     }
-    if (plan.colorClear) {
+    if (p.colorClear) {
       out[0] = out[1] = out[2] = 0;
     } else {
       for (int c = 0; c < 3; ++c) out[c] = ch[c].Rescale(src[c]);
     }
-    uint32_t result = ShiftLeft(out[0], df.RedShift) | ShiftLeft(out[1], df.GreenShift) |
-                      ShiftLeft(out[2], df.BlueShift) | ShiftLeft(out[3], df.AlphaShift);
+    uint32_t result = Compose(out);
     if (widthsChanged) {
       if (anyDither) {
         const uint64_t m = kDitherMatrix[(i & 3) + 4 * (j & 3)];
         for (int c = 0; c < 4; ++c) {
           if (!dither[c]) continue;
           const uint32_t dropped = src[c] & ch[c].dropMask;
-          if (plan.ditherMode == 1) {
+          if (p.ditherMode == 1) {
             if (((m << ch[c].drop) >> 4) < dropped) ++out[c];
           } else {
             const uint64_t sum = uint64_t(carry[c]) + dropped;
@@ -462,19 +474,99 @@ int GeneralRule(const Geometry& g, const GeneralPlan& plan) {
           }
         }
       }
+      // Each channel held to its mask, the value recomposed keeping the bits outside them.
       for (int c = 0; c < 4; ++c) {
         if (out[c] > ch[c].dstMax) out[c] = ch[c].dstMax;
       }
-      result = (result & ~allMasks) | ShiftLeft(out[0], df.RedShift) | ShiftLeft(out[1], df.GreenShift) |
-               ShiftLeft(out[2], df.BlueShift) | ShiftLeft(out[3], df.AlphaShift);
+      result = (result & ~allMasks) | Compose(out);
     }
-    switch (db) {
-      case 1: d[0] = static_cast<uint8_t>(result); break;
-      case 2: Store16(d, result | unused); break;
-      case 3: Store24(d, result); break;
-      default: Store32(d, result | unused); break;
+    if constexpr (DB == 1) {
+      d[0] = static_cast<uint8_t>(result);
+    } else if constexpr (DB == 2) {
+      Store16(d, result | df->UnusedMask);
+    } else if constexpr (DB == 3) {
+      Store24(d, result);
+    } else {
+      Store32(d, result | df->UnusedMask);
     }
-  });
+  }
+
+  // The loop works on a local copy: the destination bytes may alias anything the state
+  // is reached through, but never a local whose address stays inside this function.
+  template <int SB, int DB>
+  void Run(const Geometry& g) const {
+    GeneralState local = *this;
+    ForEachPixel<SB, DB>(g, [&local](const uint8_t* s, uint8_t* d, int i, int j)
+                                __attribute__((always_inline)) { local.Pixel<SB, DB>(s, d, i, j); });
+  }
+};
+
+template <int SB>
+void RunGeneral(GeneralState& state, const Geometry& g) {
+  switch (g.db) {
+    case 1: state.Run<SB, 1>(g); break;
+    case 2: state.Run<SB, 2>(g); break;
+    case 3: state.Run<SB, 3>(g); break;
+    default: state.Run<SB, 4>(g); break;
+  }
+}
+
+int GeneralRule(const Geometry& g, const GeneralPlan& plan) {
+  const PixelFormatDesc& sf = *plan.sf;
+  const PixelFormatDesc& df = *plan.df;
+  GeneralState st;
+  st.plan = plan;
+  st.sf = &sf;
+  st.df = &df;
+  ChannelPlan* ch = st.ch;
+  ch[0].Set(sf.RedMask, sf.RedShift, sf.RedWidth, df.RedMask, df.RedShift, df.RedWidth);
+  ch[1].Set(sf.GreenMask, sf.GreenShift, sf.GreenWidth, df.GreenMask, df.GreenShift, df.GreenWidth);
+  ch[2].Set(sf.BlueMask, sf.BlueShift, sf.BlueWidth, df.BlueMask, df.BlueShift, df.BlueWidth);
+  ch[3].Set(sf.AlphaMask, sf.AlphaShift, sf.AlphaWidth, df.AlphaMask, df.AlphaShift, df.AlphaWidth);
+  if (plan.useAlphaSrc && plan.af != nullptr) {
+    const PixelFormatDesc& af = *plan.af;
+    st.alphaFromSource.Set(af.RedMask, af.RedShift, af.RedWidth, df.AlphaMask, df.AlphaShift, df.AlphaWidth);
+  }
+  st.fullAlpha = Channel(df.AlphaMask, df.AlphaMask, df.AlphaShift);
+  if (plan.keyAlpha) {
+    st.alphaRule = AlphaRule::kKey;
+  } else if (plan.alphaFromRed) {
+    st.alphaRule = AlphaRule::kFromRed;
+  } else if (plan.useAlphaSrc) {
+    st.alphaRule = AlphaRule::kAlphaSource;
+  } else if (sf.AlphaWidth == 0) {
+    st.alphaRule = AlphaRule::kFull;
+  } else if (df.AlphaWidth == 0) {
+    st.alphaRule = AlphaRule::kZero;
+  } else {
+    st.alphaRule = AlphaRule::kSourceAlpha;
+  }
+  const bool rgbChanged = ch[0].srcWidth != ch[0].dstWidth || ch[1].srcWidth != ch[1].dstWidth ||
+                          ch[2].srcWidth != ch[2].dstWidth;
+  st.widthsChanged =
+      rgbChanged || (st.alphaRule == AlphaRule::kSourceAlpha && ch[3].srcWidth != ch[3].dstWidth);
+  // Channels that dithering may raise: narrowed colour channels (not when the colour is
+  // cleared) and a narrowed alpha of the source itself. An alpha taken from a separate
+  // alpha source is not dithered, so that its edges stay where the alpha image puts them.
+  for (bool& d : st.dither) d = false;
+  if (plan.ditherMode == 1 || plan.ditherMode == 2) {
+    for (int c = 0; c < 3; ++c) st.dither[c] = !plan.colorClear && ch[c].drop > 0;
+    st.dither[3] = st.alphaRule == AlphaRule::kSourceAlpha && ch[3].drop > 0;
+  }
+  st.anyDither = st.dither[0] || st.dither[1] || st.dither[2] || st.dither[3];
+  st.allMasks = df.RedMask | df.GreenMask | df.BlueMask | df.AlphaMask;
+  for (uint32_t& c : st.carry) c = 0;
+  const unsigned shifts[4] = {df.RedShift, df.GreenShift, df.BlueShift, df.AlphaShift};
+  for (int c = 0; c < 4; ++c) {
+    st.dstShift[c] = shifts[c] < 32 ? shifts[c] : 0;
+    st.dstKeep[c] = shifts[c] < 32 ? 0xFFFFFFFFu : 0;
+  }
+  switch (g.sb) {
+    case 1: RunGeneral<1>(st, g); break;
+    case 2: RunGeneral<2>(st, g); break;
+    case 3: RunGeneral<3>(st, g); break;
+    default: RunGeneral<4>(st, g); break;
+  }
   return 0;
 }
 

@@ -138,7 +138,7 @@ TEST(ConvertRectTest, NarrowingFastPairsAgreeWithTheGeneralRule) {
   } pairs[] = {{pal, Rgb565()},    {pal, Rgb555()},    {pal, Xrgb32()},    {Rgb24(), Rgb565()},
                {Rgb24(), Rgb555()}, {Rgb24(), Xrgb32()}, {Rgb24(), Argb32()}, {Xrgb32(), Rgb565()},
                {Argb32(), Rgb565()}};
-  const int w = 64;
+  const int w = 67;  // whole groups of four pixels and a remainder
   for (const Pair& p : pairs) {
     Buffer src(p.sf.BytesPerPixel, w, 2);
     uint32_t seed = 12345;
