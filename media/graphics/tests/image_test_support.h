@@ -81,6 +81,13 @@ struct Buffer {
   }
 };
 
+// One row of pixels with the given values.
+inline Buffer Row(int bytes, const std::vector<uint32_t>& values) {
+  Buffer row(bytes, int(values.size()), 1);
+  for (size_t i = 0; i < values.size(); ++i) row.Set(int(i), 0, values[i]);
+  return row;
+}
+
 // Converts the whole of `src` into `dst` at (0, 0) with the given options.
 struct Options {
   int mirror = 0, keyToAlpha = 0;

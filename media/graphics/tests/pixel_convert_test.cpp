@@ -117,8 +117,7 @@ TEST(ConvertRectTest, FastPairsStoreTheirOwnValues) {
       {Rgb555(), {0x7FFF, 0x0020, 0x8000}, Rgb565(), {0xFFFF, 0x0060, 0}},
   };
   for (const Case& c : cases) {
-    Buffer src(c.sf.BytesPerPixel, int(c.in.size()), 1);
-    for (size_t i = 0; i < c.in.size(); ++i) src.Set(int(i), 0, c.in[i]);
+    Buffer src = Row(c.sf.BytesPerPixel, c.in);
     Buffer dst(c.df.BytesPerPixel, int(c.in.size()), 1, uint8_t(0xEE));
     EXPECT_EQ(Convert(dst, c.df, src, c.sf), 0);
     EXPECT_EQ(dst.Values(), c.out) << std::hex << c.in[0] << " (" << c.sf.BitsPerPixel << " -> " << c.df.BitsPerPixel
@@ -183,8 +182,7 @@ TEST(ConvertRectTest, SameLayoutCopiesRowsMirrorsAndSkipsTheKey) {
       {Paletted({}), 0x302, 0, {2, 3}, {0xEE, 3}},                    // 1 byte: the index is compared
   };
   for (const Case& c : cases) {
-    Buffer s(c.f.BytesPerPixel, int(c.in.size()), 1);
-    for (size_t i = 0; i < c.in.size(); ++i) s.Set(int(i), 0, c.in[i]);
+    Buffer s = Row(c.f.BytesPerPixel, c.in);
     Buffer d(c.f.BytesPerPixel, int(c.in.size()), 1, uint8_t(0xEE));
     Options k;
     k.keySkip = 1;
@@ -223,8 +221,7 @@ TEST(ConvertRectTest, KeyToAlpha) {
       {Argb32(), {0x12FF00FFu}, Argb32(), 0xFF00FF, {0x12FF00FFu}},
   };
   for (const Case& c : cases) {
-    Buffer s(c.sf.BytesPerPixel, int(c.in.size()), 1);
-    for (size_t i = 0; i < c.in.size(); ++i) s.Set(int(i), 0, c.in[i]);
+    Buffer s = Row(c.sf.BytesPerPixel, c.in);
     Buffer d(c.df.BytesPerPixel, int(c.in.size()), 1, uint8_t(0));
     Options o;
     o.keyToAlpha = 1;
