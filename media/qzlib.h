@@ -15,3 +15,5 @@
 #include "media/core/utils.h"
 #include "media/core/window.h"
 #include "media/core/window_settings.h"
+#include "media/graphics/base_image.h"
+#include "media/graphics/soft_image.h"

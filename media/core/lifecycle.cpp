@@ -20,6 +20,7 @@
 #include "media/core/window.h"
 #include "media/core/window_settings.h"
 #include "media/graphics/graphics_system.h"
+#include "media/graphics/soft_image.h"
 #include "media/platform/system_info.h"
 #include "media/sound/sound_system.h"
 

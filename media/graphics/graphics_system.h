@@ -1,7 +1,7 @@
 // Graphics entry points that the library's start, end, window procedure and pump call.
 // Until the graphics work lands, startup_placeholders.cpp gives each its simplest valid
 // answer: graphics start succeeds on no device and draws nothing, screens and display
-// modes come from the platform, and no picture, mesh, font or soft image exists.
+// modes come from the platform, and no picture, mesh or font exists.
 #pragma once
 
 #include "media/core/math3d.h"
@@ -50,10 +50,9 @@ int EndDeviceScene();
 int PresentDeviceTest();
 int ShowInactiveWindowPicture();
 
-// On-screen text log, meshes and soft images.
+// On-screen text log and meshes.
 int InitScreenTextLog();
 // Releases the text log's font when it has one, and notes it as released.
 int ReleaseScreenTextLogFont();
 int InitMeshModule();
 int DeleteAllMeshes();
-int DeleteAllSoftImages();

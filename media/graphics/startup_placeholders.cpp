@@ -158,5 +158,3 @@ int DeleteAllMeshes() {
   g_meshesReady = 0;
   return 0;
 }
-
-int DeleteAllSoftImages() { return 0; }
