@@ -6,10 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "media/platform/debug_output.h"
 #include "media/platform/window_backend.h"
 
 namespace plat {
 namespace {
+
+// SDL's reason for a failure, on the debugger output (the library's log has its own line).
+void ReportError(const char* what) {
+  const std::string line = std::string(what) + ": " + SDL_GetError() + "\n";
+  DebugOutput(line.c_str());
+}
 
 class SdlWindowBackend : public WindowBackend {
  public:
@@ -19,7 +26,10 @@ class SdlWindowBackend : public WindowBackend {
     // last window is a request, not the end of the program.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      ReportError("SDL video start");
+      return false;
+    }
     started_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     headless_ = driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
@@ -48,7 +58,10 @@ class SdlWindowBackend : public WindowBackend {
     // that cannot carry a GL context still serves the software path.
     SDL_Window* window = SDL_CreateWindow(p.titleUtf8.c_str(), p.x, p.y, w, h, flags | SDL_WINDOW_OPENGL);
     if (window == nullptr) window = SDL_CreateWindow(p.titleUtf8.c_str(), p.x, p.y, w, h, flags);
-    if (window == nullptr) return 0;
+    if (window == nullptr) {
+      ReportError("SDL window creation");
+      return 0;
+    }
     return static_cast<uintptr_t>(SDL_GetWindowID(window));
   }
 

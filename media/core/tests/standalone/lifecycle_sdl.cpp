@@ -20,6 +20,7 @@
 #include "media/core/window.h"
 #include "media/core/window_settings.h"
 #include "media/platform/debug_output.h"
+#include "media/platform/text.h"
 #include "media/platform/window.h"
 #include "testing/temp_dir.h"
 
@@ -67,7 +68,7 @@ class RealWindowTest : public ::testing::Test {
   }
   void SetUp() override {
     if (std::getenv("QZ_TEST_SECOND_INSTANCE") != nullptr) GTEST_SKIP() << "second instance run";
-    ASSERT_EQ(started_, 0);
+    ASSERT_EQ(started_, 0) << Cp932ToUtf8Lossy(Log());
   }
 
   static std::string Log() { return qztest::ReadWholeFile(dir_->File("Log.txt")); }
