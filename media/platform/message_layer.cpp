@@ -1220,12 +1220,7 @@ bool GetDesktopMode(DisplayMode& mode) {
   LayerState& s = S();
   Lock guard(s.mutex);
   if (!EnsureBackend()) return false;
-  const bool ok = Backend().GetDesktop(mode);
-  if (s.windows.empty()) {
-    Backend().Stop();
-    s.backendStarted = false;
-  }
-  return ok;
+  return Backend().GetDesktop(mode);
 }
 
 bool GetDisplayModes(std::vector<DisplayMode>& modes) {
@@ -1233,12 +1228,7 @@ bool GetDisplayModes(std::vector<DisplayMode>& modes) {
   Lock guard(s.mutex);
   modes.clear();
   if (!EnsureBackend()) return false;
-  const bool ok = Backend().GetModes(modes);
-  if (s.windows.empty()) {
-    Backend().Stop();
-    s.backendStarted = false;
-  }
-  return ok;
+  return Backend().GetModes(modes);
 }
 
 void SetScreenSaverEnabled(bool enabled) {

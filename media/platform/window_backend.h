@@ -62,9 +62,10 @@ struct NativeWindowParams {
 class WindowBackend {
  public:
   virtual ~WindowBackend() = default;
-  // Starts the backend (idempotent); false when no display system can be had.
+  // Starts the backend (idempotent); false when no display system can be had. The layer
+  // starts it for its first window or desktop query...
   virtual bool Start() = 0;
-  // Stops it once the layer has no windows left.
+  // ...and stops it when its last window is destroyed.
   virtual void Stop() = 0;
   // True when boxes cannot be shown (no display): they go to stderr instead.
   virtual bool IsHeadless() = 0;
