@@ -14,6 +14,14 @@ AllocationHeader* g_head = nullptr;
 int64_t g_totalSize = 0;
 int g_liveCount = 0;
 uint16_t g_serial = 0;
+int g_failAfter = -1;
+
+// True when a test asked for this allocation to fail.
+bool InjectedFailure() {
+  if (g_failAfter < 0) return false;
+  if (g_failAfter-- > 0) return false;
+  return true;
+}
 
 // Created on first use and never deleted, so that blocks freed by late destructors
 // still find it.
@@ -49,8 +57,9 @@ bool SizeFits(size_t size) { return size <= 0xFFFFFFFFull - kAllocationHeaderSiz
 
 void* AllocTracked(size_t size, const char* name, int line) {
   plat::CriticalSectionGuard guard(MemoryLock());
-  auto* h = SizeFits(size) ? static_cast<AllocationHeader*>(std::malloc(size + kAllocationHeaderSize))
-                           : nullptr;
+  auto* h = (SizeFits(size) && !InjectedFailure())
+                ? static_cast<AllocationHeader*>(std::malloc(size + kAllocationHeaderSize))
+                : nullptr;
   if (h == nullptr) {
     DumpAllocations();
     CheckAllocationHeaders();
@@ -127,6 +136,11 @@ void* ReallocTracked(void* pointer, size_t size, const char* name, int line) {
   RefreshMirror(h->newer);
   if (size == 0) TraceZeroSize("mem realloc  ", h);
   return reinterpret_cast<unsigned char*>(h) + kAllocationHeaderSize;
+}
+
+void FailTrackedAllocationForTest(int successes) {
+  plat::CriticalSectionGuard guard(MemoryLock());
+  g_failAfter = successes;
 }
 
 int CheckAllocationHeaders() {

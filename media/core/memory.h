@@ -39,6 +39,10 @@ const AllocationHeader* GetTrackedSentinel();
 // The header of a block returned by the allocator.
 AllocationHeader* HeaderOfTracked(void* pointer);
 
+// Tests: once `successes` more allocations have succeeded, the next one fails as if
+// memory had run out (once); -1 turns this off.
+void FailTrackedAllocationForTest(int successes);
+
 #define QZ_ALLOC(size) AllocTracked((size), __FILE__, __LINE__)
 #define QZ_ALLOC_ZEROED(size) AllocTrackedZeroed((size), __FILE__, __LINE__)
 #define QZ_REALLOC(pointer, size) ReallocTracked((pointer), (size), __FILE__, __LINE__)

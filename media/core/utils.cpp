@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "media/core/file_access.h"
 #include "media/core/library_state.h"
 #include "media/core/log.h"
 #include "media/core/memory.h"
-#include "media/platform/path.h"
 
 // ---------------------------------------------------------------- text
 
@@ -85,12 +85,18 @@ char* UpperCaseString(char* text) {
 }
 
 int GetLibraryCurrentDirectory(char* out, size_t outSize) {
-  std::string cwd;
-  if (!plat::GetCurrentDirectoryWin(cwd) || cwd.size() + 1 > outSize) {
+  // Read through the installed file-access table, whose set may keep a directory of its own.
+  char cwd[kQzMaxPath];
+  cwd[0] = 0;
+  const FileFunctionTable* table = GetFileFunctionTable();
+  if (table->getCurrentDirectory != nullptr) table->getCurrentDirectory(cwd);
+  cwd[kQzMaxPath - 1] = 0;
+  const size_t length = std::strlen(cwd);
+  if (length == 0 || length + 1 > outSize) {
     if (outSize > 0) out[0] = 0;
     return -1;
   }
-  std::memcpy(out, cwd.c_str(), cwd.size() + 1);
+  std::memcpy(out, cwd, length + 1);
   return 0;
 }
 

@@ -1,12 +1,15 @@
 #include "media/platform/file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "media/platform/path.h"
+#include "media/platform/text.h"
 
 namespace plat {
 
@@ -50,6 +53,47 @@ bool DeleteFileWin(const char* windowsPath) {
   std::string posix;
   if (!MapPath(windowsPath, posix)) return false;
   return ::unlink(posix.c_str()) == 0;
+}
+
+bool GetFileSize(int fd, uint64_t& size) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  size = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
+int64_t ReadFileAt(int fd, void* data, size_t size, uint64_t offset) {
+  char* p = static_cast<char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pread(fd, p + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
+
+int CreateTempFileWin(std::string& windowsPath) {
+  windowsPath.clear();
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = (base != nullptr && *base != 0) ? base : "/tmp";
+  if (pattern.back() != '/') pattern.push_back('/');
+  pattern += "tmpXXXXXX";
+  int fd = mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  std::string cp932;
+  if (!Utf8ToCp932(pattern, cp932)) {
+    ::unlink(pattern.c_str());
+    ::close(fd);
+    return -1;
+  }
+  windowsPath = "Z:";
+  for (char c : cp932) windowsPath.push_back(c == '/' ? '\\' : c);
+  return fd;
 }
 
 }  // namespace plat

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace plat {
 
@@ -22,5 +23,16 @@ bool WriteFileAll(int fd, const void* data, size_t size);
 bool SeekFileEnd(int fd);
 // Deletes a file; false when it did not exist or could not be removed.
 bool DeleteFileWin(const char* windowsPath);
+
+// Size of an open file in bytes; false on failure.
+bool GetFileSize(int fd, uint64_t& size);
+// Reads up to `size` bytes at `offset` (not moving any file pointer), repeating short
+// reads; returns the bytes read (fewer only at the end of the file), or -1 on failure.
+int64_t ReadFileAt(int fd, void* data, size_t size, uint64_t offset);
+
+// Creates a new empty file, open for writing, in $TMPDIR (or /tmp) with a unique name
+// that starts with "tmp". Returns its descriptor and its full path in Windows form
+// (CP932), or -1.
+int CreateTempFileWin(std::string& windowsPath);
 
 }  // namespace plat

@@ -33,7 +33,30 @@ Converter& FromUtf8() {
   return *c;
 }
 
-bool Convert(Converter& conv, std::string_view in, std::string& out, bool lossy) {
+Converter& ToUtf16(int codePage) {
+  static Converter* converters[4] = {};
+  static std::mutex creation;
+  int index = 0;
+  const char* name = "CP932";
+  switch (codePage) {
+    case 949: index = 1; name = "CP949"; break;
+    case 950: index = 2; name = "CP950"; break;
+    case 936: index = 3; name = "CP936"; break;
+    default: break;
+  }
+  std::lock_guard<std::mutex> guard(creation);
+  if (converters[index] == nullptr) {
+    auto* conv = new Converter;
+    conv->cd = iconv_open("UTF-16LE", name);
+    converters[index] = conv;
+  }
+  return *converters[index];
+}
+
+// A lossy conversion writes `replacement` (already in the target encoding) for each byte
+// that does not convert.
+bool Convert(Converter& conv, std::string_view in, std::string& out, bool lossy,
+             std::string_view replacement = "?") {
   out.clear();
   if (conv.cd == reinterpret_cast<iconv_t>(-1)) return false;
   std::lock_guard<std::mutex> guard(conv.lock);
@@ -52,7 +75,7 @@ bool Convert(Converter& conv, std::string_view in, std::string& out, bool lossy)
         out.clear();
         return false;
       }
-      out.push_back('?');
+      out.append(replacement);
       ++src;
       --srcLeft;
       iconv(conv.cd, nullptr, nullptr, nullptr, nullptr);
@@ -66,6 +89,19 @@ bool Convert(Converter& conv, std::string_view in, std::string& out, bool lossy)
 }
 
 }  // namespace
+
+std::u16string MultiByteToUtf16Lossy(std::string_view text, int codePage) {
+  std::string bytes;
+  Convert(ToUtf16(codePage), text, bytes, true, std::string_view("?\0", 2));
+  std::u16string out;
+  out.reserve(bytes.size() / 2);
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const std::string::value_type* b = bytes.data() + i;
+    out.push_back(static_cast<char16_t>(static_cast<unsigned char>(b[0]) |
+                                        (static_cast<unsigned char>(b[1]) << 8)));
+  }
+  return out;
+}
 
 bool Cp932ToUtf8(std::string_view cp932, std::string& out) {
   return Convert(ToUtf8(), cp932, out, false);

@@ -18,4 +18,8 @@ bool Utf8ToCp932(std::string_view utf8, std::string& out);
 // Lossy forms for diagnostics: undefined sequences become '?'.
 std::string Cp932ToUtf8Lossy(std::string_view cp932);
 
+// Converts double-byte text of a code page (932, 949, 950 or 936; any other value is
+// taken as 932) to UTF-16. Undefined sequences become '?'.
+std::u16string MultiByteToUtf16Lossy(std::string_view text, int codePage);
+
 }  // namespace plat

@@ -1,0 +1,80 @@
+#include "media/platform/thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "media/platform/sync.h"
+
+namespace {
+
+TEST(EventTest, ManualResetStaysSignalledUntilReset) {
+  plat::Event event(false);
+  EXPECT_FALSE(event.IsSet());
+  EXPECT_FALSE(event.Wait(5));
+  event.Set();
+  EXPECT_TRUE(event.Wait(0));
+  EXPECT_TRUE(event.Wait(plat::kInfinite));  // still set: a manual-reset event
+  EXPECT_TRUE(event.IsSet());
+  event.Reset();
+  EXPECT_FALSE(event.Wait(0));
+  plat::Event on(true);
+  EXPECT_TRUE(on.IsSet());
+}
+
+struct PingPong {
+  plat::Event command{false};
+  plat::Event done{true};
+  int value = 0;  // written by one side at a time, ordered by the events
+  int rounds = 0;
+  uint32_t seenId = 0;
+};
+
+uint32_t Responder(void* parameter) {
+  auto* p = static_cast<PingPong*>(parameter);
+  p->seenId = plat::GetCurrentThreadId();
+  for (int i = 0; i < p->rounds; ++i) {
+    p->command.Wait(plat::kInfinite);
+    p->command.Reset();
+    p->value = p->value * 2 + 1;
+    p->done.Set();
+  }
+  return 7;
+}
+
+TEST(ThreadTest, HandsWorkBackAndForthThroughEvents) {
+  PingPong p;
+  p.rounds = 2000;
+  plat::Thread thread;
+  ASSERT_TRUE(thread.Start(&Responder, &p));
+  EXPECT_NE(thread.Id(), 0u);
+  EXPECT_NE(thread.Id(), plat::GetCurrentThreadId());
+  for (int i = 0; i < p.rounds; ++i) {
+    p.done.Wait(plat::kInfinite);
+    ASSERT_EQ(p.value, i == 0 ? 0 : 1);
+    p.value = 0;
+    p.done.Reset();
+    p.command.Set();
+  }
+  p.done.Wait(plat::kInfinite);
+  EXPECT_EQ(p.value, 1);
+  thread.Join();
+  EXPECT_TRUE(thread.HasEnded());
+  EXPECT_EQ(thread.ExitCode(), 7u);
+  EXPECT_EQ(p.seenId, thread.Id());
+}
+
+uint32_t Nothing(void*) { return 0; }
+
+TEST(ThreadTest, AStartCanBeMadeToFail) {
+  plat::FailThreadStartsForTest(1);
+  plat::Thread refused;
+  EXPECT_FALSE(refused.Start(&Nothing, nullptr));
+  EXPECT_EQ(refused.Id(), 0u);
+  refused.Join();  // harmless
+  plat::Thread started;
+  EXPECT_TRUE(started.Start(&Nothing, nullptr));
+  started.Join();
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#include "media/platform/thread.h"
+
+namespace plat {
+namespace {
+
+std::atomic<uint32_t> g_nextThreadId{1};
+std::atomic<int> g_failStarts{0};
+thread_local uint32_t t_threadId = 0;
+
+uint32_t NewThreadId() {
+  uint32_t id = g_nextThreadId.fetch_add(1, std::memory_order_relaxed);
+  if (id == 0) id = g_nextThreadId.fetch_add(1, std::memory_order_relaxed);
+  return id;
+}
+
+}  // namespace
+
+uint32_t GetCurrentThreadId() {
+  if (t_threadId == 0) t_threadId = NewThreadId();
+  return t_threadId;
+}
+
+Thread::~Thread() { Join(); }
+
+bool Thread::Start(ThreadRoutine routine, void* parameter) {
+  if (started_ || routine == nullptr) return false;
+  int fail = g_failStarts.load(std::memory_order_relaxed);
+  while (fail > 0 && !g_failStarts.compare_exchange_weak(fail, fail - 1)) {
+  }
+  if (fail > 0) return false;
+  routine_ = routine;
+  parameter_ = parameter;
+  ended_.store(false, std::memory_order_relaxed);
+  id_ = NewThreadId();
+  if (pthread_create(&handle_, nullptr, &Thread::Entry, this) != 0) {
+    id_ = 0;
+    return false;
+  }
+  started_ = true;
+  return true;
+}
+
+void* Thread::Entry(void* self) {
+  auto* t = static_cast<Thread*>(self);
+  t_threadId = t->id_;
+  t->exitCode_ = t->routine_(t->parameter_);
+  t->ended_.store(true, std::memory_order_release);
+  return nullptr;
+}
+
+void Thread::Join() {
+  if (!started_) return;
+  pthread_join(handle_, nullptr);
+  started_ = false;
+}
+
+void FailThreadStartsForTest(int n) { g_failStarts.store(n, std::memory_order_relaxed); }
+
+}  // namespace plat
