@@ -2,7 +2,7 @@
 // conversion of decoded pictures (with the palette and the derived planes), and clears.
 #include <cstring>
 
-#include "media/raster/pixel_access.h"
+#include "media/graphics/pixel_helpers.h"
 #include "media/raster/raster_image.h"
 
 namespace {
@@ -43,7 +43,7 @@ void BuildPremultipliedPlane(const RasterImgView* view) {
     const uint8_t* src = view->Pixels + block->Pitch * row;
     uint8_t* dst = view->Premultiplied + block->Pitch * row;
     for (int col = 0; col < view->Width; ++col, src += 4, dst += 4) {
-      const uint32_t pixel = LoadPixel32(src);
+      const uint32_t pixel = pixel::Load32(src);
       uint32_t out;
       if (block->Kind == 0) {
         const uint32_t c = pixel & 0xFFFFu;
@@ -56,7 +56,7 @@ void BuildPremultipliedPlane(const RasterImgView* view) {
         out = (((pixel & 0xFFu) * a) >> 8) | (((((pixel >> 8) & 0xFFu) * a) >> 8) << 8) |
               (((((pixel >> 16) & 0xFFu) * a) >> 8) << 16) | (a << 24);
       }
-      StorePixel32(dst, out);
+      pixel::Store32(dst, out);
     }
   }
 }
@@ -92,9 +92,9 @@ void BuildSkipPlane(const RasterImgView* view) {
         return a == 0 ? 0 : (a == 255 ? 1 : 2);
       });
     } else if (block->Kind == 0) {
-      out = WriteSkipRow(out, view->Width, [&](int col) { return LoadPixel16(p + col * 2) == key ? 0 : 1; });
+      out = WriteSkipRow(out, view->Width, [&](int col) { return pixel::Load16(p + col * 2) == key ? 0 : 1; });
     } else {
-      out = WriteSkipRow(out, view->Width, [&](int col) { return LoadPixel32(p + col * 4) == key ? 0 : 1; });
+      out = WriteSkipRow(out, view->Width, [&](int col) { return pixel::Load32(p + col * 4) == key ? 0 : 1; });
     }
   }
 }

@@ -195,6 +195,24 @@ TEST_F(RasterImageTest, FailedAllocationFreesEverythingItMade) {
     EXPECT_EQ(InitRasterImg(&view, 2, 2, -1, 0, c.kind, c.palette, c.alpha, c.planes, nullptr), 0) << c.what;
     ReleaseRasterImgView(&view);
   }
+
+  // Every allocation of a set-up in turn runs out of memory: block, palette tables or
+  // premultiplied plane, pixel plane, skip plane.
+  struct Shape {
+    int kind, palette, alpha;
+  } shapes[] = {{0, 1, 0}, {1, 0, 1}};
+  for (const Shape& s : shapes) {
+    for (int successes = 0; successes < 4; ++successes) {
+      SCOPED_TRACE(::testing::Message() << "kind " << s.kind << " failing after " << successes);
+      const int live = GetTrackedLiveCount();
+      RasterImgView view{};
+      FailTrackedAllocationForTest(successes);
+      EXPECT_EQ(InitRasterImg(&view, 8, 8, -1, 0, s.kind, s.palette, s.alpha, 1, nullptr), -1);
+      FailTrackedAllocationForTest(-1);
+      EXPECT_TRUE(IsZeroed(view));
+      EXPECT_EQ(GetTrackedLiveCount(), live);
+    }
+  }
   plat::SetDebugOutputEnabled(true);
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "media/core/memory.h"
-#include "media/raster/pixel_access.h"
+#include "media/graphics/pixel_helpers.h"
 #include "media/raster/raster_image.h"
 
 namespace {
@@ -25,8 +25,8 @@ struct TestImage {
     image.Pixels = pixels.data();
   }
   uint8_t* At(int x, int y) { return pixels.data() + static_cast<size_t>(image.Pitch) * y + x * image.Format.BytesPerPixel; }
-  void Set16(int x, int y, uint16_t v) { StorePixel16(At(x, y), v); }
-  void Set32(int x, int y, uint32_t v) { StorePixel32(At(x, y), v); }
+  void Set16(int x, int y, uint16_t v) { pixel::Store16(At(x, y), v); }
+  void Set32(int x, int y, uint32_t v) { pixel::Store32(At(x, y), v); }
 };
 
 // A decoded image in exactly the pixel format of a software image, so that the
@@ -151,7 +151,7 @@ TEST_F(RasterTransferTest, PremultipliedPlaneValues) {
     ASSERT_EQ(view->Block->PremultipliedFlag, 1);
     for (int y = 0; y < 2; ++y) {
       for (int x = 0; x < 2; ++x) {
-        EXPECT_EQ(LoadPixel32(view->Premultiplied + view->Block->Pitch * y + 4 * x), c.premultiplied)
+        EXPECT_EQ(pixel::Load32(view->Premultiplied + view->Block->Pitch * y + 4 * x), c.premultiplied)
             << std::hex << "kind " << c.kind << " pixel " << c.pixel;
       }
     }
@@ -166,14 +166,14 @@ TEST_F(RasterTransferTest, PartialConversionClearsBothFlagsAndBuildsNeitherPlane
   ASSERT_EQ(view->Block->SkipPlaneFlag, 1);
   ASSERT_EQ(view->Block->PremultipliedFlag, 1);
   const std::vector<uint8_t> skipBefore = SkipBytes(view->Block, 8 * 4);
-  const uint32_t premultipliedBefore = LoadPixel32(view->Premultiplied);
+  const uint32_t premultipliedBefore = pixel::Load32(view->Premultiplied);
 
   for (int i = 0; i < 32; ++i) source.Set32(i % 8, i / 8, 0xFF000000);
   ASSERT_GE(CopyBaseImageToRasterImg(&source.image, nullptr, view, 0, 0, 7, 4, 0, 0, 0), 0);
   EXPECT_EQ(view->Block->SkipPlaneFlag, 0);
   EXPECT_EQ(view->Block->PremultipliedFlag, 0);
   EXPECT_EQ(SkipBytes(view->Block, 8 * 4), skipBefore);
-  EXPECT_EQ(LoadPixel32(view->Premultiplied), premultipliedBefore);
+  EXPECT_EQ(pixel::Load32(view->Premultiplied), premultipliedBefore);
 }
 
 TEST_F(RasterTransferTest, PlanesAreBuiltOnlyForAViewOfTheWholeBlock) {
@@ -257,13 +257,13 @@ TEST_F(RasterTransferTest, EntriesAboveTheCountHoldTheCurrentPalette) {
 TEST_F(RasterTransferTest, RefusedConversionChangesNothing) {
   PixelFormatDesc paletted;
   SetPixelFormatPaletted8(&paletted);
-  paletted.Palette[0][2] = 0xFF;
   TestImage source(paletted, 4, 4);
   TestImage alpha = SameFormatImage(2, 0, 0, 2, 2);  // smaller than the source
   RasterImgView* view = Image(4, 4, 0, 1, 1, 0, 1);
   ASSERT_GE(ConvertWhole(source, view), 0);
   ASSERT_EQ(view->Block->SkipPlaneFlag, 1);
   std::memset(view->Pixels, 0x5A, view->Block->Pitch * 4);
+  const std::vector<uint8_t> palette(view->Block->Palette, view->Block->Palette + 2048);
 
   struct Case {
     const char* what;
@@ -289,6 +289,14 @@ TEST_F(RasterTransferTest, RefusedConversionChangesNothing) {
     EXPECT_EQ(view->Block->PaletteCount, 1) << c.what;
     EXPECT_EQ(view->Pixels[view->Block->Pitch * 3 + 3], 0x5A) << c.what;
   }
+  // A conversion that fails on its own (block-compressed pixels cannot be converted).
+  TestImage compressed = SameFormatImage(1, 0, 0, 4, 4);
+  compressed.image.Format.BlockKind = 1;
+  EXPECT_LT(ConvertWhole(compressed, view), 0);
+  EXPECT_EQ(view->Block->SkipPlaneFlag, 1);
+  EXPECT_EQ(view->Block->PaletteCount, 1);
+  EXPECT_EQ(std::vector<uint8_t>(view->Block->Palette, view->Block->Palette + 2048), palette);
+
   RasterImgView released{};
   EXPECT_LT(ConvertWhole(source, &released), 0);
 }
@@ -306,13 +314,19 @@ TEST_F(RasterTransferTest, SingleChannelTransferReportsFailure) {
   EXPECT_EQ(view->Pixels[1], 90);
   EXPECT_LT(CopyBaseImageToRasterImg(&source.image, nullptr, view, 0, 0, 0, 1, 0, 0, 0), 0);
   EXPECT_LT(CopyBaseImageToRasterImg(&source.image, nullptr, view, 1, 0, 3, 1, 0, 0, 0), 0);
+  TestImage compressed(grey, 3, 1);
+  compressed.image.Format.BlockKind = 5;
+  for (int kind : {2, 3}) {
+    RasterImgView* channel = Image(3, 1, 0, kind, 0, 0, 0);
+    EXPECT_LT(ConvertWhole(compressed, channel), 0) << "kind " << kind;
+  }
 }
 
 TEST_F(RasterTransferTest, CopyRectBetweenViews) {
   RasterImgView* from = Image(6, 5, 0, 1, 0, 0, 0);
   RasterImgView* to = Image(6, 5, 0, 1, 0, 0, 0);
   for (int y = 0; y < 5; ++y)
-    for (int x = 0; x < 6; ++x) StorePixel32(from->Pixels + from->Block->Pitch * y + 4 * x, uint32_t(y * 16 + x));
+    for (int x = 0; x < 6; ++x) pixel::Store32(from->Pixels + from->Block->Pitch * y + 4 * x, uint32_t(y * 16 + x));
   ClearRasterImgRect(to, nullptr, 0xEEEEEEEE);
 
   const QzRect rect{1, 2, 4, 4};  // 3 x 2 pixels
@@ -321,7 +335,7 @@ TEST_F(RasterTransferTest, CopyRectBetweenViews) {
     for (int x = 0; x < 6; ++x) {
       const bool inside = x >= 2 && x < 5 && y >= 3 && y < 5;
       const uint32_t expected = inside ? uint32_t((y - 1) * 16 + (x - 1)) : 0xEEEEEEEEu;
-      EXPECT_EQ(LoadPixel32(to->Pixels + to->Block->Pitch * y + 4 * x), expected) << x << "," << y;
+      EXPECT_EQ(pixel::Load32(to->Pixels + to->Block->Pitch * y + 4 * x), expected) << x << "," << y;
     }
   }
 
@@ -329,7 +343,7 @@ TEST_F(RasterTransferTest, CopyRectBetweenViews) {
   RasterImgView part{};
   DeriveRasterImgView(&part, from, 4, 3, 2, 2);
   EXPECT_GE(CopyRasterImgRect(to, &part, nullptr, 0, 0), 0);
-  EXPECT_EQ(LoadPixel32(to->Pixels + to->Block->Pitch + 4), uint32_t(4 * 16 + 5));
+  EXPECT_EQ(pixel::Load32(to->Pixels + to->Block->Pitch + 4), uint32_t(4 * 16 + 5));
   ReleaseRasterImgView(&part);
 }
 
@@ -354,7 +368,7 @@ TEST_F(RasterTransferTest, CopyRectRefusesRectanglesOutsideEitherImage) {
   for (const Case& c : cases) {
     EXPECT_EQ(CopyRasterImgRect(to, from, &c.rect, c.dstX, c.dstY), -1) << c.what;
   }
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(LoadPixel16(to->Pixels + to->Block->Pitch * (i / 4) + 2 * (i % 4)), 0x1111);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(pixel::Load16(to->Pixels + to->Block->Pitch * (i / 4) + 2 * (i % 4)), 0x1111);
   RasterImgView released{};
   EXPECT_EQ(CopyRasterImgRect(&released, from, nullptr, 0, 0), -1);
   EXPECT_EQ(CopyRasterImgRect(to, &released, nullptr, 0, 0), -1);
@@ -376,7 +390,7 @@ TEST_F(RasterTransferTest, ClearWritesTheRawValueClippedToTheView) {
     const int size = RasterImgBytesPerPixel(view->Block);
     auto pixel = [&](int x, int y) {
       const uint8_t* p = view->Pixels + view->Block->Pitch * y + size * x;
-      return size == 1 ? *p : (size == 2 ? LoadPixel16(p) : LoadPixel32(p));
+      return size == 1 ? *p : (size == 2 ? pixel::Load16(p) : pixel::Load32(p));
     };
     ClearRasterImgRect(view, nullptr, 0);
     const QzRect rect{3, -2, 9, 2};  // clipped to columns 3-4, rows 0-1
