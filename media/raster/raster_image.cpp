@@ -94,7 +94,7 @@ const PixelFormatDesc* RasterImgPixelFormat(int kind, int alphaFlag, int palette
 int InitRasterImg(RasterImgView* view, int width, int height, int pitch, uint32_t transparentKey, int kind,
                   int paletteFlag, int alphaFlag, int planesFlag, void* callerPixels) {
   if (view == nullptr || view->Tag == kRasterImgTag) return -1;
-  if (width < 0 || height < 0 || kind < 0 || kind > 3 || pitch < -1) return -1;
+  if (width < 0 || height < 0 || kind < 0 || kind > 3 || pitch < -1) return FailInit(view, nullptr);
 
   // Flags: the palette wins over alpha; the single-channel kinds carry neither.
   int palette = paletteFlag != 0;
@@ -110,16 +110,16 @@ int InitRasterImg(RasterImgView* view, int width, int height, int pitch, uint32_
     stored = (rowBytes + 15) & ~int64_t{15};
     wanted = rowBytes;
   } else {
-    if (pitch < rowBytes) return -1;  // rows would overlap
+    if (pitch < rowBytes) return FailInit(view, nullptr);  // rows would overlap
     stored = pitch;
     wanted = pitch;
   }
-  if (stored > INT_MAX) return -1;
+  if (stored > INT_MAX) return FailInit(view, nullptr);
   int64_t power;
   const int exponent = PowerOfTwoExponent(wanted, &power);
 
   const PixelFormatDesc* format = RasterImgPixelFormat(kind, alpha, palette);
-  if (format == nullptr) return -1;
+  if (format == nullptr) return FailInit(view, nullptr);
 
   // Any stale words of the invalid view are ignored: it gets a new block.
   auto* block = static_cast<RasterImgBlock*>(QZ_ALLOC_ZEROED(sizeof(RasterImgBlock)));

@@ -57,7 +57,8 @@ struct RasterImgView {
 
 using RASTERIMG = RasterImgView;
 
-// Sets up a new block for a view that is not valid yet (a valid view is refused). pitch
+// Sets up a new block for a view that is not valid yet (a valid view is refused and left
+// as it is). pitch
 // -1 picks the row size rounded up to 16 bytes; a given pitch must hold a row. The planes
 // flag asks for the premultiplied plane (alpha images) and the skip plane (kinds 0, 1, 3).
 // callerPixels, when given, is used as the pixel plane and stays the caller's. On failure

@@ -154,7 +154,8 @@ TEST_F(RasterImageTest, InitRefusesBadArgumentsAndLeavesTheViewClean) {
       {"pitch beyond the int range", 0x20000000, 1, -1, 1},  // 4 x 2^29 bytes a row
   };
   for (const Case& c : cases) {
-    RasterImgView view{};
+    RasterImgView view;
+    std::memset(&view, 0xA5, sizeof view);  // stale words of an invalid view
     EXPECT_EQ(InitRasterImg(&view, c.width, c.height, c.pitch, 0, c.kind, 0, 0, 0, nullptr), -1) << c.what;
     EXPECT_TRUE(IsZeroed(view)) << c.what;
   }
