@@ -183,6 +183,7 @@ void DrawRasterImgTriangle(RasterImgView* dest, const RasterImgView* src, const 
   // Textured: the source's rows, key and palette, and the blend image's rows.
   ctx.srcPixels = src->Pixels;
   ctx.srcPitch = src->Block->Pitch;
+  ctx.srcAlphaFlag = src->Block->AlphaFlag;
   ctx.transparentKey = src->Block->TransparentKey;
   ctx.palette = src->Block->Palette;
   if (IsRasterImgValid(blendImage)) {

@@ -64,6 +64,7 @@ struct SpanContext {
   ptrdiff_t destPitch;
   const uint8_t* srcPixels;  // null for a flat triangle
   ptrdiff_t srcPitch;
+  int srcAlphaFlag;          // 1: the source's pixels carry alpha
   const uint8_t* blendPixels;  // null without a blend image
   ptrdiff_t blendPitch;
   uint32_t transparentKey;
