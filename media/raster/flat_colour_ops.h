@@ -12,28 +12,20 @@
 #include <cstdint>
 #include <cstring>
 
+#include "media/graphics/pixel_helpers.h"
 #include "media/raster/blend_tables.h"
 #include "media/raster/packed_ops.h"
 
 namespace flat {
 
-inline uint32_t Load16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-inline void Store16(uint8_t* p, uint32_t v) {
-  const auto s = static_cast<uint16_t>(v);
-  std::memcpy(p, &s, 2);
-}
-inline uint32_t Load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-
 inline uint32_t Pack565(uint32_t r, uint32_t g, uint32_t b) { return (r << 11) | (g << 5) | b; }
+
+// Each field of d moved toward its target by trunc(p * (target - d) / 255), through the
+// parameter's ParamScaleTable row.
+inline uint32_t Toward565(int dr, int dg, int db, int tr, int tg, int tb, const int32_t* scale) {
+  return Pack565(static_cast<uint32_t>(dr + scale[tr - dr]), static_cast<uint32_t>(dg + scale[tg - dg]),
+                 static_cast<uint32_t>(db + scale[tb - db]));
+}
 
 // --- 16-bit 565 ---
 
@@ -50,8 +42,7 @@ struct Mix565 {
   const int32_t* scale;  // ParamScaleRow(p)
   uint32_t Apply(uint32_t d) const {
     const int dr = static_cast<int>(d >> 11), dg = static_cast<int>((d >> 5) & 63), db = static_cast<int>(d & 31);
-    return Pack565(static_cast<uint32_t>(dr + scale[cr - dr]), static_cast<uint32_t>(dg + scale[cg - dg]),
-                   static_cast<uint32_t>(db + scale[cb - db]));
+    return Toward565(dr, dg, db, cr, cg, cb, scale);
   }
 };
 
@@ -88,9 +79,7 @@ struct MixProduct565 {
   const int32_t* scale;
   uint32_t Apply(uint32_t d) const {
     const int dr = static_cast<int>(d >> 11), dg = static_cast<int>((d >> 5) & 63), db = static_cast<int>(d & 31);
-    const int mr = (cr * dr) >> 5, mg = (cg * dg) >> 6, mb = (cb * db) >> 5;
-    return Pack565(static_cast<uint32_t>(dr + scale[mr - dr]), static_cast<uint32_t>(dg + scale[mg - dg]),
-                   static_cast<uint32_t>(db + scale[mb - db]));
+    return Toward565(dr, dg, db, (cr * dr) >> 5, (cg * dg) >> 6, (cb * db) >> 5, scale);
   }
 };
 
@@ -160,9 +149,9 @@ struct MixProduct8888 {
 template <class Op>
 inline void ApplyPixel(const Op& op, uint8_t* p) {
   if constexpr (Op::kBytes == 2) {
-    Store16(p, op.Apply(Load16(p)));
+    pixel::Store16(p, op.Apply(pixel::Load16(p)));
   } else {
-    Store32(p, op.Apply(Load32(p)));
+    pixel::Store32(p, op.Apply(pixel::Load32(p)));
   }
 }
 
