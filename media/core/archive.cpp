@@ -20,6 +20,9 @@ constexpr char kDamagedDataMessage[] = "ＱＺＡファイルの中のファイ�
 constexpr char kNoMemoryMessage[] = "ＱＺＡファイル用のメモリの確保に失敗しました\n";
 constexpr char kLongNameMessage[] = "ＱＺＡファイルの中を探す名前が長すぎます\n";
 
+// Bytes of the read window of a plainly stored file.
+constexpr uint32_t kReadWindowSize = 8192;
+
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 size_t HeaderSizeOf(uint16_t version) { return version >= 4 ? kArchiveHeaderSizeV4 : kArchiveHeaderSize; }
@@ -312,8 +315,41 @@ bool DecodeInto(ArchiveFileState* s, const uint8_t* stored) {
 void FreeBuffers(ArchiveFileState* s) {
   QZ_FREE(s->decoded);
   QZ_FREE(s->compressed);
+  QZ_FREE(s->window);
   s->decoded = nullptr;
   s->compressed = nullptr;
+  s->window = nullptr;
+}
+
+// A synchronous read of a plainly stored file from the archive's file: small reads come
+// from the window, which is refilled from the read position when it does not hold them.
+bool ReadStored(ArchiveFileState* s, void* destination, uint32_t n) {
+  ArchiveRecord* r = s->archive;
+  const uint32_t position = s->position;
+  if (n < kReadWindowSize) {
+    const bool held = s->window != nullptr && position >= s->windowStart &&
+                      static_cast<uint64_t>(position) + n <= static_cast<uint64_t>(s->windowStart) + s->windowFill;
+    if (!held) {
+      if (s->window == nullptr) s->window = static_cast<uint8_t*>(QZ_ALLOC(kReadWindowSize));
+      if (s->window != nullptr) {
+        const uint32_t fill = std::min(kReadWindowSize, s->size - position);
+        const uint32_t offset = s->dataOffset + position;
+        s->windowFill = 0;
+        if (!ReadFileNow(r->file, offset, s->window, fill)) return false;
+        ApplyArchiveKey(s->window, fill, offset, r->key);
+        s->windowStart = position;
+        s->windowFill = fill;
+      }
+    }
+    if (s->window != nullptr) {
+      std::memcpy(destination, s->window + (position - s->windowStart), n);
+      return true;
+    }
+  }
+  const uint32_t offset = s->dataOffset + position;
+  if (!ReadFileNow(r->file, offset, destination, n)) return false;
+  ApplyArchiveKey(destination, n, offset, r->key);
+  return true;
 }
 
 void WaitForPending(ArchiveFileState* s) {
@@ -594,6 +630,12 @@ uint32_t ReadArchiveEntry(ArchiveFileState* state, void* destination, uint32_t b
       std::memcpy(destination, state->decoded + state->position, n);
     } else if (r->image != nullptr) {
       std::memcpy(destination, r->image + state->dataOffset + state->position, n);
+    } else if (!state->asyncFlag) {
+      if (!ReadStored(state, destination, n)) {
+        WriteLog(kDamagedDataMessage);
+        state->endFlag = 1;
+        return 0;
+      }
     } else {
       const uint32_t offset = state->dataOffset + state->position;
       if (!StartFileRead(r->file, offset, destination, n)) {
@@ -601,15 +643,10 @@ uint32_t ReadArchiveEntry(ArchiveFileState* state, void* destination, uint32_t b
         state->endFlag = 1;
         return 0;
       }
-      if (state->asyncFlag) {
-        state->pendingKind = 2;
-        state->pendingOffset = offset;
-        state->pendingDestination = static_cast<uint8_t*>(destination);
-        state->pendingSize = n;
-      } else {
-        WaitForFile(r->file);
-        ApplyArchiveKey(destination, n, offset, r->key);
-      }
+      state->pendingKind = 2;
+      state->pendingOffset = offset;
+      state->pendingDestination = static_cast<uint8_t*>(destination);
+      state->pendingSize = n;
     }
   }
   state->position += n;

@@ -80,6 +80,12 @@ struct ArchiveFileState {
   uint8_t* pendingDestination;
   uint32_t pendingSize;
   int32_t failed;          // the entry's data proved corrupt: reads give nothing
+  // Small synchronous reads of a plainly stored file are served from a deciphered window
+  // of it, so that byte-by-byte readers do not wait on the archive's reader thread for
+  // every byte.
+  uint8_t* window;
+  uint32_t windowStart;    // file position of the window's first byte
+  uint32_t windowFill;
 };
 
 // A directory search inside an archive.
