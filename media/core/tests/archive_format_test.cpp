@@ -248,7 +248,7 @@ TEST(ArchiveEncoder, RoundTripsAndPicksTheRarestByteAsEscape) {
     }
     Bytes out;
     ASSERT_EQ(Decode(block, out), static_cast<int64_t>(c.data.size())) << c.what;
-    EXPECT_TRUE(std::memcmp(out.data(), c.data.data(), c.data.size()) == 0) << c.what;
+    EXPECT_EQ(std::string(out.begin(), out.end()), c.data) << c.what;
   }
   // The rarest byte, the lowest of equals.
   const uint8_t sample[] = {1, 1, 2, 0, 0, 3};

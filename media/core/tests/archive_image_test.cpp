@@ -57,6 +57,7 @@ class ArchiveImageTest : public ::testing::Test {
     CloseArchiveEntry(&state);
     return out;
   }
+  Bytes image_;  // outlives the record, which TearDown closes
   ArchiveRecord record_;
   int live_ = 0;
 };
@@ -67,9 +68,9 @@ TEST_F(ArchiveImageTest, TheBuiltInArchiveUnpacksAsTheProgramsOwnDataDoes) {
   ASSERT_GT(kBuiltinTestArchiveSize, kArchiveBlockHeadSize);
   const int64_t size = DecompressArchiveData(kBuiltinTestArchive, nullptr);
   ASSERT_GT(size, 0);
-  Bytes image(static_cast<size_t>(size));
-  ASSERT_EQ(DecompressArchiveData(kBuiltinTestArchive, image.data()), size);
-  ASSERT_EQ(OpenArchiveImage(&record_, image.data(), image.size(), nullptr), 0);
+  image_.resize(static_cast<size_t>(size));
+  ASSERT_EQ(DecompressArchiveData(kBuiltinTestArchive, image_.data()), size);
+  ASSERT_EQ(OpenArchiveImage(&record_, image_.data(), image_.size(), nullptr), 0);
   uint32_t offset = 0;
   uint32_t packSize = 0;
   ASSERT_EQ(FindArchiveFileData(&record_, "Pack.bin", &offset, &packSize), 0);
@@ -96,7 +97,8 @@ TEST_F(ArchiveImageTest, OpensUnderEveryKeyAndRestoresTheCallersImage) {
       {"version 3 reads as version 2", {2, true, "", false}, nullptr, 3},
   };
   for (const Case& c : cases) {
-    Bytes image = qztest::BuildArchive(Tree(), c.options);
+    Bytes& image = image_;
+    image = qztest::BuildArchive(Tree(), c.options);
     if (c.setVersion != 0xFFFF) {
       qztest::PlainArchive plain(image, c.options);
       plain.Set16(2, c.setVersion);
@@ -160,8 +162,8 @@ TEST_F(ArchiveImageTest, RefusedImagesAreLeftAsTheyWere) {
 }
 
 TEST_F(ArchiveImageTest, DirectoryWalkAndListing) {
-  Bytes image = qztest::BuildArchive(Tree(), {});
-  ASSERT_EQ(OpenArchiveImage(&record_, image.data(), image.size(), nullptr), 0);
+  image_ = qztest::BuildArchive(Tree(), {});
+  ASSERT_EQ(OpenArchiveImage(&record_, image_.data(), image_.size(), nullptr), 0);
   const uint32_t root = record_.currentDirectory;
   EXPECT_EQ(root, 0u);
   EXPECT_EQ(ChangeArchiveDirectory(&record_, "..", 1, nullptr), -1);  // no parent at the root
@@ -223,8 +225,8 @@ TEST_F(ArchiveImageTest, DirectoryWalkAndListing) {
 }
 
 TEST_F(ArchiveImageTest, OverlongNamesAreRefusedNotCopied) {
-  Bytes image = qztest::BuildArchive(Tree(), {});
-  ASSERT_EQ(OpenArchiveImage(&record_, image.data(), image.size(), nullptr), 0);
+  image_ = qztest::BuildArchive(Tree(), {});
+  ASSERT_EQ(OpenArchiveImage(&record_, image_.data(), image_.size(), nullptr), 0);
   for (size_t length : {kArchiveSearchKeyBytes - 1, kArchiveSearchKeyBytes, size_t{5000}}) {
     const std::string name(length, 'a');
     EXPECT_EQ(FindArchiveFileData(&record_, name.c_str(), nullptr, nullptr), -1) << length;

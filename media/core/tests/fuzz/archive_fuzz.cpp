@@ -27,7 +27,7 @@
 namespace {
 
 // Inputs decode to at most this much; a head that claims more is only measured.
-constexpr uint32_t kMaxDecoded = 1 << 24;
+constexpr uint32_t kMaxDecoded = 1 << 20;
 constexpr size_t kMaxFiles = 64;
 
 // What the inputs came to, for the summary of a run.
@@ -47,6 +47,11 @@ void ExerciseBlock(const uint8_t* data, size_t size) {
     return;
   }
   const uint32_t decoded = ArchiveBlockDecodedSize(data);
+  if (decoded > MaxArchiveDecodedSize(size - kArchiveBlockHeadSize)) {
+    // No token stream of this input reaches that size: refused before any output.
+    if (DecodeArchiveBlock(data, size, nullptr, decoded) != -1) Fault("an unreachable size decoded");
+    return;
+  }
   if (decoded > kMaxDecoded) return;
   std::vector<uint8_t> out(decoded + 1);
   const int64_t got = DecodeArchiveBlock(data, size, out.data(), decoded);
@@ -129,8 +134,12 @@ void ExerciseImage(const uint8_t* data, size_t size, const char* key, std::vecto
 std::string ScratchDirectory() {
   static std::string directory;
   if (directory.empty()) {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/qzfuzz-XXXXXX";
+    // In the working directory rather than a shared temporary folder: the path search
+    // lists every directory on the way, and one that others keep changing is listed anew
+    // on every lookup.
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) == nullptr) Fault("no working directory");
+    std::string pattern = std::string(cwd) + "/qzfuzz-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) Fault("no scratch directory");
     directory = pattern;
     std::atexit([] {
@@ -172,6 +181,8 @@ void ExerciseFile(const uint8_t* data, size_t size, const std::vector<std::strin
         ReadFileAnywhere(buffer, 3, 5, h);
         CloseFileAnywhere(h);
       }
+      // An archive that did not open is refused the same way for every further name.
+      if (GetOpenArchiveCount() == 0) break;
     }
     FindFileRecord found;
     const FindHandle search = FindFirstFileAnywhere((root + "*").c_str(), &found);

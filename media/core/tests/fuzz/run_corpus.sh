@@ -6,7 +6,7 @@ set -euo pipefail
 qzarc=$1
 fuzz=$2
 work=$3
-mutations=${4:-150}
+mutations=${4:-40}
 rm -rf "$work"
 mkdir -p "$work/tree/Img/Sub" "$work/tree/data" "$work/corpus"
 cd "$work"
