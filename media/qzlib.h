@@ -14,3 +14,5 @@
 #include "media/core/stream.h"
 #include "media/core/timing.h"
 #include "media/core/utils.h"
+#include "media/graphics/base_image.h"
+#include "media/graphics/soft_image.h"

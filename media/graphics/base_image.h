@@ -52,10 +52,16 @@ void SplitPixelToRgba(const PixelFormatDesc* format, uint32_t value, int* r, int
 int BuildPixelFormat(PixelFormatDesc* format, int bits, uint32_t redMask, uint32_t greenMask,
                      uint32_t blueMask, uint32_t alphaMask);
 int UpdateUnusedBitMask(PixelFormatDesc* format);
+// Expands a block-compressed image in place into 32-bit ARGB (0 at once for a plain one).
+// Only whole 4 x 4 blocks hold data: pixels beyond them come out transparent black.
+// Premultiplied kinds divide the colour by alpha; alpha 0 gives black.
 int DecompressDxtBaseImage(BaseImage* image);
 int ShrinkImageForMipLevel(const PixelFormatDesc* format, void* dst, int dstPitch, const void* src, int srcPitch,
                            int width, int height);
 
+// Converts the source rectangle into the destination at (dstX, dstY), without clipping.
+// -1 for an empty rectangle, a missing pointer or a block-compressed format; the largest
+// byte copied for a plain 1-byte to 1-byte copy; 0 otherwise.
 int ConvertPixelRect(void* dst, int dstPitch, const PixelFormatDesc* dstFormat,
                      const void* src, int srcPitch, const PixelFormatDesc* srcFormat,
                      const void* alphaSrc, int alphaPitch, const PixelFormatDesc* alphaFormat,
@@ -64,6 +70,8 @@ int ConvertPixelRect(void* dst, int dstPitch, const PixelFormatDesc* dstFormat,
                      int colorClear, int alphaFromRed, int keySkip, int paletteRemap);
 
 int CopyBaseImageRect(int srcX, int srcY, int w, int h, int dstX, int dstY, BaseImage* src, BaseImage* dst);
+// Clips to both images (CopyBaseImageRect) or refuses rectangles outside them (Stretch).
+// The bilinear scaled copy repeats the edge pixel for neighbours past the last column or row.
 int StretchBaseImageRect(int srcX1, int srcY1, int srcX2, int srcY2, BaseImage* src,
                          int dstX1, int dstY1, int dstX2, int dstY2, BaseImage* dst, int bilinear);
 

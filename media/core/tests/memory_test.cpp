@@ -7,6 +7,7 @@
 
 #include "media/core/library_state.h"
 #include "media/core/log.h"
+#include "media/platform/clock.h"
 #include "media/platform/debug_output.h"
 #include "testing/temp_dir.h"
 
@@ -17,6 +18,7 @@ class MemoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::SetDebugOutputEnabled(false);
+    plat::UseManualClock(true);  // every stamp reads 0
     cwd_ = std::make_unique<qztest::ScopedCurrentDir>(dir_.path());
     std::strcpy(g_startDirectory, dir_.WindowsPath().c_str());
     EnableLogOutput(1);
@@ -24,6 +26,7 @@ class MemoryTest : public ::testing::Test {
   }
   void TearDown() override {
     g_startDirectory[0] = 0;
+    plat::UseManualClock(false);
     cwd_.reset();
     plat::SetDebugOutputEnabled(true);
   }
