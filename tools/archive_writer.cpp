@@ -324,7 +324,8 @@ ArchiveBuilder::Node* ArchiveBuilder::Walk(const std::string& path, bool makeLas
         return nullptr;
       }
       if (last && !lastIsDirectory) {
-        error = "added twice: " + plat::Cp932ToUtf8Lossy(path);
+        error = (it->directory ? "a directory stands where a file is wanted: " : "added twice: ") +
+                plat::Cp932ToUtf8Lossy(path);
         return nullptr;
       }
       node = &*it;

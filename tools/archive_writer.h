@@ -3,7 +3,9 @@
 // The packer lays an archive out as its reader expects it (media/core/archive_format.h):
 // the header, the data area, then the table block (names, file table, directory table).
 // Entries of a directory are sorted by their names' bytes; directories are laid out
-// breadth first, the root's record first.
+// breadth first, the root's record first. The first word of a directory record, which
+// the reader ignores, holds the offset of the directory's own entry in the file table
+// (0xFFFFFFFF for the root). Files get the attribute 0x80, directories 0x10.
 #pragma once
 
 #include <cstddef>
