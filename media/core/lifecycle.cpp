@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "media/core/archive_list.h"
+#include "media/core/archive.h"
 #include "media/core/file_access.h"
 #include "media/core/input.h"
 #include "media/core/library_lock.h"

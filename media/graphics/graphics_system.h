@@ -5,6 +5,7 @@
 #pragma once
 
 #include "media/core/math3d.h"
+#include "media/graphics/draw_state.h"
 
 using GraphicsRestoreCallback = void (*)();
 
@@ -21,7 +22,6 @@ int SetDoubled320x240Mode(int flag);
 // Screen settings read by the library start.
 int QueryScreenSizeDefaulted(int* width, int* height);
 int QueryScreenState(int* width, int* height, int* depth);
-int QueryColorDepth();
 // The wanted screen size and the pixel-doubling flag that the start may change.
 int SetWantedScreenSize(int width, int height);
 int SetPixelDoublingFlag(int flag);

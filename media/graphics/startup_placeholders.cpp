@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "media/core/library_state.h"
+#include "media/graphics/draw_state.h"
 #include "media/platform/window.h"
 
 namespace {
@@ -13,7 +14,6 @@ int g_graphicsStarted = 0;
 GraphicsRestoreCallback g_restoreCallback = nullptr;
 int g_wantedWidth = 0;
 int g_wantedHeight = 0;
-int g_colorDepth = 0;
 int g_pixelDoubling = 0;
 int g_doubledSetting = 0;
 int g_deviceAllowed = 1;
@@ -62,11 +62,9 @@ int QueryScreenState(int* width, int* height, int* depth) {
                        (g_wantedWidth == 320 && g_wantedHeight == 240);
   if (width != nullptr) *width = reduced ? 320 : g_wantedWidth;
   if (height != nullptr) *height = reduced ? 240 : g_wantedHeight;
-  if (depth != nullptr) *depth = g_colorDepth;
+  if (depth != nullptr) *depth = g_drawState.ScreenColorDepth;
   return 0;
 }
-
-int QueryColorDepth() { return g_colorDepth != 0 ? g_colorDepth : 16; }
 
 int SetWantedScreenSize(int width, int height) {
   g_wantedWidth = width;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <climits>
@@ -46,6 +47,16 @@ int ThreadCount() {
   for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
     (void)entry;
     ++n;
+  }
+  return n;
+}
+
+// A joined thread can stay listed under /proc for a moment after it ended.
+int ThreadCountSettled(int expected) {
+  int n = ThreadCount();
+  for (int i = 0; i < 200 && n != expected; ++i) {
+    usleep(5000);
+    n = ThreadCount();
   }
   return n;
 }
@@ -226,18 +237,18 @@ TEST_F(FileTest, ReadFileLineLeavesThePositionAfterTheLineEnd) {
 
 TEST_F(FileTest, ClosingAThreadedFileEndsItsThread) {
   Write("f.bin", Pattern(1000));
-  const int before = ThreadCount();
+  const int before = ThreadCountSettled(1);  // threads of earlier tests may still be listed
   for (int cache = 0; cache <= 1; ++cache) {
     FileHandle h = OpenAsyncFile("f.bin", cache, 1, 1 - cache);
     ASSERT_NE(h, 0u);
-    EXPECT_EQ(ThreadCount(), before + 1);
+    EXPECT_EQ(ThreadCountSettled(before + 1), before + 1);
     EXPECT_EQ(CloseAsyncFile(h), 0);
-    EXPECT_EQ(ThreadCount(), before);
+    EXPECT_EQ(ThreadCountSettled(before), before);
   }
   // A missing file fails before any thread starts.
   const int live = GetTrackedLiveCount();
   EXPECT_EQ(OpenAsyncFile("missing.bin", 0, 1, 1), 0u);
-  EXPECT_EQ(ThreadCount(), before);
+  EXPECT_EQ(ThreadCountSettled(before), before);
   EXPECT_EQ(GetTrackedLiveCount(), live);
 }
 
@@ -328,7 +339,7 @@ TEST_F(FileTest, TheInstalledTableServesEveryCaller) {
 TEST_F(FileTest, PlainDirectoryOperations) {
   Write("Sub/Pic.PNG", "12345");
   Write("Sub/other.txt", "");
-  const FileFunctionTable* table = GetFileFunctionTable();
+  const FileFunctionTable* table = GetPlainFileFunctionTable();
   char buffer[kQzMaxPath];
   EXPECT_EQ(table->getCurrentDirectory(buffer), static_cast<int>(dir_.WindowsPath().size()));
   EXPECT_EQ(buffer, dir_.WindowsPath());
