@@ -260,7 +260,7 @@ TEST_F(MessageLayerTest, CompositionMessagesOnlyWhileTheInputMethodIsOn) {
   backend_->PushEditing("\xE3\x81\x82\xE3\x81\x84", 1);
   std::vector<MSG> taken = Drain();
   ASSERT_EQ(Numbers(taken), (std::vector<UINT>{WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION}));
-  EXPECT_EQ(taken[1].lParam, GCS_COMPSTR | GCS_CURSORPOS);
+  EXPECT_EQ(taken[1].lParam, GCS_COMPSTR | GCS_CURSORPOS | GCS_COMPCLAUSE);
   std::string text;
   int cursor = 0;
   EXPECT_TRUE(GetImeComposition(text, cursor));
