@@ -27,6 +27,8 @@ struct TypedCharBuffer {
 
 TypedCharBuffer g_ring = {};
 ImeCompositionState g_ime = {};
+// The composition text area, its terminator included.
+char g_compositionText[kCompositionTextSize] = {};
 int g_inOpenStatusHandling = 0;
 
 struct CursorBlink {
@@ -45,11 +47,16 @@ constexpr int kEditCodes[] = {kEditCodeDelete, kEditCodeLeft,   kEditCodeRight, 
 
 int Advance(int index) { return index + 1 == kRingSize ? 0 : index + 1; }
 
-void ClearCompositionText() { std::memset(g_ime.text, 0, sizeof g_ime.text); }
+void ClearCompositionText() { std::memset(g_compositionText, 0, sizeof g_compositionText); }
+
+// Reads at most the area's size less its terminator.
+int ReadIntoCompositionArea(HWND window, LPARAM kind) {
+  return ImmGetCompositionString(window, kind, g_compositionText, sizeof g_compositionText - 1);
+}
 
 void ReadCompositionText(HWND window) {
   ClearCompositionText();
-  ImmGetCompositionString(window, GCS_COMPSTR, g_ime.text, sizeof g_ime.text - 1);
+  ReadIntoCompositionArea(window, GCS_COMPSTR);
 }
 
 void FreeCandidateList() {
@@ -151,13 +158,13 @@ LRESULT HandleImeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       if (lParam & GCS_COMPSTR) ReadCompositionText(window);
       if (lParam & GCS_RESULTSTR) {
         ClearCompositionText();
-        const int n = ImmGetCompositionString(window, GCS_RESULTSTR, g_ime.text, sizeof g_ime.text - 1);
-        for (int i = 0; i < n; ++i) PushTypedChar(static_cast<unsigned char>(g_ime.text[i]));
+        const int n = ReadIntoCompositionArea(window, GCS_RESULTSTR);
+        for (int i = 0; i < n; ++i) PushTypedChar(static_cast<unsigned char>(g_compositionText[i]));
         ReadCompositionText(window);
       }
       if (lParam & GCS_CURSORPOS) {
         const int bytes = ImmGetCompositionString(window, GCS_CURSORPOS, nullptr, 0);
-        g_ime.cursorChars = CountCharsInBytes(g_ime.text, bytes);
+        g_ime.cursorChars = CountCharsInBytes(g_compositionText, bytes);
       }
       if (lParam & GCS_COMPCLAUSE) {
         std::memset(g_ime.clauses, 0, sizeof g_ime.clauses);
@@ -211,6 +218,8 @@ int EnableIme(int flag) {
 
 const ImeCompositionState* GetImeCompositionState() { return &g_ime; }
 
+const char* GetImeCompositionText() { return g_compositionText; }
+
 int CountCharsInBytes(const char* text, int n) {
   if (text == nullptr || n < 1) return 0;
   int count = 0;
@@ -226,6 +235,7 @@ int InitKeyInputBuffer() {
   FreeCandidateList();
   g_ring = TypedCharBuffer{};
   g_ime = ImeCompositionState{};
+  ClearCompositionText();
   g_inOpenStatusHandling = 0;
   g_activeKeyInput = -1;
   g_blink.interval = kInputCursorBlinkMs;

@@ -50,8 +50,7 @@ int EnableIme(int flag);
 // The input method's composition as the window procedure last read it.
 struct ImeCompositionState {
   int composing;
-  char text[kCompositionTextSize];  // CP932, terminated
-  int cursorChars;                  // cursor position in characters
+  int cursorChars;  // cursor position in characters
   uint32_t clauses[kClauseAreaSize / 4];
   int clauseCount;
   void* candidateList;  // tracked block, null when none
@@ -60,6 +59,8 @@ struct ImeCompositionState {
   int imeEnabled;
 };
 const ImeCompositionState* GetImeCompositionState();
+// The composition text (CP932, terminated; at most kCompositionTextSize - 1 bytes).
+const char* GetImeCompositionText();
 
 // The number of characters in the first n bytes (a double-byte character counts once),
 // stopping at the terminator; 0 for n below 1.

@@ -113,7 +113,7 @@ TEST_F(InputTest, CompositionIsHeldAndItsResultTyped) {
   Pass();
   const ImeCompositionState* ime = GetImeCompositionState();
   EXPECT_EQ(ime->composing, 1);
-  EXPECT_STREQ(ime->text, "\x82\xC9\x82\xD9\x82\xF1\x82\xB2");
+  EXPECT_STREQ(GetImeCompositionText(), "\x82\xC9\x82\xD9\x82\xF1\x82\xB2");
   EXPECT_EQ(ime->cursorChars, 2);
   ASSERT_EQ(ime->clauseCount, 3);
   EXPECT_EQ(ime->clauses[1], 4u);
@@ -122,7 +122,7 @@ TEST_F(InputTest, CompositionIsHeldAndItsResultTyped) {
   backend_->PushText("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E");  // "日本語": three double-byte characters
   Pass();
   EXPECT_EQ(ime->composing, 0);
-  EXPECT_STREQ(ime->text, "");
+  EXPECT_STREQ(GetImeCompositionText(), "");
   EXPECT_EQ(TypedChars(), (std::vector<std::string>{"\x93\xFA", "\x96\x7B", "\x8C\xEA"}));
 
   // Switching the input method off drops a composition in progress.
@@ -131,7 +131,7 @@ TEST_F(InputTest, CompositionIsHeldAndItsResultTyped) {
   EXPECT_EQ(ime->composing, 1);
   EnableIme(0);
   EXPECT_EQ(ime->composing, 0);
-  EXPECT_STREQ(ime->text, "");
+  EXPECT_STREQ(GetImeCompositionText(), "");
   EXPECT_FALSE(IsImeEnabled(GetMainWindowHandle()));
 }
 
@@ -144,8 +144,7 @@ TEST_F(InputTest, CompositionLongerThanItsAreaKeepsTheTerminator) {
   backend_->PushEditing(long_text, 600);
   Pass();
   const ImeCompositionState* ime = GetImeCompositionState();
-  ASSERT_EQ(std::string(ime->text).size(), 1024u);
-  EXPECT_EQ(ime->text[1024], 0);
+  ASSERT_EQ(std::string(GetImeCompositionText()).size(), 1024u);
   EXPECT_EQ(ime->cursorChars, 512);
   backend_->PushText(long_text);
   Pass();
