@@ -268,32 +268,36 @@ bool CreateInputObject(int version) {
   TerminateAndExit(message);
 }
 
+struct DeviceFailureMessages {
+  const char* create;
+  const char* format;
+  const char* cooperation;
+};
+
+// The system keyboard or mouse, non-exclusive and in the background; a device that cannot
+// be had ends the program.
+void CreateSystemDevice(InputDeviceKind kind, InputDevice*& device, const DeviceFailureMessages& messages) {
+  if (!InputSucceeded(InputCreateDevice(kind, 0, &device))) FailDevice(device, messages.create);
+  if (!InputSucceeded(InputSetDataFormat(device, kind))) FailDevice(device, messages.format);
+  if (!InputSucceeded(InputSetCooperativeLevel(device, g_mainWindow.window, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND))) {
+    FailDevice(device, messages.cooperation);
+  }
+}
+
 void StartMouse() {
   WriteLog("マウスデバイスの初期化... ");
-  if (!InputSucceeded(InputCreateDevice(InputDeviceKind::Mouse, 0, &g_input.mouse))) {
-    FailDevice(g_input.mouse, "マウスデバイスの取得に失敗しました");
-  }
-  if (!InputSucceeded(InputSetDataFormat(g_input.mouse, InputDeviceKind::Mouse))) {
-    FailDevice(g_input.mouse, "マウスデバイスのデータ形式の設定に失敗しました");
-  }
-  if (!InputSucceeded(InputSetCooperativeLevel(g_input.mouse, g_mainWindow.window, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND))) {
-    FailDevice(g_input.mouse, "マウスデバイスの協調レベルの設定に失敗しました");
-  }
+  CreateSystemDevice(InputDeviceKind::Mouse, g_input.mouse,
+                     {"マウスデバイスの取得に失敗しました", "マウスデバイスのデータ形式の設定に失敗しました",
+                      "マウスデバイスの協調レベルの設定に失敗しました"});
   WriteLog("初期化成功\n");
 }
 
 // False when the keyboard's event cannot be set up.
 bool StartKeyboard() {
   WriteLog("キーボードデバイスの初期化... ");
-  if (!InputSucceeded(InputCreateDevice(InputDeviceKind::Keyboard, 0, &g_input.keyboard))) {
-    FailDevice(g_input.keyboard, "キーボードデバイスの取得に失敗しました");
-  }
-  if (!InputSucceeded(InputSetDataFormat(g_input.keyboard, InputDeviceKind::Keyboard))) {
-    FailDevice(g_input.keyboard, "キーボードデバイスのデータ形式の設定に失敗しました");
-  }
-  if (!InputSucceeded(InputSetCooperativeLevel(g_input.keyboard, g_mainWindow.window, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND))) {
-    FailDevice(g_input.keyboard, "キーボードデバイスの協調レベルの設定に失敗しました");
-  }
+  CreateSystemDevice(InputDeviceKind::Keyboard, g_input.keyboard,
+                     {"キーボードデバイスの取得に失敗しました", "キーボードデバイスのデータ形式の設定に失敗しました",
+                      "キーボードデバイスの協調レベルの設定に失敗しました"});
   if (!InputSucceeded(InputSetBufferSize(g_input.keyboard, kKeyboardBufferSize))) {
     WriteLog("キーボードのプロパティ設定に失敗しました\n");
   }

@@ -363,33 +363,29 @@ InputResult InputCreateEffect(InputDevice* device, InputEffectKind kind, InputEf
   return DI_OK;
 }
 
-InputResult InputStartEffect(InputEffect* effect) {
+namespace {
+InputResult SetEffectPlaying(InputEffect* effect, bool play) {
   Lock guard(L().mutex);
   if (effect == nullptr) return DIERR_INVALIDPARAM;
   InputDevice* d = effect->device;
   if (effect->hapticId >= 0) {
-    if (SDL_HapticRunEffect(d->haptic, effect->hapticId, 1) != 0) return DIERR_GENERIC;
-    effect->playing = true;
+    if (!play) {
+      SDL_HapticStopEffect(d->haptic, effect->hapticId);
+    } else if (SDL_HapticRunEffect(d->haptic, effect->hapticId, 1) != 0) {
+      return DIERR_GENERIC;
+    }
+    effect->playing = play;
     return DI_OK;
   }
-  effect->playing = true;
+  effect->playing = play;
   SendRumble(d);
   return DI_OK;
 }
+}  // namespace
 
-InputResult InputStopEffect(InputEffect* effect) {
-  Lock guard(L().mutex);
-  if (effect == nullptr) return DIERR_INVALIDPARAM;
-  InputDevice* d = effect->device;
-  if (effect->hapticId >= 0) {
-    SDL_HapticStopEffect(d->haptic, effect->hapticId);
-    effect->playing = false;
-    return DI_OK;
-  }
-  effect->playing = false;
-  SendRumble(d);
-  return DI_OK;
-}
+InputResult InputStartEffect(InputEffect* effect) { return SetEffectPlaying(effect, true); }
+
+InputResult InputStopEffect(InputEffect* effect) { return SetEffectPlaying(effect, false); }
 
 void InputReleaseEffect(InputEffect* effect) {
   Lock guard(L().mutex);
@@ -509,9 +505,11 @@ int SDLCALL RecordRumble(void* userdata, Uint16 low, Uint16 high) {
   return 0;
 }
 
-VirtualJoystick* VirtualById(int id) {
-  auto& v = Virtuals();
-  return id >= 0 && id < static_cast<int>(v.size()) ? v[id] : nullptr;
+template <typename Use>
+void WithVirtual(int id, Use use) {
+  Lock guard(L().mutex);
+  auto& all = Virtuals();
+  if (id >= 0 && id < static_cast<int>(all.size())) use(*all[id]);
 }
 
 }  // namespace
@@ -560,27 +558,23 @@ void DetachVirtualJoysticksForTest() {
 }
 
 void SetVirtualJoystickAxisForTest(int id, int axis, int16_t value) {
-  Lock guard(L().mutex);
-  if (VirtualJoystick* v = VirtualById(id)) SDL_JoystickSetVirtualAxis(v->joystick, axis, value);
+  WithVirtual(id, [&](VirtualJoystick& v) { SDL_JoystickSetVirtualAxis(v.joystick, axis, value); });
 }
 
 void SetVirtualJoystickButtonForTest(int id, int button, bool down) {
-  Lock guard(L().mutex);
-  if (VirtualJoystick* v = VirtualById(id)) SDL_JoystickSetVirtualButton(v->joystick, button, down ? 1 : 0);
+  WithVirtual(id, [&](VirtualJoystick& v) { SDL_JoystickSetVirtualButton(v.joystick, button, down ? 1 : 0); });
 }
 
 void SetVirtualJoystickHatForTest(int id, int hat, uint8_t bits) {
-  Lock guard(L().mutex);
-  if (VirtualJoystick* v = VirtualById(id)) SDL_JoystickSetVirtualHat(v->joystick, hat, bits);
+  WithVirtual(id, [&](VirtualJoystick& v) { SDL_JoystickSetVirtualHat(v.joystick, hat, bits); });
 }
 
 void GetVirtualJoystickRumbleForTest(int id, uint16_t& low, uint16_t& high) {
-  Lock guard(L().mutex);
   low = high = 0;
-  if (VirtualJoystick* v = VirtualById(id)) {
-    low = v->low;
-    high = v->high;
-  }
+  WithVirtual(id, [&](VirtualJoystick& v) {
+    low = v.low;
+    high = v.high;
+  });
 }
 
 }  // namespace plat
