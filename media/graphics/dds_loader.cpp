@@ -15,6 +15,7 @@ constexpr uint32_t kHeaderPitch = 0x8;
 constexpr uint32_t kHeaderMipCount = 0x20000;
 constexpr uint32_t kPixelAlpha = 0x1;
 constexpr uint32_t kPixelFourCc = 0x4;
+constexpr uint32_t kPixelRgb = 0x40;
 constexpr uint32_t kCapsComplex = 0x8;
 constexpr uint32_t kCapsMipmap = 0x400000;
 
@@ -113,9 +114,10 @@ int LoadDdsImage(StreamDescriptor* stream, BaseImage* image) {
     }
     if (blockKind == 0 && !plain) return -1;
   } else {
-    // Masks with or without the alpha flag: plain pixels of the header's depth.
-    plain = MaskFormat(int(field(88)), field(92), field(96), field(100),
-                       (pixelFlags & kPixelAlpha) != 0 ? field(104) : 0, &format);
+    // Plain pixels of the header's depth and masks. A colour file without the alpha
+    // flag is read the same way, its alpha mask left out.
+    const bool alpha = (pixelFlags & kPixelRgb) == 0 || (pixelFlags & kPixelAlpha) != 0;
+    plain = MaskFormat(int(field(88)), field(92), field(96), field(100), alpha ? field(104) : 0, &format);
     if (!plain) return -1;
   }
 
