@@ -138,7 +138,10 @@ bool WriteJpeg(jpeg_compress_struct* c, JpegFail* err, const JpegSpec& s, unsign
   c->image_width = s.width;
   c->image_height = s.height;
   c->input_components = s.components;
-  c->in_color_space = s.components == 1 ? JCS_GRAYSCALE : s.components == 4 ? JCS_CMYK : JCS_RGB;
+  c->in_color_space = s.components == 1 ? JCS_GRAYSCALE
+                     : s.components == 3 ? JCS_RGB
+                     : s.components == 4 ? JCS_CMYK
+                                         : JCS_UNKNOWN;
   jpeg_set_defaults(c);
   jpeg_set_quality(c, s.quality, TRUE);
   if (s.progressive) jpeg_simple_progression(c);

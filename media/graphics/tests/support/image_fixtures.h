@@ -106,7 +106,7 @@ struct PngSpec {
 std::string EncodePng(const PngSpec& spec);
 
 // A JPEG file through libjpeg: `pixels` hold width x height samples of `components`
-// (1 grey, 3 RGB, 4 CMYK as stored) row by row. Empty on failure.
+// (1 grey, 3 RGB, 4 CMYK as stored, 2 of no colour space) row by row. Empty on failure.
 struct JpegSpec {
   uint32_t width = 1, height = 1;
   int components = 3;
