@@ -13,4 +13,5 @@
 #include "media/core/timing.h"
 #include "media/core/utils.h"
 #include "media/graphics/base_image.h"
+#include "media/graphics/image_loader.h"
 #include "media/graphics/soft_image.h"
