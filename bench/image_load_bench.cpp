@@ -27,9 +27,9 @@ constexpr uint32_t kWidth = 640, kHeight = 480;
 const std::string& Picture(int kind) {
   static const std::array<std::string, 3> pictures = [] {
     const std::vector<uint8_t> rgb = fixtures::SampleRgbPixels(kWidth, kHeight);
-    fixtures::PngSpec png;
+    fixtures::PngFixture png;
     png.width = kWidth, png.height = kHeight;
-    fixtures::PngSpec pngAlpha = png;
+    fixtures::PngFixture pngAlpha = png;
     pngAlpha.colorType = 6;
     for (uint32_t y = 0; y < kHeight; ++y) {
       const uint8_t* row = rgb.data() + size_t(y) * kWidth * 3;
@@ -41,7 +41,7 @@ const std::string& Picture(int kind) {
       }
       pngAlpha.rows.push_back(rgba);
     }
-    fixtures::JpegSpec jpeg;
+    fixtures::JpegFixture jpeg;
     jpeg.width = kWidth, jpeg.height = kHeight, jpeg.pixels = rgb, jpeg.quality = 90;
     return std::array<std::string, 3>{fixtures::EncodePng(png), fixtures::EncodePng(pngAlpha),
                                       fixtures::EncodeJpeg(jpeg)};

@@ -8,24 +8,19 @@
 #include "media/graphics/tests/loader_test_support.h"
 #include "media/graphics/tests/support/image_fixtures.h"
 
-using fixtures::BmpSpec;
+using fixtures::BmpFixture;
 using fixtures::MakeBmp;
+using loadtest::Bytes;
 using loadtest::Loaded;
 
 namespace {
-
-std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
-  std::vector<uint8_t> out;
-  for (int v : values) out.push_back(uint8_t(v));
-  return out;
-}
 
 TEST(BmpLoaderTest, BottomUpAndTopDownTwentyFourBitsGiveTheSameImage) {
   // Picture rows of 5 pixels (15 bytes, padded to 16 in the file).
   std::vector<std::vector<uint8_t>> rows(3);
   for (int y = 0; y < 3; ++y)
     for (int i = 0; i < 15; ++i) rows[y].push_back(uint8_t(y * 50 + i));
-  BmpSpec s;
+  BmpFixture s;
   s.width = 5, s.height = 3, s.pixels = fixtures::PadRows({rows[2], rows[1], rows[0]});
   Loaded bottomUp(&LoadBmpImage, MakeBmp(s));
   s.height = -3, s.pixels = fixtures::PadRows({rows[0], rows[1], rows[2]});
@@ -42,7 +37,7 @@ TEST(BmpLoaderTest, BottomUpAndTopDownTwentyFourBitsGiveTheSameImage) {
 }
 
 TEST(BmpLoaderTest, FourBitPixelsBecomeOneByteEachWithTheFilePalette) {
-  BmpSpec s;
+  BmpFixture s;
   s.width = 5, s.height = 1, s.bits = 4, s.colorsUsed = 6;
   s.palette = {0x000000, 0x110000, 0x002200, 0x000033, 0x444444, 0x556677};
   s.pixels = Bytes({0x12, 0x34, 0x50, 0});
@@ -58,7 +53,7 @@ TEST(BmpLoaderTest, FourBitPixelsBecomeOneByteEachWithTheFilePalette) {
 
 TEST(BmpLoaderTest, PaletteIsReadAfterTheRealInformationHeader) {
   for (uint32_t infoSize : {40u, 56u, 108u, 124u}) {
-    BmpSpec s;
+    BmpFixture s;
     s.width = 2, s.height = 1, s.bits = 8, s.infoSize = infoSize, s.colorsUsed = 4;
     s.palette = {0x010203, 0x102030, 0x405060, 0x708090};
     s.pixels = Bytes({1, 3, 0, 0});
@@ -74,46 +69,46 @@ TEST(BmpLoaderTest, PaletteIsReadAfterTheRealInformationHeader) {
 TEST(BmpLoaderTest, VariantsBecomeTwentyFourBitRgb) {
   struct Case {
     const char* name;
-    BmpSpec spec;
+    BmpFixture fixture;
     int pitch;
     std::vector<uint32_t> rgb;  // raw 24-bit values, 0xRRGGBB (blue is the first byte)
   };
-  auto spec = [](int w, uint16_t bits, uint32_t compression, std::vector<uint32_t> masks, std::vector<uint8_t> px,
+  auto make = [](int w, uint16_t bits, uint32_t compression, std::vector<uint32_t> masks, std::vector<uint8_t> px,
                  uint32_t infoSize = 40) {
-    BmpSpec s;
+    BmpFixture s;
     s.width = w, s.height = 1, s.bits = bits, s.compression = compression, s.masks = masks, s.pixels = px;
     s.infoSize = infoSize;
     return s;
   };
-  BmpSpec oneBit = spec(9, 1, 0, {}, Bytes({0xB3, 0x80, 0, 0}));
+  BmpFixture oneBit = make(9, 1, 0, {}, Bytes({0xB3, 0x80, 0, 0}));
   oneBit.palette = {0x000000, 0xFF8000};
   const uint32_t kOrange = 0xFF8000;
   Case cases[] = {
       {"1 bit", oneBit, 28, {kOrange, 0, kOrange, kOrange, 0, 0, kOrange, kOrange, kOrange}},
-      {"16 bits 5:5:5", spec(3, 16, 0, {}, Bytes({0xFF, 0x7F, 0x1F, 0x00, 0x10, 0x42, 0, 0})), 12,
+      {"16 bits 5:5:5", make(3, 16, 0, {}, Bytes({0xFF, 0x7F, 0x1F, 0x00, 0x10, 0x42, 0, 0})), 12,
        {0xFFFFFF, 0x0000FF, 0x838383}},
-      {"16 bits 5:6:5 fields", spec(3, 16, 3, {0xF800, 0x7E0, 0x1F}, Bytes({0x00, 0xF8, 0xE0, 0x07, 0x10, 0, 0, 0})),
+      {"16 bits 5:6:5 fields", make(3, 16, 3, {0xF800, 0x7E0, 0x1F}, Bytes({0x00, 0xF8, 0xE0, 0x07, 0x10, 0, 0, 0})),
        12, {0xFF0000, 0x00FF00, 0x000083}},
       {"16 bits 4:4:4 fields, long header",
-       spec(1, 16, 3, {0xF00, 0xF0, 0xF}, Bytes({0x84, 0x0F, 0, 0}), 124), 4, {0xFF8844}},
-      {"32 bits", spec(2, 32, 0, {}, Bytes({10, 20, 30, 99, 1, 2, 3, 4})), 8, {0x1E140A, 0x030201}},
-      {"32 bits fields, red low", spec(1, 32, 3, {0xFF, 0xFF00, 0xFF0000}, Bytes({10, 20, 30, 0})), 4, {0x0A141E}},
-      {"32 bits, 10-bit fields", spec(1, 32, 3, {0x3FF00000, 0xFFC00, 0x3FF}, Bytes({0x01, 0x00, 0xF8, 0x3F})), 4,
+       make(1, 16, 3, {0xF00, 0xF0, 0xF}, Bytes({0x84, 0x0F, 0, 0}), 124), 4, {0xFF8844}},
+      {"32 bits", make(2, 32, 0, {}, Bytes({10, 20, 30, 99, 1, 2, 3, 4})), 8, {0x1E140A, 0x030201}},
+      {"32 bits fields, red low", make(1, 32, 3, {0xFF, 0xFF00, 0xFF0000}, Bytes({10, 20, 30, 0})), 4, {0x0A141E}},
+      {"32 bits, 10-bit fields", make(1, 32, 3, {0x3FF00000, 0xFFC00, 0x3FF}, Bytes({0x01, 0x00, 0xF8, 0x3F})), 4,
        {0xFF8000}},
   };
   for (Case& c : cases) {
-    Loaded l(&LoadBmpImage, MakeBmp(c.spec));
+    Loaded l(&LoadBmpImage, MakeBmp(c.fixture));
     ASSERT_EQ(l.result, 0) << c.name;
     EXPECT_EQ(l.image.Format.BitsPerPixel, 24) << c.name;
     EXPECT_EQ(l.image.Format.RedMask, 0xFF0000u) << c.name;
     EXPECT_EQ(l.image.Pitch, c.pitch) << c.name;
-    EXPECT_EQ(l.image.Width, c.spec.width) << c.name;
+    EXPECT_EQ(l.image.Width, c.fixture.width) << c.name;
     EXPECT_EQ(l.Values(), c.rgb) << c.name;
   }
 }
 
 TEST(BmpLoaderTest, RunLengthEightAndFourBits) {
-  BmpSpec rle8;
+  BmpFixture rle8;
   rle8.width = 6, rle8.height = 3, rle8.bits = 8, rle8.compression = 1, rle8.palette = {0, 0x00FF00}, rle8.colorsUsed = 2;
   rle8.pixels = Bytes({3, 7,                 // a run of three 7s
                        0, 3, 1, 2, 3, 0,     // three bytes as they stand, then padding
@@ -128,7 +123,7 @@ TEST(BmpLoaderTest, RunLengthEightAndFourBits) {
                                                0, 0, 0, 0, 0, 0,  //
                                                7, 7, 7, 1, 2, 3}));
 
-  BmpSpec rle4;
+  BmpFixture rle4;
   rle4.width = 8, rle4.height = 2, rle4.bits = 4, rle4.compression = 2, rle4.palette.assign(16, 0);
   rle4.pixels = Bytes({5, 0x12,            // 1 2 1 2 1
                        0, 3, 0x34, 0x50,   // three nibbles: 3 4 5
@@ -153,7 +148,7 @@ TEST(BmpLoaderTest, MalformedRunLengthDataStaysInBounds) {
       {"data ends inside a pair", Bytes({2, 3, 5}), {0, 0, 0, 0, 3, 3, 0, 0}},
   };
   for (const Case& c : cases) {
-    BmpSpec s;
+    BmpFixture s;
     s.width = 4, s.height = 2, s.bits = 8, s.compression = 1, s.pixels = c.data;
     s.palette = {0}, s.colorsUsed = 1;
     Loaded l(&LoadBmpImage, MakeBmp(s));
@@ -164,41 +159,41 @@ TEST(BmpLoaderTest, MalformedRunLengthDataStaysInBounds) {
 
 TEST(BmpLoaderTest, BadHeadersAndShortDataAreRefused) {
   auto base = [] {
-    BmpSpec s;
+    BmpFixture s;
     s.width = 4, s.height = 4, s.bits = 24, s.pixels = std::vector<uint8_t>(48, 7);
     return s;
   };
   struct Case {
     const char* name;
-    BmpSpec spec;
+    BmpFixture fixture;
   };
   std::vector<Case> cases;
   auto add = [&](const char* name, auto change) {
-    BmpSpec s = base();
+    BmpFixture s = base();
     change(s);
     cases.push_back({name, s});
   };
-  add("width times bits overflows", [](BmpSpec& s) { s.width = 0x7FFFFFFF, s.bits = 32; });
-  add("smallest height", [](BmpSpec& s) { s.height = INT32_MIN; });
-  add("width 0", [](BmpSpec& s) { s.width = 0; });
-  add("height 0", [](BmpSpec& s) { s.height = 0; });
-  add("wider than the limit", [](BmpSpec& s) {
+  add("width times bits overflows", [](BmpFixture& s) { s.width = 0x7FFFFFFF, s.bits = 32; });
+  add("smallest height", [](BmpFixture& s) { s.height = INT32_MIN; });
+  add("width 0", [](BmpFixture& s) { s.width = 0; });
+  add("height 0", [](BmpFixture& s) { s.height = 0; });
+  add("wider than the limit", [](BmpFixture& s) {
     s.width = kMaxLoadedImageSide + 1, s.height = 1, s.pixels.assign(size_t(s.width) * 3 + 1, 0);
   });
-  add("one byte of pixels short", [](BmpSpec& s) { s.pixels.resize(47); });
-  add("information header of 12 bytes", [](BmpSpec& s) { s.infoSize = 12; });
-  add("embedded compression", [](BmpSpec& s) { s.compression = 4; });
-  add("run-length 8 with 24 bits", [](BmpSpec& s) { s.compression = 1; });
-  add("bit fields of 24 bits", [](BmpSpec& s) { s.compression = 3, s.masks = {0xFF0000, 0xFF00, 0xFF}; });
-  add("bit fields all zero", [](BmpSpec& s) { s.bits = 16, s.compression = 3, s.masks = {0, 0, 0}; });
-  add("bit field in two runs", [](BmpSpec& s) { s.bits = 16, s.compression = 3, s.masks = {0xF0F0, 0xF, 0}; });
-  add("bit field past 16 bits", [](BmpSpec& s) { s.bits = 16, s.compression = 3, s.masks = {0x1F0000, 0x3E0, 0x1F}; });
-  add("two bits per pixel", [](BmpSpec& s) { s.bits = 2; });
-  add("palette cut short", [](BmpSpec& s) {
+  add("one byte of pixels short", [](BmpFixture& s) { s.pixels.resize(47); });
+  add("information header of 12 bytes", [](BmpFixture& s) { s.infoSize = 12; });
+  add("embedded compression", [](BmpFixture& s) { s.compression = 4; });
+  add("run-length 8 with 24 bits", [](BmpFixture& s) { s.compression = 1; });
+  add("bit fields of 24 bits", [](BmpFixture& s) { s.compression = 3, s.masks = {0xFF0000, 0xFF00, 0xFF}; });
+  add("bit fields all zero", [](BmpFixture& s) { s.bits = 16, s.compression = 3, s.masks = {0, 0, 0}; });
+  add("bit field in two runs", [](BmpFixture& s) { s.bits = 16, s.compression = 3, s.masks = {0xF0F0, 0xF, 0}; });
+  add("bit field past 16 bits", [](BmpFixture& s) { s.bits = 16, s.compression = 3, s.masks = {0x1F0000, 0x3E0, 0x1F}; });
+  add("two bits per pixel", [](BmpFixture& s) { s.bits = 2; });
+  add("palette cut short", [](BmpFixture& s) {
     s.width = 1, s.height = 1, s.bits = 8, s.palette = {0, 0}, s.pixels = {0, 0, 0, 0};
   });
   for (const Case& c : cases) {
-    Loaded l(&LoadBmpImage, MakeBmp(c.spec));
+    Loaded l(&LoadBmpImage, MakeBmp(c.fixture));
     EXPECT_EQ(l.result, -1) << c.name;
   }
   std::string notBmp = MakeBmp(base());

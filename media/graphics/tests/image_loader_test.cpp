@@ -115,12 +115,12 @@ class ImageFileTest : public ::testing::Test {
 
 // A 3 x 2 RGB picture and a 3 x 2 grey one.
 std::string ColourPng() {
-  fixtures::PngSpec p;
+  fixtures::PngFixture p;
   p.width = 3, p.height = 2, p.rows = {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {10, 11, 12, 13, 14, 15, 16, 17, 18}};
   return fixtures::EncodePng(p);
 }
 std::string GreyBmp() {
-  fixtures::BmpSpec s;
+  fixtures::BmpFixture s;
   s.width = 3, s.height = -2, s.bits = 8, s.colorsUsed = 1, s.palette = {0xFFFFFF};
   s.pixels = {0, 50, 100, 0, 150, 200, 250, 0};
   return fixtures::MakeBmp(s);
@@ -190,7 +190,7 @@ TEST_F(ImageFileTest, MirrorReversesEveryRowOfBothImages) {
   ReleaseBaseImage(&alphaImage);
 
   // Block-compressed pictures are expanded first.
-  fixtures::DdsSpec d;
+  fixtures::DdsFixture d;
   d.width = 8, d.height = 4;
   d.data = {0x1F, 0, 0x1F, 0, 0, 0, 0, 0, 0xE0, 0x07, 0xE0, 0x07, 0, 0, 0, 0};  // blue block, green block
   Loaded mirrored(nullptr, fixtures::MakeDds(d), 1);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,13 @@
 #include "media/graphics/image_loader.h"
 
 namespace loadtest {
+
+// Bytes from a list of small numbers.
+inline std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
+  std::vector<uint8_t> out;
+  for (int v : values) out.push_back(uint8_t(v));
+  return out;
+}
 
 // The result of one load; the image is released with the object.
 class Loaded {

@@ -2,34 +2,25 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "media/core/library_state.h"
-#include "media/core/log.h"
 #include "media/graphics/image_loader.h"
 #include "media/graphics/tests/loader_test_support.h"
 #include "media/graphics/tests/support/image_fixtures.h"
-#include "media/platform/debug_output.h"
-#include "testing/temp_dir.h"
+#include "testing/log_capture.h"
 
 using fixtures::EncodeJpeg;
 using fixtures::EncodePng;
-using fixtures::JpegSpec;
-using fixtures::PngSpec;
+using fixtures::JpegFixture;
+using fixtures::PngFixture;
+using loadtest::Bytes;
 using loadtest::Loaded;
 
 namespace {
 
-std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
-  std::vector<uint8_t> out;
-  for (int v : values) out.push_back(uint8_t(v));
-  return out;
-}
-
-PngSpec Png(int colorType, int depth, uint32_t w, std::vector<std::vector<uint8_t>> rows) {
-  PngSpec p;
+PngFixture Png(int colorType, int depth, uint32_t w, std::vector<std::vector<uint8_t>> rows) {
+  PngFixture p;
   p.colorType = colorType, p.bitDepth = depth, p.width = w, p.height = uint32_t(rows.size()), p.rows = rows;
   return p;
 }
@@ -37,7 +28,7 @@ PngSpec Png(int colorType, int depth, uint32_t w, std::vector<std::vector<uint8_
 // --- PNG ---
 
 TEST(PngLoaderTest, PalettedPicturesKeepIndicesAndTheFilePalette) {
-  PngSpec p = Png(3, 8, 3, {Bytes({2, 0, 1})});
+  PngFixture p = Png(3, 8, 3, {Bytes({2, 0, 1})});
   p.palette = {0x102030, 0x405060, 0x708090};
   Loaded l(&LoadPngImage, EncodePng(p));
   ASSERT_EQ(l.result, 0);
@@ -66,7 +57,7 @@ TEST(PngLoaderTest, PixelsBelowEightBitsAreUnpackedInOrder) {
       {0, 4, 3, Bytes({0x0F, 0x80}), {0, 255, 136}},
   };
   for (const Case& c : cases) {
-    PngSpec p = Png(c.colorType, c.depth, c.width, {c.row});
+    PngFixture p = Png(c.colorType, c.depth, c.width, {c.row});
     for (int i = 0; i < (1 << c.depth) && c.colorType == 3; ++i) p.palette.push_back(uint32_t(i));
     Loaded l(&LoadPngImage, EncodePng(p));
     ASSERT_EQ(l.result, 0) << c.colorType << "/" << c.depth;
@@ -78,14 +69,14 @@ TEST(PngLoaderTest, PixelsBelowEightBitsAreUnpackedInOrder) {
 TEST(PngLoaderTest, ColourPicturesBecomeBlueGreenRedWithTheHighBytes) {
   struct Case {
     const char* name;
-    PngSpec spec;
+    PngFixture fixture;
     int bits, pitch;
     uint32_t alphaMask;
     std::vector<uint32_t> values;
   };
-  PngSpec rgbKey = Png(2, 8, 2, {Bytes({1, 2, 3, 4, 5, 6})});
+  PngFixture rgbKey = Png(2, 8, 2, {Bytes({1, 2, 3, 4, 5, 6})});
   rgbKey.rgbKey = true, rgbKey.keyRgb[0] = 1, rgbKey.keyRgb[1] = 2, rgbKey.keyRgb[2] = 3;
-  PngSpec paletteAlpha = Png(3, 8, 2, {Bytes({0, 1})});
+  PngFixture paletteAlpha = Png(3, 8, 2, {Bytes({0, 1})});
   paletteAlpha.palette = {0x0A0B0C, 0x0D0E0F}, paletteAlpha.paletteAlpha = {0x40};
   Case cases[] = {
       {"RGB 8", Png(2, 8, 2, {Bytes({1, 2, 3, 4, 5, 6})}), 24, 6, 0, {0x010203, 0x040506}},
@@ -96,7 +87,7 @@ TEST(PngLoaderTest, ColourPicturesBecomeBlueGreenRedWithTheHighBytes) {
       {"palette with alpha", paletteAlpha, 32, 8, 0xFF000000u, {0x400A0B0C, 0xFF0D0E0F}},
   };
   for (const Case& c : cases) {
-    Loaded l(&LoadPngImage, EncodePng(c.spec));
+    Loaded l(&LoadPngImage, EncodePng(c.fixture));
     ASSERT_EQ(l.result, 0) << c.name;
     EXPECT_EQ(l.image.Format.BitsPerPixel, c.bits) << c.name;
     EXPECT_EQ(l.image.Format.RedMask, 0xFF0000u) << c.name;
@@ -123,13 +114,13 @@ TEST(PngLoaderTest, GreyPictures) {
 // then alpha, and the alpha byte is the format's alpha channel (so transparent pixels
 // convert and draw transparent).
 TEST(PngLoaderTest, GreyWithAlphaDeclaresItsAlphaByte) {
-  PngSpec key8 = Png(0, 8, 3, {Bytes({0, 128, 255})});
+  PngFixture key8 = Png(0, 8, 3, {Bytes({0, 128, 255})});
   key8.greyKey = true, key8.keyGrey = 128;
-  PngSpec key2 = Png(0, 2, 3, {Bytes({0x24})});  // 0, 2, 1
+  PngFixture key2 = Png(0, 2, 3, {Bytes({0x24})});  // 0, 2, 1
   key2.greyKey = true, key2.keyGrey = 2;
   struct Case {
     const char* name;
-    PngSpec spec;
+    PngFixture fixture;
     std::vector<uint32_t> values;
   } cases[] = {
       {"grey and alpha 8", Png(4, 8, 3, {Bytes({10, 0, 20, 255, 30, 128})}), {0x000A, 0xFF14, 0x801E}},
@@ -138,11 +129,11 @@ TEST(PngLoaderTest, GreyWithAlphaDeclaresItsAlphaByte) {
       {"grey 2 with a transparent value", key2, {0xFF00, 0x00AA, 0xFF55}},
   };
   for (const Case& c : cases) {
-    Loaded l(&LoadPngImage, EncodePng(c.spec));
+    Loaded l(&LoadPngImage, EncodePng(c.fixture));
     ASSERT_EQ(l.result, 0) << c.name;
     const PixelFormatDesc& f = l.image.Format;
     EXPECT_EQ(f.BytesPerPixel, 2) << c.name;
-    EXPECT_EQ(l.image.Pitch, 2 * int(c.spec.width)) << c.name;
+    EXPECT_EQ(l.image.Pitch, 2 * int(c.fixture.width)) << c.name;
     EXPECT_EQ(f.RedMask | f.GreenMask | f.BlueMask, 0xFFu) << c.name;
     EXPECT_EQ(f.AlphaMask, 0xFF00u) << c.name;
     EXPECT_EQ(f.AlphaWidth, 8) << c.name;
@@ -165,10 +156,10 @@ TEST(PngLoaderTest, GreyWithAlphaDeclaresItsAlphaByte) {
 }
 
 TEST(PngLoaderTest, InterlacedPicturesEqualTheirPlainForm) {
-  PngSpec specs[] = {Png(2, 8, 9, {}), Png(3, 4, 11, {}), Png(0, 1, 13, {}), Png(6, 16, 5, {})};
+  PngFixture specs[] = {Png(2, 8, 9, {}), Png(3, 4, 11, {}), Png(0, 1, 13, {}), Png(6, 16, 5, {})};
   const int bitsPerPixel[] = {24, 4, 1, 64};
   for (int i = 0; i < 4; ++i) {
-    PngSpec& p = specs[i];
+    PngFixture& p = specs[i];
     p.height = 7;
     const size_t rowBytes = (size_t(p.width) * bitsPerPixel[i] + 7) / 8;
     for (uint32_t y = 0; y < p.height; ++y) {
@@ -189,7 +180,7 @@ TEST(PngLoaderTest, InterlacedPicturesEqualTheirPlainForm) {
 }
 
 TEST(PngLoaderTest, DamagedOrForeignDataIsRefused) {
-  PngSpec p = Png(2, 8, 16, {});
+  PngFixture p = Png(2, 8, 16, {});
   for (int y = 0; y < 16; ++y) p.rows.push_back(std::vector<uint8_t>(48, uint8_t(y * 9)));
   p.height = 16;
   p.compression = 0;  // stored: the pixel data lies in the file as it is
@@ -208,8 +199,8 @@ TEST(PngLoaderTest, DamagedOrForeignDataIsRefused) {
 // --- JPEG ---
 
 // A flat picture of one sample value per component.
-JpegSpec FlatJpeg(uint32_t w, uint32_t h, std::vector<uint8_t> sample) {
-  JpegSpec j;
+JpegFixture FlatJpeg(uint32_t w, uint32_t h, std::vector<uint8_t> sample) {
+  JpegFixture j;
   j.width = w, j.height = h, j.components = int(sample.size()), j.quality = 100;
   for (uint32_t i = 0; i < w * h; ++i) j.pixels.insert(j.pixels.end(), sample.begin(), sample.end());
   return j;
@@ -225,14 +216,14 @@ void ExpectNear(uint32_t actual, uint32_t expected, int bytes, const char* what)
 TEST(JpegLoaderTest, GreyColourAndCmykPictures) {
   struct Case {
     const char* name;
-    JpegSpec spec;
+    JpegFixture fixture;
     int bytes, pitch;
     uint32_t value;  // raw value of every pixel
   } cases[] = {
       {"grey", FlatJpeg(9, 5, {100}), 1, 9, 100},
       {"colour of width 3", FlatJpeg(3, 2, {200, 100, 50}), 3, 9, 0xC86432},
       {"progressive colour", [] {
-         JpegSpec j = FlatJpeg(17, 9, {10, 250, 130});
+         JpegFixture j = FlatJpeg(17, 9, {10, 250, 130});
          j.progressive = true;
          return j;
        }(), 3, 51, 0x0AFA82},
@@ -241,10 +232,10 @@ TEST(JpegLoaderTest, GreyColourAndCmykPictures) {
       {"CMYK with black", FlatJpeg(5, 3, {200, 255, 100, 102}), 3, 15, 80 << 16 | 102 << 8 | 40},
   };
   for (const Case& c : cases) {
-    Loaded l(&LoadJpegImage, EncodeJpeg(c.spec));
+    Loaded l(&LoadJpegImage, EncodeJpeg(c.fixture));
     ASSERT_EQ(l.result, 0) << c.name;
-    EXPECT_EQ(l.image.Width, int(c.spec.width));
-    EXPECT_EQ(l.image.Height, int(c.spec.height));
+    EXPECT_EQ(l.image.Width, int(c.fixture.width));
+    EXPECT_EQ(l.image.Height, int(c.fixture.height));
     EXPECT_EQ(l.image.Format.BytesPerPixel, c.bytes) << c.name;
     EXPECT_EQ(l.image.Format.RedMask, 0xFF0000u) << c.name;
     EXPECT_EQ(l.image.Pitch, c.pitch) << c.name;
@@ -263,7 +254,7 @@ size_t AfterScanHeader(const std::string& jpeg) {
 
 // A photograph-like colour JPEG.
 std::string SampleJpeg(uint32_t w, uint32_t h) {
-  JpegSpec j;
+  JpegFixture j;
   j.width = w, j.height = h, j.pixels = fixtures::SampleRgbPixels(w, h);
   return EncodeJpeg(j);
 }
@@ -298,41 +289,22 @@ TEST(JpegLoaderTest, ForeignOrEmptyDataAndUnusableComponentsAreRefused) {
 
 // The libraries' warnings and errors go to the library log and nowhere else; data of
 // another format is turned away without a word.
-class LoaderMessagesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    plat::SetDebugOutputEnabled(false);
-    cwd_ = std::make_unique<qztest::ScopedCurrentDir>(dir_.path());
-    std::strcpy(g_startDirectory, dir_.WindowsPath().c_str());
-    EnableLogOutput(1);
-    OpenLogFile();
-  }
-  void TearDown() override {
-    g_startDirectory[0] = 0;
-    cwd_.reset();
-    plat::SetDebugOutputEnabled(true);
-  }
-  std::string Log() { return qztest::ReadWholeFile(dir_.File("Log.txt")); }
-
-  qztest::TempDir dir_;
-  std::unique_ptr<qztest::ScopedCurrentDir> cwd_;
-};
-
-TEST_F(LoaderMessagesTest, LibraryMessagesGoToTheLogOnly) {
-  PngSpec p = Png(2, 8, 4, {Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})});
+TEST(LoaderMessagesTest, LibraryMessagesGoToTheLogOnly) {
+  qztest::ScopedLogCapture log;
+  PngFixture p = Png(2, 8, 4, {Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})});
   const std::string png = EncodePng(p);
   const std::string jpeg = SampleJpeg(16, 16);
   testing::internal::CaptureStderr();
   EXPECT_EQ(Loaded(nullptr, png).result, 0);  // through the table: BMP and JPEG first
   EXPECT_EQ(Loaded(nullptr, jpeg).result, 0);
-  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(log.Contents(), "");
 
   EXPECT_EQ(Loaded(nullptr, jpeg.substr(0, jpeg.size() - 40)).result, 0);
-  EXPECT_NE(Log().find("JPEG: Premature end of JPEG file"), std::string::npos) << Log();
+  EXPECT_NE(log.Contents().find("JPEG: Premature end of JPEG file"), std::string::npos) << log.Contents();
   std::string crc = png;
   crc[crc.size() - 20] ^= 1;
   EXPECT_EQ(Loaded(&LoadPngImage, crc).result, -1);
-  EXPECT_NE(Log().find("PNG: "), std::string::npos) << Log();
+  EXPECT_NE(log.Contents().find("PNG: "), std::string::npos) << log.Contents();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 

@@ -7,25 +7,20 @@
 #include "media/graphics/tests/loader_test_support.h"
 #include "media/graphics/tests/support/image_fixtures.h"
 
-using fixtures::DdsSpec;
+using fixtures::DdsFixture;
 using fixtures::MakeBgra;
 using fixtures::MakeDds;
 using fixtures::MakeTga;
-using fixtures::TgaSpec;
+using fixtures::TgaFixture;
+using loadtest::Bytes;
 using loadtest::Loaded;
 
 namespace {
 
-std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
-  std::vector<uint8_t> out;
-  for (int v : values) out.push_back(uint8_t(v));
-  return out;
-}
-
 // --- TGA ---
 
-TgaSpec Tga24(uint16_t w, uint16_t h, std::vector<uint8_t> data) {
-  TgaSpec t;
+TgaFixture Tga24(uint16_t w, uint16_t h, std::vector<uint8_t> data) {
+  TgaFixture t;
   t.width = w, t.height = h, t.pixelBits = 24, t.data = data;
   return t;
 }
@@ -33,34 +28,34 @@ TgaSpec Tga24(uint16_t w, uint16_t h, std::vector<uint8_t> data) {
 TEST(TgaLoaderTest, UnsupportedOrDamagedHeadersAreRefused) {
   struct Case {
     const char* name;
-    TgaSpec spec;
+    TgaFixture fixture;
   };
   std::vector<Case> cases;
   auto add = [&](const char* name, auto change) {
-    TgaSpec t = Tga24(2, 2, std::vector<uint8_t>(12, 9));
+    TgaFixture t = Tga24(2, 2, std::vector<uint8_t>(12, 9));
     change(t);
     cases.push_back({name, t});
   };
-  add("grey type 3", [](TgaSpec& t) { t.imageType = 3; });
-  add("y origin 10", [](TgaSpec& t) { t.yOrigin = 10; });
-  add("x origin 1", [](TgaSpec& t) { t.xOrigin = 1; });
-  add("width 8193", [](TgaSpec& t) { t.width = 8193; });
-  add("height 0", [](TgaSpec& t) { t.height = 0; });
-  add("15-bit pixels", [](TgaSpec& t) { t.pixelBits = 15; });
-  add("pixel data one byte short", [](TgaSpec& t) { t.data.pop_back(); });
-  add("map past 256 entries", [](TgaSpec& t) {
+  add("grey type 3", [](TgaFixture& t) { t.imageType = 3; });
+  add("y origin 10", [](TgaFixture& t) { t.yOrigin = 10; });
+  add("x origin 1", [](TgaFixture& t) { t.xOrigin = 1; });
+  add("width 8193", [](TgaFixture& t) { t.width = 8193; });
+  add("height 0", [](TgaFixture& t) { t.height = 0; });
+  add("15-bit pixels", [](TgaFixture& t) { t.pixelBits = 15; });
+  add("pixel data one byte short", [](TgaFixture& t) { t.data.pop_back(); });
+  add("map past 256 entries", [](TgaFixture& t) {
     t.imageType = 1, t.colorMapType = 1, t.mapFirst = 200, t.mapLength = 57, t.mapEntryBits = 24, t.pixelBits = 8;
     t.map.assign(57 * 3, 1), t.data.assign(4, 0);
   });
-  add("map indices of 16 bits", [](TgaSpec& t) {
+  add("map indices of 16 bits", [](TgaFixture& t) {
     t.imageType = 1, t.colorMapType = 1, t.mapLength = 2, t.mapEntryBits = 24, t.pixelBits = 16;
     t.map.assign(6, 1), t.data.assign(8, 0);
   });
-  add("colour-mapped without a map", [](TgaSpec& t) { t.imageType = 1, t.mapEntryBits = 24, t.pixelBits = 8; });
-  add("map cut short", [](TgaSpec& t) {
+  add("colour-mapped without a map", [](TgaFixture& t) { t.imageType = 1, t.mapEntryBits = 24, t.pixelBits = 8; });
+  add("map cut short", [](TgaFixture& t) {
     t.imageType = 1, t.colorMapType = 1, t.mapLength = 200, t.mapEntryBits = 24, t.pixelBits = 8, t.data.clear();
   });
-  for (const Case& c : cases) EXPECT_EQ(Loaded(&LoadTgaImage, MakeTga(c.spec)).result, -1) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(Loaded(&LoadTgaImage, MakeTga(c.fixture)).result, -1) << c.name;
   EXPECT_EQ(Loaded(&LoadTgaImage, MakeTga(Tga24(2, 2, std::vector<uint8_t>(12, 9)))).result, 0);
 }
 
@@ -77,7 +72,7 @@ TEST(TgaLoaderTest, DescriptorBitsSetTheOrientation) {
       {0x10, {0xD, 0xC, 0xB, 0xA}},  // both
   };
   for (const Case& c : cases) {
-    TgaSpec t = Tga24(2, 2, data);
+    TgaFixture t = Tga24(2, 2, data);
     t.descriptor = c.descriptor;
     Loaded l(&LoadTgaImage, MakeTga(t));
     ASSERT_EQ(l.result, 0);
@@ -91,7 +86,7 @@ TEST(TgaLoaderTest, PixelFormatsAndRowLength) {
     uint32_t red, alpha, unused;
   } cases[] = {{16, 0x7C00, 0, 0x8000}, {24, 0xFF0000, 0, 0}, {32, 0xFF0000, 0xFF000000u, 0}};
   for (const Case& c : cases) {
-    TgaSpec t;
+    TgaFixture t;
     t.width = 3, t.height = 1, t.pixelBits = c.bits, t.data.assign(3 * c.bits / 8, 0x5A);
     Loaded l(&LoadTgaImage, MakeTga(t));
     ASSERT_EQ(l.result, 0) << int(c.bits);
@@ -118,7 +113,7 @@ TEST(TgaLoaderTest, RunLengthPacketsAreCutAtThePictureAndAtTheData) {
       {"data ending before a repeated value", 4, Bytes({0x00, 5, 0, 0, 0x82, 6}), {5, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    TgaSpec t = Tga24(c.width, 1, c.data);
+    TgaFixture t = Tga24(c.width, 1, c.data);
     t.imageType = 10;
     Loaded l(&LoadTgaImage, MakeTga(t));
     ASSERT_EQ(l.result, 0) << c.name;
@@ -127,7 +122,7 @@ TEST(TgaLoaderTest, RunLengthPacketsAreCutAtThePictureAndAtTheData) {
 }
 
 TEST(TgaLoaderTest, FooterBytesAreNoRunLengthData) {
-  TgaSpec t = Tga24(4, 1, Bytes({0x03, 1, 2, 3}));  // a raw packet of 4 with one pixel given
+  TgaFixture t = Tga24(4, 1, Bytes({0x03, 1, 2, 3}));  // a raw packet of 4 with one pixel given
   t.imageType = 10, t.footer = true;
   Loaded l(&LoadTgaImage, MakeTga(t));
   ASSERT_EQ(l.result, 0);
@@ -135,7 +130,7 @@ TEST(TgaLoaderTest, FooterBytesAreNoRunLengthData) {
 }
 
 TEST(TgaLoaderTest, ColourMappedPicturesTakeTheirMapEntries) {
-  TgaSpec t;
+  TgaFixture t;
   t.imageType = 1, t.colorMapType = 1, t.mapFirst = 2, t.mapLength = 3, t.mapEntryBits = 24, t.pixelBits = 8;
   t.width = 4, t.height = 1, t.id = "xy";
   t.map = Bytes({0x11, 0x12, 0x13, 0x21, 0x22, 0x23, 0x31, 0x32, 0x33});
@@ -153,7 +148,7 @@ TEST(TgaLoaderTest, ColourMappedPicturesTakeTheirMapEntries) {
 
 TEST(TgaLoaderTest, ImageIdAndColourMapOfTrueColourFilesAreSkipped) {
   for (uint8_t type : {2, 10}) {
-    TgaSpec t = Tga24(2, 1, type == 2 ? Bytes({1, 2, 3, 4, 5, 6}) : Bytes({0x01, 1, 2, 3, 4, 5, 6}));
+    TgaFixture t = Tga24(2, 1, type == 2 ? Bytes({1, 2, 3, 4, 5, 6}) : Bytes({0x01, 1, 2, 3, 4, 5, 6}));
     t.imageType = type, t.id = "picture", t.colorMapType = 1, t.mapLength = 2, t.mapEntryBits = 15;
     t.map = Bytes({0xEE, 0xEE, 0xEE, 0xEE});
     Loaded l(&LoadTgaImage, MakeTga(t));
@@ -192,8 +187,8 @@ TEST(BgraLoaderTest, BadCodesSizesAndShortDataAreRefused) {
 
 // --- DDS ---
 
-DdsSpec Dxt(const char* fourCc, uint32_t w, uint32_t h, uint32_t mips, size_t bytes) {
-  DdsSpec d;
+DdsFixture Dxt(const char* fourCc, uint32_t w, uint32_t h, uint32_t mips, size_t bytes) {
+  DdsFixture d;
   d.fourCc = fourCc, d.width = w, d.height = h, d.mipCount = mips;
   if (mips != 0) d.flags |= fixtures::kDdsMipFlags, d.caps |= fixtures::kDdsMipCaps;
   for (size_t i = 0; i < bytes; ++i) d.data.push_back(uint8_t(i * 7 + 1));
@@ -229,7 +224,7 @@ TEST(DdsLoaderTest, BlockLevelsHoldWholeBlocksOfEachLevelSize) {
 }
 
 TEST(DdsLoaderTest, MipCountNeedsBothFlagAndCaps) {
-  DdsSpec d = Dxt("DXT1", 8, 8, 4, 32);
+  DdsFixture d = Dxt("DXT1", 8, 8, 4, 32);
   d.caps = 0x1000 | 0x400000;  // no complex bit
   Loaded l(&LoadDdsImage, MakeDds(d));
   ASSERT_EQ(l.result, 0);
@@ -239,7 +234,7 @@ TEST(DdsLoaderTest, MipCountNeedsBothFlagAndCaps) {
 TEST(DdsLoaderTest, BlocksOfAWidthThatIsNoMultipleOfFourExpandInPlace) {
   // 10 x 8 DXT1: three blocks to a row (the third partial), two rows; each block one colour.
   const uint16_t colours[6] = {0x001F, 0x07E0, 0xF800, 0xFFFF, 0x0000, 0x8410};
-  DdsSpec d = Dxt("DXT1", 10, 8, 0, 0);
+  DdsFixture d = Dxt("DXT1", 10, 8, 0, 0);
   for (uint16_t c : colours) {
     const std::vector<uint8_t> block = Bytes({c & 0xFF, c >> 8, c & 0xFF, c >> 8, 0, 0, 0, 0});
     d.data.insert(d.data.end(), block.begin(), block.end());
@@ -257,29 +252,29 @@ TEST(DdsLoaderTest, BlocksOfAWidthThatIsNoMultipleOfFourExpandInPlace) {
 TEST(DdsLoaderTest, PlainPixelFormats) {
   struct Case {
     const char* name;
-    DdsSpec spec;
+    DdsFixture fixture;
     int bits, pitch;
     uint32_t red, alpha;
     uint32_t first;  // the first pixel's raw value
   };
   auto number = [](uint32_t n, uint32_t w, size_t bytes) {
-    DdsSpec d;
+    DdsFixture d;
     d.fourCc = "", d.fourCcNumber = n, d.width = w, d.height = 1;
     for (size_t i = 0; i < bytes; ++i) d.data.push_back(uint8_t(0xE0 + i));
     return d;
   };
   auto masks = [](uint32_t flags, uint32_t bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a, size_t bytes) {
-    DdsSpec d;
+    DdsFixture d;
     d.pixelFlags = flags, d.bits = bits, d.width = 1, d.height = 1;
     d.masks[0] = r, d.masks[1] = g, d.masks[2] = b, d.masks[3] = a;
     for (size_t i = 0; i < bytes; ++i) d.data.push_back(uint8_t(0xE0 + i));
     return d;
   };
-  DdsSpec pitched = number(21, 3, 16);
+  DdsFixture pitched = number(21, 3, 16);
   pitched.flags |= 0x8, pitched.pitch = 16;
-  DdsSpec narrowPitch = number(21, 3, 12);
+  DdsFixture narrowPitch = number(21, 3, 12);
   narrowPitch.flags |= 0x8, narrowPitch.pitch = 4;
-  DdsSpec withMips = number(23, 2, 2 * 2 * 2 + 2);
+  DdsFixture withMips = number(23, 2, 2 * 2 * 2 + 2);
   withMips.height = 2, withMips.flags |= fixtures::kDdsMipFlags, withMips.caps |= fixtures::kDdsMipCaps;
   withMips.mipCount = 2;
   Case cases[] = {
@@ -297,7 +292,7 @@ TEST(DdsLoaderTest, PlainPixelFormats) {
       {"alpha only", masks(0x2, 8, 0, 0, 0, 0xFF, 1), 8, 1, 0, 0xFF, 0xE0},
   };
   for (const Case& c : cases) {
-    Loaded l(&LoadDdsImage, MakeDds(c.spec));
+    Loaded l(&LoadDdsImage, MakeDds(c.fixture));
     ASSERT_EQ(l.result, 0) << c.name;
     EXPECT_EQ(l.image.Format.BitsPerPixel, c.bits) << c.name;
     EXPECT_EQ(l.image.Format.BlockKind, 0u) << c.name;
@@ -309,7 +304,7 @@ TEST(DdsLoaderTest, PlainPixelFormats) {
 }
 
 TEST(DdsLoaderTest, EightBitPixelsReadThroughAPaletteOfTheirMasks) {
-  DdsSpec d;
+  DdsFixture d;
   d.fourCc = "", d.fourCcNumber = 27, d.width = 3, d.height = 1, d.data = Bytes({0xE0, 0x1C, 0x03});
   Loaded l(&LoadDdsImage, MakeDds(d));
   ASSERT_EQ(l.result, 0);
@@ -324,24 +319,24 @@ TEST(DdsLoaderTest, EightBitPixelsReadThroughAPaletteOfTheirMasks) {
 TEST(DdsLoaderTest, UnknownFormatsAndBadHeadersAreRefused) {
   struct Case {
     const char* name;
-    DdsSpec spec;
+    DdsFixture fixture;
   };
   std::vector<Case> cases;
   auto add = [&](const char* name, auto change) {
-    DdsSpec d = Dxt("DXT1", 4, 4, 0, 8);
+    DdsFixture d = Dxt("DXT1", 4, 4, 0, 8);
     change(d);
     cases.push_back({name, d});
   };
-  add("unknown FourCC", [](DdsSpec& d) { d.fourCc = "ATI2"; });
-  add("format number with more flags", [](DdsSpec& d) { d.fourCc = "", d.fourCcNumber = 21, d.pixelFlags = 0x44; });
-  add("format number outside the table", [](DdsSpec& d) { d.fourCc = "", d.fourCcNumber = 50; });
-  add("masks of 0 bits", [](DdsSpec& d) { d.pixelFlags = 0x41, d.bits = 0, d.masks[0] = 0xFF; });
-  add("masks of 12 bits", [](DdsSpec& d) { d.pixelFlags = 0x41, d.bits = 12, d.masks[0] = 0xF; });
-  add("mask past the depth", [](DdsSpec& d) { d.pixelFlags = 0x40, d.bits = 16, d.masks[0] = 0xFF0000; });
-  add("no masks", [](DdsSpec& d) { d.pixelFlags = 0x40, d.bits = 32; });
-  add("width 0", [](DdsSpec& d) { d.width = 0; });
-  add("wider than the limit", [](DdsSpec& d) { d.width = kMaxLoadedImageSide + 1; });
-  for (const Case& c : cases) EXPECT_EQ(Loaded(&LoadDdsImage, MakeDds(c.spec)).result, -1) << c.name;
+  add("unknown FourCC", [](DdsFixture& d) { d.fourCc = "ATI2"; });
+  add("format number with more flags", [](DdsFixture& d) { d.fourCc = "", d.fourCcNumber = 21, d.pixelFlags = 0x44; });
+  add("format number outside the table", [](DdsFixture& d) { d.fourCc = "", d.fourCcNumber = 50; });
+  add("masks of 0 bits", [](DdsFixture& d) { d.pixelFlags = 0x41, d.bits = 0, d.masks[0] = 0xFF; });
+  add("masks of 12 bits", [](DdsFixture& d) { d.pixelFlags = 0x41, d.bits = 12, d.masks[0] = 0xF; });
+  add("mask past the depth", [](DdsFixture& d) { d.pixelFlags = 0x40, d.bits = 16, d.masks[0] = 0xFF0000; });
+  add("no masks", [](DdsFixture& d) { d.pixelFlags = 0x40, d.bits = 32; });
+  add("width 0", [](DdsFixture& d) { d.width = 0; });
+  add("wider than the limit", [](DdsFixture& d) { d.width = kMaxLoadedImageSide + 1; });
+  for (const Case& c : cases) EXPECT_EQ(Loaded(&LoadDdsImage, MakeDds(c.fixture)).result, -1) << c.name;
   std::string magic = MakeDds(Dxt("DXT1", 4, 4, 0, 8));
   magic[2] = 'X';
   EXPECT_EQ(Loaded(&LoadDdsImage, magic).result, -1);

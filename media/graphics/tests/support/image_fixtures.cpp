@@ -13,7 +13,7 @@
 
 namespace fixtures {
 
-std::string MakeBmp(const BmpSpec& s) {
+std::string MakeBmp(const BmpFixture& s) {
   const uint32_t maskBytes = s.infoSize == 40 ? uint32_t(s.masks.size() * 4) : 0;
   const uint32_t offset = s.pixelOffset >= 0 ? uint32_t(s.pixelOffset)
                                               : 14 + s.infoSize + maskBytes + uint32_t(s.palette.size() * 4);
@@ -42,7 +42,7 @@ std::vector<uint8_t> PadRows(const std::vector<std::vector<uint8_t>>& rows) {
   return out;
 }
 
-std::string MakeTga(const TgaSpec& s) {
+std::string MakeTga(const TgaFixture& s) {
   Bytes b;
   b.U8(uint32_t(s.id.size())).U8(s.colorMapType).U8(s.imageType).U16(s.mapFirst).U16(s.mapLength);
   b.U8(s.mapEntryBits).U16(s.xOrigin).U16(s.yOrigin).U16(s.width).U16(s.height).U8(s.pixelBits).U8(s.descriptor);
@@ -51,7 +51,7 @@ std::string MakeTga(const TgaSpec& s) {
   return b.data;
 }
 
-std::string MakeDds(const DdsSpec& s) {
+std::string MakeDds(const DdsFixture& s) {
   Bytes b;
   b.Raw("DDS ").U32(124).U32(s.flags).U32(s.height).U32(s.width).U32(s.pitch).U32(0).U32(s.mipCount);
   b.Fill(44, 0);
@@ -79,7 +79,7 @@ void PngFlush(png_structp) {}
 void PngQuiet(png_structp, png_const_charp) {}
 void PngFail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
-bool WritePng(png_structp png, png_infop info, const PngSpec& s, std::string* out,
+bool WritePng(png_structp png, png_infop info, const PngFixture& s, std::string* out,
               std::vector<png_bytep>* rows, std::vector<png_color>* palette) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, out, &PngWrite, &PngFlush);
@@ -106,7 +106,7 @@ bool WritePng(png_structp png, png_infop info, const PngSpec& s, std::string* ou
 
 }  // namespace
 
-std::string EncodePng(const PngSpec& s) {
+std::string EncodePng(const PngFixture& s) {
   std::string out;
   std::vector<std::vector<uint8_t>> copies = s.rows;
   std::vector<png_bytep> rows;
@@ -130,7 +130,7 @@ struct JpegFail {
 void JpegErrorExit(j_common_ptr cinfo) { longjmp(reinterpret_cast<JpegFail*>(cinfo->err)->jump, 1); }
 void JpegQuiet(j_common_ptr) {}
 
-bool WriteJpeg(jpeg_compress_struct* c, JpegFail* err, const JpegSpec& s, unsigned char** buffer,
+bool WriteJpeg(jpeg_compress_struct* c, JpegFail* err, const JpegFixture& s, unsigned char** buffer,
                unsigned long* size) {  // the library's own types
   if (setjmp(err->jump)) return false;
   jpeg_create_compress(c);
@@ -157,7 +157,7 @@ bool WriteJpeg(jpeg_compress_struct* c, JpegFail* err, const JpegSpec& s, unsign
 
 }  // namespace
 
-std::string EncodeJpeg(const JpegSpec& s) {
+std::string EncodeJpeg(const JpegFixture& s) {
   if (s.pixels.size() != size_t(s.width) * s.height * s.components) return std::string();
   jpeg_compress_struct c;
   std::memset(&c, 0, sizeof c);
@@ -232,48 +232,48 @@ std::vector<CorpusFile> LoaderCorpus() {
   auto add = [&](const std::string& name, const std::string& bytes) { files.push_back({name, bytes}); };
 
   // BMP
-  auto bmp = [&](const std::string& name, BmpSpec s) { add("bmp/" + name + ".bmp", MakeBmp(s)); };
-  BmpSpec b;
+  auto bmp = [&](const std::string& name, BmpFixture s) { add("bmp/" + name + ".bmp", MakeBmp(s)); };
+  BmpFixture b;
   b.width = 5, b.height = 3, b.bits = 24, b.pixels = Blocks(16 * 3);
   bmp("ok_24_bottom_up", b);
   b.height = -3;
   bmp("ok_24_top_down", b);
-  b = BmpSpec{};
+  b = BmpFixture{};
   b.width = 5, b.height = 3, b.bits = 8, b.palette = {0xFF0000, 0x00FF00, 0x0000FF, 0x808080}, b.colorsUsed = 4;
   b.pixels = {0, 1, 2, 3, 1, 0, 0, 0, 3, 2, 1, 0, 2, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0};
   bmp("ok_8", b);
   b.infoSize = 124;
   bmp("ok_8_long_header", b);
-  b = BmpSpec{};
+  b = BmpFixture{};
   b.width = 5, b.height = 3, b.bits = 4, b.palette = std::vector<uint32_t>(16, 0x123456);
   b.pixels = Blocks(12);
   bmp("ok_4", b);
-  b = BmpSpec{};
+  b = BmpFixture{};
   b.width = 9, b.height = 2, b.bits = 1, b.palette = {0x000000, 0xFFFFFF}, b.pixels = Blocks(8);
   bmp("ok_1", b);
-  b = BmpSpec{};
+  b = BmpFixture{};
   b.width = 3, b.height = 2, b.bits = 16, b.pixels = Blocks(16);
   bmp("ok_16_555", b);
   b.compression = 3, b.masks = {0xF800, 0x7E0, 0x1F};
   bmp("ok_16_565_fields", b);
   b.infoSize = 108;
   bmp("ok_16_565_fields_long_header", b);
-  b = BmpSpec{};
+  b = BmpFixture{};
   b.width = 3, b.height = 2, b.bits = 32, b.pixels = Blocks(24);
   bmp("ok_32", b);
   b.compression = 3, b.masks = {0xFF, 0xFF00, 0xFF0000};
   bmp("ok_32_fields", b);
-  b = BmpSpec{};
+  b = BmpFixture{};
   b.width = 6, b.height = 4, b.bits = 8, b.compression = 1, b.palette = std::vector<uint32_t>(256, 0x00AA00);
   b.pixels = {3, 7, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 1, 1, 2, 9, 0, 0, 0, 1};
   bmp("ok_rle8", b);
   b.pixels = {255, 7, 0, 2, 200, 200, 4, 1, 0, 40, 1, 2, 3};  // runs and deltas past the picture, data cut short
   bmp("bad_rle8_overruns", b);
-  b = BmpSpec{};
+  b = BmpFixture{};
   b.width = 7, b.height = 3, b.bits = 4, b.compression = 2, b.palette = std::vector<uint32_t>(16, 0x0000AA);
   b.pixels = {5, 0x12, 0, 5, 0x34, 0x56, 0x70, 0, 0, 0, 2, 1, 1, 3, 0xAB, 0, 1};
   bmp("ok_rle4", b);
-  b = BmpSpec{};
+  b = BmpFixture{};
   b.width = 0x7FFFFFFF, b.height = 2, b.bits = 32, b.pixels = Blocks(64);
   bmp("bad_width_overflow", b);
   b.width = 4, b.height = INT32_MIN;
@@ -282,21 +282,21 @@ std::vector<CorpusFile> LoaderCorpus() {
   bmp("bad_short_pixels", b);
 
   // TGA
-  auto tga = [&](const std::string& name, const TgaSpec& s) { add("tga/" + name + ".tga", MakeTga(s)); };
+  auto tga = [&](const std::string& name, const TgaFixture& s) { add("tga/" + name + ".tga", MakeTga(s)); };
   for (int bits : {16, 24, 32}) {
-    TgaSpec t;
+    TgaFixture t;
     t.width = 3, t.height = 2, t.pixelBits = uint8_t(bits), t.descriptor = 0;
     t.data = Pattern(3, 2, bits / 8);
     tga("ok_true_" + std::to_string(bits), t);
   }
-  TgaSpec t;
+  TgaFixture t;
   t.imageType = 1, t.colorMapType = 1, t.mapFirst = 2, t.mapLength = 3, t.mapEntryBits = 24, t.pixelBits = 8;
   t.width = 4, t.height = 2, t.map = Pattern(3, 1, 3), t.data = {2, 3, 4, 2, 4, 4, 3, 0}, t.footer = true;
   t.id = "id";
   tga("ok_mapped", t);
   t.imageType = 9, t.data = {0x83, 2, 0x03, 3, 4, 3, 2};
   tga("ok_mapped_rle", t);
-  t = TgaSpec{};
+  t = TgaFixture{};
   t.imageType = 10, t.width = 4, t.height = 3, t.pixelBits = 32, t.descriptor = 0x10, t.id = "abc";
   t.colorMapType = 1, t.mapLength = 2, t.mapEntryBits = 15, t.map = {1, 2, 3, 4};
   t.data = {0x82, 1, 2, 3, 4, 0x01, 5, 6, 7, 8, 9, 10, 11, 12, 0xFF, 1, 1, 1, 1};
@@ -311,22 +311,22 @@ std::vector<CorpusFile> LoaderCorpus() {
   add("bgra/bad_short.bgra", MakeBgra(0x08080808, 4000, 4000, Pattern(3, 2, 4)));
 
   // DDS
-  auto dds = [&](const std::string& name, const DdsSpec& s) { add("dds/" + name + ".dds", MakeDds(s)); };
-  DdsSpec d;
+  auto dds = [&](const std::string& name, const DdsFixture& s) { add("dds/" + name + ".dds", MakeDds(s)); };
+  DdsFixture d;
   d.width = 16, d.height = 8, d.fourCc = "DXT1", d.flags |= kDdsMipFlags, d.caps |= kDdsMipCaps, d.mipCount = 5;
   d.data = Blocks(64 + 16 + 8 + 8 + 8);
   dds("ok_dxt1_mips", d);
   d.width = 10, d.height = 6, d.fourCc = "DXT5", d.mipCount = 4, d.data = Blocks(16 * (6 + 2 + 1 + 1));
   dds("ok_dxt5_odd_mips", d);
-  d = DdsSpec{};
+  d = DdsFixture{};
   d.fourCc = "DXT3", d.data = Blocks(16);
   dds("ok_dxt3", d);
   for (uint32_t number : {21u, 23u, 27u, 29u, 20u}) {
-    d = DdsSpec{};
+    d = DdsFixture{};
     d.width = 3, d.height = 2, d.fourCc = "", d.fourCcNumber = number, d.data = Blocks(24);
     dds("ok_number_" + std::to_string(number), d);
   }
-  d = DdsSpec{};
+  d = DdsFixture{};
   d.width = 3, d.height = 2, d.pixelFlags = 0x41, d.bits = 32;
   d.masks[0] = 0xFF0000, d.masks[1] = 0xFF00, d.masks[2] = 0xFF, d.masks[3] = 0xFF000000u;
   d.flags |= 0x8 | kDdsMipFlags, d.pitch = 16, d.caps |= kDdsMipCaps, d.mipCount = 2, d.data = Blocks(32 + 4);
@@ -335,10 +335,10 @@ std::vector<CorpusFile> LoaderCorpus() {
   dds("bad_mip_count", d);
 
   // PNG
-  auto png = [&](const std::string& name, const PngSpec& s) { add("png/" + name + ".png", EncodePng(s)); };
-  PngSpec p;
+  auto png = [&](const std::string& name, const PngFixture& s) { add("png/" + name + ".png", EncodePng(s)); };
+  PngFixture p;
   for (int depth : {1, 2, 4, 8}) {
-    p = PngSpec{};
+    p = PngFixture{};
     p.width = 7, p.height = 3, p.colorType = 3, p.bitDepth = depth, p.rows = PngRows(7, 3, depth);
     for (int i = 0; i < (1 << depth); ++i) p.palette.push_back(uint32_t(i * 0x010203));
     png("ok_palette_" + std::to_string(depth), p);
@@ -346,14 +346,14 @@ std::vector<CorpusFile> LoaderCorpus() {
   p.paletteAlpha = {0, 128, 255};
   png("ok_palette_trns", p);
   for (int depth : {1, 8, 16}) {
-    p = PngSpec{};
+    p = PngFixture{};
     p.width = 5, p.height = 3, p.colorType = 0, p.bitDepth = depth, p.rows = PngRows(5, 3, depth);
     png("ok_grey_" + std::to_string(depth), p);
   }
   p.greyKey = true, p.keyGrey = 0x1D1D;
   png("ok_grey_trns", p);
   for (int depth : {8, 16}) {
-    p = PngSpec{};
+    p = PngFixture{};
     p.width = 5, p.height = 3, p.colorType = 4, p.bitDepth = depth, p.rows = PngRows(5, 3, 2 * depth);
     png("ok_grey_alpha_" + std::to_string(depth), p);
     p.colorType = 2, p.rows = PngRows(5, 3, 3 * depth);
@@ -361,22 +361,22 @@ std::vector<CorpusFile> LoaderCorpus() {
     p.colorType = 6, p.rows = PngRows(5, 3, 4 * depth);
     png("ok_rgba_" + std::to_string(depth), p);
   }
-  p = PngSpec{};
+  p = PngFixture{};
   p.width = 9, p.height = 9, p.colorType = 2, p.rows = PngRows(9, 9, 24), p.interlaced = true, p.rgbKey = true;
   const std::string interlaced = EncodePng(p);
   add("png/ok_rgb_interlaced_trns.png", interlaced);
   add("png/bad_truncated.png", interlaced.substr(0, interlaced.size() / 2));
 
   // JPEG
-  auto jpeg = [&](const std::string& name, const JpegSpec& s) { add("jpeg/" + name + ".jpg", EncodeJpeg(s)); };
-  JpegSpec j;
+  auto jpeg = [&](const std::string& name, const JpegFixture& s) { add("jpeg/" + name + ".jpg", EncodeJpeg(s)); };
+  JpegFixture j;
   j.width = 20, j.height = 12, j.pixels = SampleRgbPixels(20, 12);
   jpeg("ok_rgb", j);
   j.progressive = true;
   jpeg("ok_rgb_progressive", j);
   const std::string progressive = EncodeJpeg(j);
   add("jpeg/ok_truncated_progressive.jpg", progressive.substr(0, progressive.size() * 2 / 3));
-  j = JpegSpec{};
+  j = JpegFixture{};
   j.width = 9, j.height = 5, j.components = 1, j.pixels = Pattern(9, 5, 1);
   jpeg("ok_grey", j);
   j.components = 4, j.pixels = Pattern(9, 5, 4);

@@ -34,7 +34,7 @@ struct Bytes {
 
 // A BMP file: headers, palette (0x00RRGGBB entries), masks of a bit-field file, then
 // `pixels` exactly as the file holds them (rows in file order, padded).
-struct BmpSpec {
+struct BmpFixture {
   int32_t width = 1, height = 1;
   uint16_t bits = 24;
   uint32_t compression = 0;
@@ -45,12 +45,12 @@ struct BmpSpec {
   std::vector<uint8_t> pixels;
   int64_t pixelOffset = -1;     // -1: right after the palette
 };
-std::string MakeBmp(const BmpSpec& spec);
+std::string MakeBmp(const BmpFixture& fixture);
 // Rows of `rowBytes` meaningful bytes each, padded to 4 bytes.
 std::vector<uint8_t> PadRows(const std::vector<std::vector<uint8_t>>& rows);
 
 // A TGA file: 18-byte header, image-ID field, colour map, data, optional footer.
-struct TgaSpec {
+struct TgaFixture {
   uint8_t imageType = 2;
   uint8_t colorMapType = 0;
   uint16_t mapFirst = 0, mapLength = 0;
@@ -64,10 +64,10 @@ struct TgaSpec {
   std::vector<uint8_t> data;
   bool footer = false;
 };
-std::string MakeTga(const TgaSpec& spec);
+std::string MakeTga(const TgaFixture& fixture);
 
 // A DDS file: magic, the 124-byte header, then the data.
-struct DdsSpec {
+struct DdsFixture {
   uint32_t flags = 0x1007;  // caps, height, width, pixel format
   uint32_t width = 4, height = 4;
   uint32_t pitch = 0;
@@ -80,7 +80,7 @@ struct DdsSpec {
   uint32_t caps = 0x1000;
   std::vector<uint8_t> data;
 };
-std::string MakeDds(const DdsSpec& spec);
+std::string MakeDds(const DdsFixture& fixture);
 constexpr uint32_t kDdsMipFlags = 0x20000;
 constexpr uint32_t kDdsMipCaps = 0x400008;
 
@@ -89,7 +89,7 @@ std::string MakeBgra(uint32_t depth, uint32_t width, uint32_t height, const std:
 
 // A PNG file through libpng. `rows` hold the samples as the file stores them (packed
 // below 8 bits, big-endian at 16 bits). Empty on failure.
-struct PngSpec {
+struct PngFixture {
   uint32_t width = 1, height = 1;
   int colorType = 2;  // 0 grey, 2 RGB, 3 paletted, 4 grey+alpha, 6 RGBA
   int bitDepth = 8;
@@ -103,18 +103,18 @@ struct PngSpec {
   uint16_t keyRgb[3] = {0, 0, 0};
   int compression = 6;
 };
-std::string EncodePng(const PngSpec& spec);
+std::string EncodePng(const PngFixture& fixture);
 
 // A JPEG file through libjpeg: `pixels` hold width x height samples of `components`
 // (1 grey, 3 RGB, 4 CMYK as stored, 2 of no colour space) row by row. Empty on failure.
-struct JpegSpec {
+struct JpegFixture {
   uint32_t width = 1, height = 1;
   int components = 3;
   std::vector<uint8_t> pixels;
   int quality = 95;
   bool progressive = false;
 };
-std::string EncodeJpeg(const JpegSpec& spec);
+std::string EncodeJpeg(const JpegFixture& fixture);
 
 // A small corpus of picture files for the fuzz drivers and the table test: folder and
 // file name ("bmp/ok_rle8.bmp"), bytes. Names starting with "ok_" are valid pictures
