@@ -30,9 +30,9 @@ struct BmpHeader {
   uint32_t masks[3];  // red, green, blue (bit fields only)
 };
 
-// The file's palette of `entries` colours into the format (reserved bytes 0, the rest of
-// the 256 entries 0). The palette starts right after the information header, whatever
-// its size.
+// The file's palette into the format: as many entries as the header's colours-used
+// count says (2^bits when it says 0 or too many), reserved bytes 0, the rest of the 256
+// entries 0. The palette starts right after the information header, whatever its size.
 bool ReadPalette(StreamDescriptor* s, const BmpHeader& h, PixelFormatDesc* format) {
   const uint32_t most = 1u << h.bits;
   const uint32_t entries = (h.colorsUsed >= 1 && h.colorsUsed <= most) ? h.colorsUsed : most;
