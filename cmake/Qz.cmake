@@ -85,3 +85,4 @@ function(qz_module_tests module)
 endfunction()
 
 find_package(Threads REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/QzArchive.cmake)

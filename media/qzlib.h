@@ -2,6 +2,8 @@
 // from here.
 #pragma once
 
+#include "media/core/archive.h"
+#include "media/core/archive_format.h"
 #include "media/core/file_access.h"
 #include "media/core/formatted_reader.h"
 #include "media/core/lifecycle.h"

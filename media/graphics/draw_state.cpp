@@ -1,0 +1,7 @@
+#include "media/graphics/draw_state.h"
+
+// Graphics start resets the state to its defaults; until then nothing draws, and the
+// bright colour already holds its default white.
+DrawState g_drawState = {0, 0, 0x00FFFFFFu, {0, 0, 0, 0}, nullptr, 0};
+
+int QueryColorDepth() { return g_drawState.ScreenColorDepth == 0 ? 16 : g_drawState.ScreenColorDepth; }

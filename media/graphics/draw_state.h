@@ -1,0 +1,35 @@
+// The draw state: the one set of current drawing settings that every draw call reads,
+// on the device path and on the software path alike. The software kernels read the
+// blend mode, the blend parameter, the bright colour, the clip rectangle and the blend
+// image from here once per call and never write them.
+#pragma once
+
+#include <cstdint>
+
+#include "media/core/math3d.h"
+
+struct RasterImgView;
+
+struct DrawState {
+  // Blend and colour.
+  int32_t BlendMode;     // 0..12; the software kernels draw modes 0 to 4, 10 and 11
+  int32_t BlendParam;    // 0..255, clamped by its setter
+  uint32_t BrightColor;  // 0x00RRGGBB: byte 0 blue, byte 1 green, byte 2 red; white = 0xFFFFFF
+
+  // Draw area: normalised (left <= right, top <= bottom) and inside the draw target;
+  // right and bottom exclusive.
+  QzRect ClipRect;
+
+  // Blend image on the software path: the view of the blend graph's whole image
+  // (an 8-bit single-channel image), or null when none is set. Its weights go through
+  // BlendImageThresholdTable (media/raster/blend_tables.h), rebuilt whenever it is set.
+  RasterImgView* BlendImageView;
+
+  // Screen settings: bits per pixel, 0 until graphics start stores them.
+  int32_t ScreenColorDepth;
+};
+
+extern DrawState g_drawState;
+
+// The screen colour depth in bits per pixel; 16 while none is set.
+int QueryColorDepth();
