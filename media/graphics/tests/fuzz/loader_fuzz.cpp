@@ -1,4 +1,4 @@
-#include "media/graphics/fuzz/loader_fuzz.h"
+#include "media/graphics/tests/fuzz/loader_fuzz.h"
 
 #include <algorithm>
 #include <cstdio>

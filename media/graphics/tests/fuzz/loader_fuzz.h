@@ -24,9 +24,9 @@ int FuzzLoaderTable(const uint8_t* data, size_t size);
 // damaged forms, and prints how many inputs ran and how many loaded.
 int RunFuzzCorpus(const char* name, int (*input)(const uint8_t*, size_t), int argc, char** argv);
 
-// Defines the byte-taking function of a driver and, unless a fuzzing engine supplies the
-// main (QZ_FUZZ_ENGINE), the file-reading main.
-#ifdef QZ_FUZZ_ENGINE
+// Defines the byte-taking function of a driver and the file-reading main (left out with
+// -DQZ_FUZZ_NO_MAIN, for a fuzzing engine that brings its own).
+#ifdef QZ_FUZZ_NO_MAIN
 #define QZ_FUZZ_MAIN(name)
 #else
 #define QZ_FUZZ_MAIN(name) \

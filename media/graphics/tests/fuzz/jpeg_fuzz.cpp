@@ -1,4 +1,4 @@
 // Fuzz driver of the JPEG loader.
-#include "media/graphics/fuzz/loader_fuzz.h"
+#include "media/graphics/tests/fuzz/loader_fuzz.h"
 
 QZ_FUZZ_DRIVER("jpeg", FuzzImageLoader(&LoadJpegImage, data, size))
