@@ -49,6 +49,15 @@ class PrimitiveTest : public ::testing::Test {
     return v;
   }
 
+  // A view of the rectangle x, y, width, height of another image.
+  RasterImgView* Derived(const RasterImgView* from, int x, int y, int width, int height) {
+    views_.push_back(RasterImgView{});
+    RasterImgView* v = &views_.back();
+    DeriveRasterImgView(v, from, x, y, width, height);
+    EXPECT_TRUE(IsRasterImgValid(v));
+    return v;
+  }
+
   static uint8_t* At(const RasterImgView* v, int x, int y) {
     return v->Pixels + v->Block->Pitch * y + static_cast<ptrdiff_t>(x) * RasterImgBytesPerPixel(v->Block);
   }
