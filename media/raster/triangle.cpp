@@ -142,11 +142,21 @@ QzRect KernelClip(const RasterImgView* dest) {
   return clip;
 }
 
-namespace {
-
-bool InVertexRange(int32_t value) { return value >= kVertexMin && value <= kVertexMax; }
-
-}  // namespace
+bool VerticesFitFixedPoint(const TriangleVertex* vertices, bool textured) {
+  // Each coordinate's range, and the span of the three values.
+  auto fits = [&](int32_t TriangleVertex::*field, int32_t high) {
+    int32_t low = vertices[0].*field, top = low;
+    for (int i = 0; i < 3; ++i) {
+      const int32_t value = vertices[i].*field;
+      if (value < kVertexMin || value > high) return false;
+      low = value < low ? value : low;
+      top = value > top ? value : top;
+    }
+    return top - low <= kVertexSpan;
+  };
+  return fits(&TriangleVertex::x, kVertexMax) && fits(&TriangleVertex::y, kVertexMax) &&
+         (!textured || (fits(&TriangleVertex::u, kTexelCoordMax) && fits(&TriangleVertex::v, kTexelCoordMax)));
+}
 
 void DrawRasterImgTriangle(RasterImgView* dest, const RasterImgView* src, const TriangleVertex* vertices,
                            int transFlag, const RasterImgView* blendImage, uint32_t colour) {
@@ -157,12 +167,7 @@ void DrawRasterImgTriangle(RasterImgView* dest, const RasterImgView* src, const 
   const int kind = block->Kind;
   if (kind != 0 && kind != 1) return;
   if (RasterImgBytesPerPixel(block) != (kind == 0 ? 2 : 4)) return;
-  // Coordinates the fixed point cannot hold would wrap into a meaningless shape.
-  for (int i = 0; i < 3; ++i) {
-    const TriangleVertex& p = vertices[i];
-    if (!InVertexRange(p.x) || !InVertexRange(p.y)) return;
-    if (src != nullptr && (!InVertexRange(p.u) || !InVertexRange(p.v))) return;
-  }
+  if (!VerticesFitFixedPoint(vertices, src != nullptr)) return;
 
   TriangleSetup setup;
   if (!SetUpTriangle(vertices, &setup)) return;

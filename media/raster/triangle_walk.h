@@ -127,10 +127,17 @@ inline void WalkTriangle(const TriangleSetup& setup, const QzRect& clip, SpanFn&
   }
 }
 
-// The vertex range that the fixed-point conversion holds: a coordinate outside it would
-// wrap, so a triangle with one is refused.
+// What the 32-bit fixed point holds. x and y carry the half-pixel bias, so 8191 would
+// wrap; u and v have none. The difference of two coordinates must fit too, so the three
+// vertices may span at most kVertexSpan in each of x, y, u and v. A triangle outside
+// these bounds would wrap into a meaningless shape or mapping and is refused.
 constexpr int32_t kVertexMin = -8192;
-constexpr int32_t kVertexMax = 8191;
+constexpr int32_t kVertexMax = 8190;
+constexpr int32_t kTexelCoordMax = 8191;
+constexpr int32_t kVertexSpan = 8191;
+
+// Whether the three vertices lie within those bounds (u and v only when textured).
+bool VerticesFitFixedPoint(const TriangleVertex* vertices, bool textured);
 
 // The flat-colour spans: lights ctx.flatColour by the bright colour and fills every
 // span under the blend mode.
