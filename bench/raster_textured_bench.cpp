@@ -12,16 +12,18 @@
 #include <utility>
 #include <vector>
 
+#include "bench/raster_bench_scene.h"
 #include "media/graphics/draw_state.h"
-#include "media/raster/blend_tables.h"
 #include "media/raster/primitives.h"
 #include "media/raster/raster_image.h"
 #include "media/raster/rotated_image.h"
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+using bench_scene::DiamondTriangles;
+using bench_scene::kHeight;
+using bench_scene::kWidth;
+using bench_scene::SetUpDrawState;
 constexpr float kTurn = 0.52359878f;  // 30 degrees
 
 struct Image {
@@ -60,30 +62,6 @@ void FillSource(Image* image, int form, uint32_t filler) {
       if (form == 1) p[2] = static_cast<uint8_t>(filler != 0 ? 255 : (r >> 16) % 4 == 0 ? 0 : (r >> 24));
     }
   }
-}
-
-void SetUpDrawState(int mode) {
-  static const int built = BuildBlendTables();
-  (void)built;
-  g_drawState.BlendMode = mode;
-  g_drawState.BlendParam = mode == 0 ? 255 : 128;
-  g_drawState.BrightColor = 0x00FFFFFF;
-  g_drawState.ClipRect = {0, 0, kWidth, kHeight};
-}
-
-// Diamonds of 32 x 16 centred on a staggered grid that covers the screen, each as its
-// upper and lower triangle, mapped onto a 32 x 16 tile.
-std::vector<TriangleVertex> DiamondTriangles() {
-  std::vector<TriangleVertex> v;
-  for (int row = 0; row * 8 <= kHeight + 8; ++row) {
-    for (int cx = (row % 2) * 16; cx <= kWidth + 16; cx += 32) {
-      const int cy = row * 8;
-      const TriangleVertex top{cx, cy - 8, 16, 0}, right{cx + 16, cy, 32, 8}, bottom{cx, cy + 8, 16, 16},
-          left{cx - 16, cy, 0, 8};
-      v.insert(v.end(), {top, right, left, left, right, bottom});
-    }
-  }
-  return v;
 }
 
 // Sprite centres 96 pixels apart: turned 64 x 64 sprites never overlap.
