@@ -1,0 +1,158 @@
+// Blend mode 2: saturating additive blend. Each channel of the destination gains a
+// source term, the (brightened) source channel scaled by the blend parameter p, the
+// blend image's threshold and the source alpha, and stays at its maximum when the sum
+// exceeds it. The sum is made on the whole packed pixel (packed_ops.h), whose merged low
+// bits are part of the result.
+#include "media/raster/image_packed_ops.h"
+#include "media/raster/image_walkers.h"
+#include "media/raster/packed_ops.h"
+
+namespace imgk {
+namespace {
+
+// The source terms, per channel (X is MulTable, s' the brightened channel):
+//   16-bit fields: opaque X[p][s' * t / 256] or X[p][s']; translucent
+//     X[p][s' * a * t / 65536], or without a blend image X[p][s * a / 256] brightened
+//     after the alpha (X[p][X[bright][s * a / 256]]);
+//   32-bit bytes: opaque s' * t * p / 65536 or X[p][s']; translucent
+//     s' * a * t * p / 2^24 or s' * a * p / 65536.
+// All quotients round down. The term is added by the merging form.
+template <int Bits, bool Blend, bool White>
+struct Mode2Op {
+  BrightRows bright;
+  uint32_t p;
+  const uint32_t* pRow;
+  explicit Mode2Op(const Frame& f)
+      : bright(f.bright), p(static_cast<uint32_t>(f.param)), pRow(MulTable[f.param]) {}
+
+  Rgb Colour(uint32_t c) const {
+    if constexpr (White) {
+      return Split<Bits>(c);
+    } else {
+      return bright(Split<Bits>(c));
+    }
+  }
+
+  struct O {
+    uint32_t e;
+  };
+  O Opaque(uint32_t c, uint32_t t) const {
+    const Rgb s = Colour(c);
+    if constexpr (!Blend) {
+      return {Join<Bits>({pRow[s.r], pRow[s.g], pRow[s.b]})};
+    } else if constexpr (Bits == 16) {
+      return {Join<Bits>({pRow[(s.r * t) >> 8], pRow[(s.g * t) >> 8], pRow[(s.b * t) >> 8]})};
+    } else {
+      const uint32_t n = t * p;
+      return {Join<Bits>({(s.r * n) >> 16, (s.g * n) >> 16, (s.b * n) >> 16})};
+    }
+  }
+
+  struct T {
+    uint32_t e;
+  };
+  T Translucent(uint32_t c, uint32_t a, uint32_t t) const {
+    if constexpr (Bits == 16 && !Blend) {
+      // The alpha first, then the bright colour.
+      const Rgb s = Split<Bits>(c);
+      Rgb v{(s.r * a) >> 8, (s.g * a) >> 8, (s.b * a) >> 8};
+      if constexpr (!White) v = bright(v);
+      return {Join<Bits>({pRow[v.r], pRow[v.g], pRow[v.b]})};
+    } else if constexpr (Bits == 16) {
+      const Rgb s = Colour(c);
+      const uint32_t n = a * t;
+      return {Join<Bits>({pRow[(s.r * n) >> 16], pRow[(s.g * n) >> 16], pRow[(s.b * n) >> 16]})};
+    } else if constexpr (Blend) {
+      const Rgb s = Colour(c);
+      const uint32_t n = a * t * p;  // up to 255^3; times a channel stays below 2^32
+      return {Join<Bits>({(s.r * n) >> 24, (s.g * n) >> 24, (s.b * n) >> 24})};
+    } else {
+      const Rgb s = Colour(c);
+      const uint32_t n = a * p;
+      return {Join<Bits>({(s.r * n) >> 16, (s.g * n) >> 16, (s.b * n) >> 16})};
+    }
+  }
+
+  static uint32_t Add(uint32_t d, uint32_t e) {
+    if constexpr (Bits == 16) {
+      return AddSaturate565(d, e);
+    } else {
+      return AddSaturate32(d, e);
+    }
+  }
+  uint32_t PutOpaque(uint32_t d, const O& o) const { return Add(d, o.e); }
+  uint32_t PutTranslucent(uint32_t d, const T& o) const { return Add(d, o.e); }
+};
+
+// p = 255 on the general path of a 32-bit source without alpha, no blend image, white:
+// the source pixel itself is the term, added without merging.
+struct FastAdd32 {
+  struct O {
+    uint32_t c;
+  };
+  O Opaque(uint32_t c, uint32_t) const { return {c}; }
+  uint32_t PutOpaque(uint32_t d, const O& o) const { return AddFast32(d, o.c); }
+  // Never called: the sources of this loop have no alpha.
+  O Translucent(uint32_t c, uint32_t, uint32_t) const { return {c}; }
+  uint32_t PutTranslucent(uint32_t d, const O& o) const { return AddFast32(d, o.c); }
+};
+
+// p = 255 on the general path of a 16-bit source without alpha, no blend image, white:
+// pairs of pixels from the first pixel of each clipped row, each pair added in one word
+// without merging; a pair with one key pixel adds its other pixel alone, and an odd last
+// pixel is added alone.
+template <Src S, bool Key>
+void AddPairs(const Frame& f) {
+  using In = Source<16, S>;
+  for (int y = 0; y < f.height; ++y) {
+    const uint8_t* s = f.src + y * f.srcPitch;
+    uint8_t* d = f.dst + y * f.dstPitch;
+    int x = 0;
+    for (; x + 1 < f.width; x += 2) {
+      const uint8_t* s0 = s + x * In::kBytes;
+      const uint8_t* s1 = s0 + In::kBytes;
+      uint8_t* d0 = d + x * 2;
+      if constexpr (Key) {
+        const bool key0 = In::Raw(s0) == f.key;
+        const bool key1 = In::Raw(s1) == f.key;
+        if (key0 || key1) {
+          if (!key0) pixel::Store16(d0, AddFast565(pixel::Load16(d0), In::Colour(s0, f.palette)));
+          if (!key1) pixel::Store16(d0 + 2, AddFast565(pixel::Load16(d0 + 2), In::Colour(s1, f.palette)));
+          continue;
+        }
+      }
+      const uint32_t c2 = In::Colour(s0, f.palette) | (In::Colour(s1, f.palette) << 16);
+      pixel::Store32(d0, AddFastPair565(pixel::Load32(d0), c2));
+    }
+    if (x < f.width) {
+      const uint8_t* s0 = s + x * In::kBytes;
+      uint8_t* d0 = d + x * 2;
+      if (!Key || In::Raw(s0) != f.key) pixel::Store16(d0, AddFast565(pixel::Load16(d0), In::Colour(s0, f.palette)));
+    }
+  }
+}
+
+struct Mode2 {
+  template <Path P, int Bits, Src S>
+  static void Body(const Frame& f) {
+    if (f.param == 0) return;
+    ChooseLoop<P>(f, [&]<bool Blend, bool White, bool Key>() {
+      if constexpr (P == Path::General && S != Src::Alpha && !Blend && White) {
+        if (f.param == 255) {
+          if constexpr (Bits == 16) {
+            return AddPairs<S, Key>(f);
+          } else {
+            return Walk<P, Bits, S, Blend, Key>(f, FastAdd32{});
+          }
+        }
+      }
+      Walk<P, Bits, S, Blend, Key>(f, Mode2Op<Bits, Blend, White>(f));
+    });
+  }
+};
+
+}  // namespace
+
+constinit const ModeBodies kImageMode2Bodies = MakeBodies<Mode2>();
+
+}  // namespace imgk
