@@ -151,7 +151,8 @@ uint32_t Mode1(const PixelCase& c) {
 
 uint32_t Mode2(const PixelCase& c) {
   const int64_t p = c.param;
-  if (!c.translucent && GeneralPlain(c) && p == 255 && c.bits == 32) return Add(c.dst, c.colour & 0xFFFFFFu, 32, false);
+  // The general path's fast form at 255 (a 16-bit pixel taken alone, not in a pair).
+  if (!c.translucent && GeneralPlain(c) && p == 255) return Add(c.dst, c.colour & 0xFFFFFFu, c.bits, false);
   const Channels raw = Decode(c.colour, c.bits);
   const Channels s = Brightened(raw, c.bright);
   const int64_t a = c.a;

@@ -56,8 +56,8 @@ struct PixelCase {
   uint32_t bright = 0x00FFFFFFu;
 };
 
-// The new destination pixel, one pixel alone (the 16-bit pairs of mode 2 at parameter
-// 255 are AddPairNoMerge).
+// The new destination pixel, one pixel alone (on the general path, mode 2 at parameter
+// 255 adds 16-bit pixels in pairs: see AddPairNoMerge).
 uint32_t Pixel(const PixelCase& c);
 
 // Mode 2's additions, channel by channel: with merged lowest bits, without, and two
