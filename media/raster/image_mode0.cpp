@@ -14,7 +14,7 @@ namespace {
 // Translucent pixels: weighted by a over 256, or by a * t over 65536 with a blend image.
 template <int Bits, bool Blend, bool White>
 struct Mode0Op {
-  BrightRows bright;
+  Bright bright;
   explicit Mode0Op(const Frame& f) : bright(f.bright) {}
 
   Rgb Colour(uint32_t c) const {
@@ -57,24 +57,20 @@ struct Mode0Op {
   uint32_t PutTranslucent(uint32_t d, const T& o) const {
     return KeepTop<Bits>(d, Join<Bits>(Weigh<Blend ? 16 : 8>(Split<Bits>(d), o.s, o.w)));
   }
-};
 
-// Direct source, no blend image, white, no key: whole rows copied.
-template <int Bits>
-void CopyRows(const Frame& f) {
-  const size_t bytes = static_cast<size_t>(f.width) * (Bits / 8);
-  for (int y = 0; y < f.height; ++y) std::memcpy(f.dst + y * f.dstPitch, f.src + y * f.srcPitch, bytes);
-}
+  // A direct source without alpha and without key, white, no blend image: copied.
+  template <int B, Src S, bool Key>
+    requires(White && !Blend && S == Src::Direct && !Key)
+  void Span(uint8_t* d, const uint8_t* s, const uint32_t*, int n, uint32_t) const {
+    std::memcpy(d, s, static_cast<size_t>(n) * (B / 8));
+  }
+};
 
 struct Mode0 {
   template <Path P, int Bits, Src S>
   static void Body(const Frame& f) {
     ChooseLoop<P>(f, [&]<bool Blend, bool White, bool Key>() {
-      if constexpr (P == Path::General && S == Src::Direct && !Blend && White && !Key) {
-        CopyRows<Bits>(f);
-      } else {
-        Walk<P, Bits, S, Blend, Key>(f, Mode0Op<Bits, Blend, White>(f));
-      }
+      Walk<P, Bits, S, Blend, Key>(f, Mode0Op<Bits, Blend, White>(f));
     });
   }
 };

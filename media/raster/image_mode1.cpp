@@ -8,20 +8,17 @@ namespace imgk {
 namespace {
 
 // The forms of an opaque pixel. Table: the weighted forms, or on 16-bit pixels without a
-// blend image d + ParamScaleTable[p][s - d]. Mix and Half serve only the general path
+// blend image d + trunc(p * (s - d) / 255). Mix and Half serve only the general path
 // without blend image, with a white bright colour and a source without alpha: Mix is
-// Mix64Table[p / 4][s][d] on 16-bit pixels, Half the halving at p = 128.
+// the 64-level mix floor((s * k + d * (63 - k)) / 63), k = p / 4, on 16-bit pixels; Half
+// the halving at p = 128.
 enum class Form { Table, Mix, Half };
 
 template <int Bits, bool Blend, bool White, Form F>
 struct Mode1Op {
-  BrightRows bright;
+  Bright bright;
   uint32_t p;
-  const int32_t* paramRow;
-  const uint8_t (*mix)[64];
-  explicit Mode1Op(const Frame& f)
-      : bright(f.bright), p(static_cast<uint32_t>(f.param)), paramRow(ParamScaleRow(f.param)),
-        mix(Mix64Table[f.param >> 2]) {}
+  explicit Mode1Op(const Frame& f) : bright(f.bright), p(static_cast<uint32_t>(f.param)) {}
 
   Rgb Colour(uint32_t c) const {
     if constexpr (White) {
@@ -50,14 +47,15 @@ struct Mode1Op {
       return Bits == 16 ? (Halve565(o.colour, d) & 0xFFFFu) : Halve32(o.colour, d);
     } else if constexpr (F == Form::Mix) {
       const Rgb dv = Split<Bits>(d);
-      return Join<Bits>({mix[o.s.r][dv.r], mix[o.s.g][dv.g], mix[o.s.b][dv.b]});
+      const uint32_t k = p >> 2;
+      return Join<Bits>({Mix63(k, o.s.r, dv.r), Mix63(k, o.s.g, dv.g), Mix63(k, o.s.b, dv.b)});
     } else if constexpr (Blend) {
       return KeepTop<Bits>(d, Join<Bits>(Weigh<16>(Split<Bits>(d), o.s, o.n)));
     } else if constexpr (Bits == 16) {
       const Rgb dv = Split<Bits>(d);
       auto step = [&](uint32_t dc, uint32_t sc) {
         return static_cast<uint32_t>(static_cast<int32_t>(dc) +
-                                     paramRow[static_cast<int32_t>(sc) - static_cast<int32_t>(dc)]);
+                                     ScaleTowardZero(p, static_cast<int32_t>(sc) - static_cast<int32_t>(dc)));
       };
       return Join<Bits>({step(dv.r, o.s.r), step(dv.g, o.s.g), step(dv.b, o.s.b)});
     } else {

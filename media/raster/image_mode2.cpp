@@ -10,20 +10,19 @@
 namespace imgk {
 namespace {
 
-// The source terms, per channel (X is MulTable, s' the brightened channel):
-//   16-bit fields: opaque X[p][s' * t / 256] or X[p][s']; translucent
-//     X[p][s' * a * t / 65536], or without a blend image X[p][s * a / 256] brightened
-//     after the alpha (X[p][X[bright][s * a / 256]]);
-//   32-bit bytes: opaque s' * t * p / 65536 or X[p][s']; translucent
+// The source terms, per channel (X(a, b) = floor(a * b / 255), s' the brightened
+// channel):
+//   16-bit fields: opaque X(p, s' * t / 256) or X(p, s'); translucent
+//     X(p, s' * a * t / 65536), or without a blend image X(p, s * a / 256) brightened
+//     after the alpha (X(p, X(bright, s * a / 256)));
+//   32-bit bytes: opaque s' * t * p / 65536 or X(p, s'); translucent
 //     s' * a * t * p / 2^24 or s' * a * p / 65536.
 // All quotients round down. The term is added by the merging form.
 template <int Bits, bool Blend, bool White>
 struct Mode2Op {
-  BrightRows bright;
+  Bright bright;
   uint32_t p;
-  const uint32_t* pRow;
-  explicit Mode2Op(const Frame& f)
-      : bright(f.bright), p(static_cast<uint32_t>(f.param)), pRow(MulTable[f.param]) {}
+  explicit Mode2Op(const Frame& f) : bright(f.bright), p(static_cast<uint32_t>(f.param)) {}
 
   Rgb Colour(uint32_t c) const {
     if constexpr (White) {
@@ -39,9 +38,9 @@ struct Mode2Op {
   O Opaque(uint32_t c, uint32_t t) const {
     const Rgb s = Colour(c);
     if constexpr (!Blend) {
-      return {Join<Bits>({pRow[s.r], pRow[s.g], pRow[s.b]})};
+      return {Join<Bits>({Mul255(p, s.r), Mul255(p, s.g), Mul255(p, s.b)})};
     } else if constexpr (Bits == 16) {
-      return {Join<Bits>({pRow[(s.r * t) >> 8], pRow[(s.g * t) >> 8], pRow[(s.b * t) >> 8]})};
+      return {Join<Bits>({Mul255(p, (s.r * t) >> 8), Mul255(p, (s.g * t) >> 8), Mul255(p, (s.b * t) >> 8)})};
     } else {
       const uint32_t n = t * p;
       return {Join<Bits>({(s.r * n) >> 16, (s.g * n) >> 16, (s.b * n) >> 16})};
@@ -57,11 +56,11 @@ struct Mode2Op {
       const Rgb s = Split<Bits>(c);
       Rgb v{(s.r * a) >> 8, (s.g * a) >> 8, (s.b * a) >> 8};
       if constexpr (!White) v = bright(v);
-      return {Join<Bits>({pRow[v.r], pRow[v.g], pRow[v.b]})};
+      return {Join<Bits>({Mul255(p, v.r), Mul255(p, v.g), Mul255(p, v.b)})};
     } else if constexpr (Bits == 16) {
       const Rgb s = Colour(c);
       const uint32_t n = a * t;
-      return {Join<Bits>({pRow[(s.r * n) >> 16], pRow[(s.g * n) >> 16], pRow[(s.b * n) >> 16]})};
+      return {Join<Bits>({Mul255(p, (s.r * n) >> 16), Mul255(p, (s.g * n) >> 16), Mul255(p, (s.b * n) >> 16)})};
     } else if constexpr (Blend) {
       const Rgb s = Colour(c);
       const uint32_t n = a * t * p;  // up to 255^3; times a channel stays below 2^32
@@ -84,9 +83,12 @@ struct Mode2Op {
   uint32_t PutTranslucent(uint32_t d, const T& o) const { return Add(d, o.e); }
 };
 
-// p = 255 on the general path of a 32-bit source without alpha, no blend image, white:
-// the source pixel itself is the term, added without merging.
-struct FastAdd32 {
+// p = 255 on the general path of a source without alpha, no blend image, white: the
+// source pixel itself is the term, added without merging. 32-bit pixels one by one;
+// 16-bit pixels in pairs from the first pixel of each clipped row, each pair added in
+// one word; a pair with one key pixel adds its other pixel alone, and an odd last pixel
+// is added alone.
+struct FastAdd {
   struct O {
     uint32_t c;
   };
@@ -95,42 +97,34 @@ struct FastAdd32 {
   // Never called: the sources of this loop have no alpha.
   O Translucent(uint32_t c, uint32_t, uint32_t) const { return {c}; }
   uint32_t PutTranslucent(uint32_t d, const O& o) const { return AddFast32(d, o.c); }
-};
 
-// p = 255 on the general path of a 16-bit source without alpha, no blend image, white:
-// pairs of pixels from the first pixel of each clipped row, each pair added in one word
-// without merging; a pair with one key pixel adds its other pixel alone, and an odd last
-// pixel is added alone.
-template <Src S, bool Key>
-void AddPairs(const Frame& f) {
-  using In = Source<16, S>;
-  for (int y = 0; y < f.height; ++y) {
-    const uint8_t* s = f.src + y * f.srcPitch;
-    uint8_t* d = f.dst + y * f.dstPitch;
-    int x = 0;
-    for (; x + 1 < f.width; x += 2) {
-      const uint8_t* s0 = s + x * In::kBytes;
-      const uint8_t* s1 = s0 + In::kBytes;
-      uint8_t* d0 = d + x * 2;
+  template <int B, Src S, bool Key>
+    requires(B == 16)
+  void Span(uint8_t* d, const uint8_t* s, const uint32_t* colours, int n, uint32_t key) const {
+    using In = Source<16, S>;
+    auto colour = [&](int i) { return S == Src::Palette ? colours[i] : In::Colour(s + i * In::kBytes); };
+    int i = 0;
+    for (; i + 1 < n; i += 2) {
+      const uint32_t c0 = colour(i);
+      const uint32_t c1 = colour(i + 1);
+      const uint32_t d2 = pixel::Load32(d + 2 * i);
+      uint32_t r = AddFastPair565(d2, c0 | (c1 << 16));
       if constexpr (Key) {
-        const bool key0 = In::Raw(s0) == f.key;
-        const bool key1 = In::Raw(s1) == f.key;
-        if (key0 || key1) {
-          if (!key0) pixel::Store16(d0, AddFast565(pixel::Load16(d0), In::Colour(s0, f.palette)));
-          if (!key1) pixel::Store16(d0 + 2, AddFast565(pixel::Load16(d0 + 2), In::Colour(s1, f.palette)));
-          continue;
-        }
+        const bool key0 = In::Raw(s + i * In::kBytes) == key;
+        const bool key1 = In::Raw(s + (i + 1) * In::kBytes) == key;
+        const uint32_t left = AddFast565(d2 & 0xFFFFu, c0);
+        const uint32_t right = AddFast565(d2 >> 16, c1);
+        const uint32_t keepLeft = (d2 & 0xFFFFu) | (right << 16);
+        const uint32_t keepRight = left | (d2 & 0xFFFF0000u);
+        r = key0 ? (key1 ? d2 : keepLeft) : (key1 ? keepRight : r);
       }
-      const uint32_t c2 = In::Colour(s0, f.palette) | (In::Colour(s1, f.palette) << 16);
-      pixel::Store32(d0, AddFastPair565(pixel::Load32(d0), c2));
+      pixel::Store32(d + 2 * i, r);
     }
-    if (x < f.width) {
-      const uint8_t* s0 = s + x * In::kBytes;
-      uint8_t* d0 = d + x * 2;
-      if (!Key || In::Raw(s0) != f.key) pixel::Store16(d0, AddFast565(pixel::Load16(d0), In::Colour(s0, f.palette)));
+    if (i < n && (!Key || In::Raw(s + i * In::kBytes) != key)) {
+      pixel::Store16(d + 2 * i, AddFast565(pixel::Load16(d + 2 * i), colour(i)));
     }
   }
-}
+};
 
 struct Mode2 {
   template <Path P, int Bits, Src S>
@@ -138,13 +132,7 @@ struct Mode2 {
     if (f.param == 0) return;
     ChooseLoop<P>(f, [&]<bool Blend, bool White, bool Key>() {
       if constexpr (P == Path::General && S != Src::Alpha && !Blend && White) {
-        if (f.param == 255) {
-          if constexpr (Bits == 16) {
-            return AddPairs<S, Key>(f);
-          } else {
-            return Walk<P, Bits, S, Blend, Key>(f, FastAdd32{});
-          }
-        }
+        if (f.param == 255) return Walk<P, Bits, S, Blend, Key>(f, FastAdd{});
       }
       Walk<P, Bits, S, Blend, Key>(f, Mode2Op<Bits, Blend, White>(f));
     });

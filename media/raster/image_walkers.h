@@ -1,8 +1,8 @@
 // Internal to the image kernels: the three row walkers, templated on destination depth,
-// source kind and the sub-path tests, and the pieces the mode bodies are made of.
+// source kind and the loop tests, and the span loop they share.
 //
-// A walker does the fetch and the transparency test of every source pixel and calls
-// the mode's pixel operation, an object with this shape (every member inlined):
+// A blend mode's pixel operation is an object with this shape (every member inlined, no
+// member reads memory):
 //
 //   O Opaque(uint32_t colour, uint32_t t) const;                  // prepare an opaque pixel
 //   T Translucent(uint32_t colour, uint32_t a, uint32_t t) const;  // prepare a pixel of alpha a
@@ -12,283 +12,257 @@
 // colour is the source colour as fetched: the R5G6B5 word, the whole 32-bit word, or the
 // palette entry; t the blend-image threshold (0 without a blend image); a the source
 // alpha. The walker stores what Put answers: a 16-bit word, or all four bytes of a
-// 32-bit pixel (an operation that keeps byte 3 answers it from dst). The stretched
-// walker prepares once per source pixel and puts the result into every destination
-// pixel that shows it.
+// 32-bit pixel (an operation that keeps byte 3 answers it from dst).
+//
+// An operation may also bring its own span for the general path,
+//   template <int Bits, Src S, bool Key> void Span(uint8_t* d, const uint8_t* s,
+//       const uint32_t* colours, int n, uint32_t key) const;
+// for the forms that work on more than one pixel at once.
+//
+// Every walker cuts its rows into spans of at most kSpan pixels. A span first looks up
+// the palette entries and the blend-image thresholds of its pixels, then runs one loop
+// without branches: every pixel is computed, and a pixel that the transparency hides
+// gets its own destination value back. Such loops run many pixels at once.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
-#include "media/graphics/pixel_helpers.h"
 #include "media/raster/blend_tables.h"
 #include "media/raster/image_kernel_frame.h"
+#include "media/raster/image_pixel.h"
 
 namespace imgk {
 
-template <int Bits, Src S>
-struct Source {
-  static constexpr ptrdiff_t kBytes = S == Src::Palette ? 1 : ((Bits == 32 || S == Src::Alpha) ? 4 : 2);
+// Even, so that pixel pairs counted from the start of a row never straddle two spans.
+constexpr int kSpan = 256;
 
-  // The raw value compared with the key: the index, the 16-bit word or the 32-bit word.
-  static uint32_t Raw(const uint8_t* p) {
+// How the pixels of a span are classed: by the transparency test, or all opaque, or all
+// translucent (the runs of the skip plane).
+enum class Cls { Tested, Opaque, Translucent };
+
+// The palette entries and blend-image thresholds of a span's pixels.
+template <int Bits, Src S, bool Blend>
+struct SpanInputs {
+  uint32_t colours[S == Src::Palette ? kSpan : 1];
+  uint8_t t[Blend ? kSpan : 1];
+
+  void Prepare(const uint8_t* s, const uint8_t* b, const uint8_t* palette, int n) {
     if constexpr (S == Src::Palette) {
-      return p[0];
-    } else if constexpr (Bits == 16) {
-      return pixel::Load16(p);
-    } else {
-      return pixel::Load32(p);
+      for (int i = 0; i < n; ++i) colours[i] = Source<Bits, S>::Entry(palette, s[i]);
     }
-  }
-  static uint32_t Colour(const uint8_t* p, const uint8_t* palette) {
-    if constexpr (S == Src::Palette) {
-      return Bits == 16 ? pixel::Load16(palette + 2 * p[0]) : pixel::Load32(palette + 4 * p[0]);
-    } else if constexpr (Bits == 16) {
-      return pixel::Load16(p);
-    } else {
-      return pixel::Load32(p);
-    }
-  }
-  static uint32_t Alpha(const uint8_t* p) { return Bits == 16 ? p[2] : p[3]; }
-};
-
-template <int Bits>
-struct Dest {
-  static constexpr ptrdiff_t kBytes = Bits / 8;
-  static uint32_t Load(const uint8_t* p) { return Bits == 16 ? pixel::Load16(p) : pixel::Load32(p); }
-  static void Store(uint8_t* p, uint32_t v) {
-    if constexpr (Bits == 16) {
-      pixel::Store16(p, v);
-    } else {
-      pixel::Store32(p, v);
+    if constexpr (Blend) {
+      for (int i = 0; i < n; ++i) t[i] = BlendImageThresholdTable[b[i]];
     }
   }
 };
 
-// ---- channels ----
-
-// Channel values in their own widths: 5, 6, 5 bits of an R5G6B5 word, or bytes 2, 1, 0
-// of a 32-bit pixel.
-struct Rgb {
-  uint32_t r, g, b;
-};
-
-template <int Bits>
-inline Rgb Split(uint32_t c) {
-  if constexpr (Bits == 16) {
-    return {(c >> 11) & 31u, (c >> 5) & 63u, c & 31u};
-  } else {
-    return {(c >> 16) & 255u, (c >> 8) & 255u, c & 255u};
-  }
-}
-
-template <int Bits>
-inline uint32_t Join(Rgb v) {
-  if constexpr (Bits == 16) {
-    return (v.r << 11) | (v.g << 5) | v.b;
-  } else {
-    return (v.r << 16) | (v.g << 8) | v.b;
-  }
-}
-
-// Byte 3 of a 32-bit destination kept under new colour bytes; a 16-bit pixel is the word.
-template <int Bits>
-inline uint32_t KeepTop(uint32_t dst, uint32_t rgb) {
-  if constexpr (Bits == 16) {
-    return rgb;
-  } else {
-    return (dst & 0xFF000000u) | rgb;
-  }
-}
-
-// The MulTable rows of the bright colour's red, green and blue: each channel c becomes
-// floor(bright * c / 255), on the channel's own value.
-struct BrightRows {
-  const uint32_t* r;
-  const uint32_t* g;
-  const uint32_t* b;
-  explicit BrightRows(uint32_t bright)
-      : r(MulTable[(bright >> 16) & 0xFFu]), g(MulTable[(bright >> 8) & 0xFFu]), b(MulTable[bright & 0xFFu]) {}
-  Rgb operator()(Rgb v) const { return {r[v.r], g[v.g], b[v.b]}; }
-};
-
-// floor((d * (2^Shift - n) + s * n) / 2^Shift) in every channel, n below 2^Shift; the
-// sum stays below 2^32 for channels up to 255 and Shift up to 24.
-template <unsigned Shift>
-inline uint32_t Weigh(uint32_t d, uint32_t s, uint32_t n) {
-  return (d * ((1u << Shift) - n) + s * n) >> Shift;
-}
-template <unsigned Shift>
-inline Rgb Weigh(Rgb d, Rgb s, uint32_t n) {
-  return {Weigh<Shift>(d.r, s.r, n), Weigh<Shift>(d.g, s.g, n), Weigh<Shift>(d.b, s.b, n)};
-}
-
-// ---- walkers ----
-
-// One source pixel onto one destination pixel, with the transparency test.
-template <int Bits, Src S, bool Key, class Op>
-inline void DrawOne(const Frame& f, const Op& op, const uint8_t* sp, uint8_t* dp, uint32_t t) {
+// n pixels from s (the source in its own format) onto d; colours and t are the palette
+// entries and thresholds of these pixels.
+template <int Bits, Src S, bool Blend, bool Key, Cls C, class Op>
+inline void SpanPixels(const Op& op, uint8_t* d, const uint8_t* s, const uint32_t* colours, const uint8_t* t, int n,
+                       uint32_t key) {
   using In = Source<Bits, S>;
   using Out = Dest<Bits>;
-  if constexpr (S == Src::Alpha) {
-    const uint32_t a = In::Alpha(sp);
-    const uint32_t c = In::Colour(sp, f.palette);
-    if constexpr (Key) {
-      if (a == 0) return;
-      if (a == 255) {
-        Out::Store(dp, op.PutOpaque(Out::Load(dp), op.Opaque(c, t)));
-        return;
-      }
+  for (int i = 0; i < n; ++i) {
+    const uint8_t* sp = s + i * In::kBytes;
+    uint8_t* dp = d + i * Out::kBytes;
+    uint32_t c;
+    if constexpr (S == Src::Palette) {
+      c = colours[i];
+    } else {
+      c = In::Colour(sp);
     }
-    Out::Store(dp, op.PutTranslucent(Out::Load(dp), op.Translucent(c, a, t)));
-  } else {
-    if constexpr (Key) {
-      if (In::Raw(sp) == f.key) return;
+    uint32_t w = 0;
+    if constexpr (Blend) w = t[i];
+    const uint32_t dv = Out::Load(dp);
+    uint32_t r;
+    if constexpr (S != Src::Alpha || C == Cls::Opaque) {
+      r = op.PutOpaque(dv, op.Opaque(c, w));
+      if constexpr (Key && C == Cls::Tested) r = In::Raw(sp) == key ? dv : r;
+    } else {
+      r = op.PutTranslucent(dv, op.Translucent(c, In::Alpha(sp), w));
     }
-    Out::Store(dp, op.PutOpaque(Out::Load(dp), op.Opaque(In::Colour(sp, f.palette), t)));
+    Out::Store(dp, r);
   }
 }
+
+// An alpha source with the transparency on: the span is cut into runs of alpha 0
+// (passed over), 255 (opaque) and the rest (translucent), each drawn by its own loop.
+template <int Bits, Src S, bool Blend, class Op>
+inline void SpanAlphaRuns(const Op& op, uint8_t* d, const uint8_t* s, const uint32_t* colours, const uint8_t* t,
+                          int n) {
+  using In = Source<Bits, S>;
+  using Out = Dest<Bits>;
+  auto classOf = [&](int i) {
+    const uint32_t a = In::Alpha(s + i * In::kBytes);
+    return a == 0 ? 0 : (a == 255 ? 1 : 2);
+  };
+  int i = 0;
+  while (i < n) {
+    const int cls = classOf(i);
+    int end = i + 1;
+    while (end < n && classOf(end) == cls) ++end;
+    const uint8_t* sp = s + i * In::kBytes;
+    uint8_t* dp = d + i * Out::kBytes;
+    const uint8_t* tp = Blend ? t + i : t;
+    if (cls == 1) {
+      SpanPixels<Bits, S, Blend, false, Cls::Opaque>(op, dp, sp, colours, tp, end - i, 0);
+    } else if (cls == 2) {
+      SpanPixels<Bits, S, Blend, false, Cls::Translucent>(op, dp, sp, colours, tp, end - i, 0);
+    }
+    i = end;
+  }
+}
+
+template <class Op, int Bits, Src S, bool Key>
+concept HasOwnSpan = requires(const Op& op, uint8_t* d, const uint8_t* s, const uint32_t* c) {
+  op.template Span<Bits, S, Key>(d, s, c, 0, 0u);
+};
+
+template <int Bits, Src S, bool Blend, bool Key, Cls C, class Op>
+inline void RunSpan(const Op& op, uint8_t* d, const uint8_t* s, const SpanInputs<Bits, S, Blend>& in, int n,
+                    uint32_t key) {
+  if constexpr (!Blend && C == Cls::Tested && HasOwnSpan<Op, Bits, S, Key>) {
+    op.template Span<Bits, S, Key>(d, s, in.colours, n, key);
+  } else if constexpr (S == Src::Alpha && Key && C == Cls::Tested) {
+    SpanAlphaRuns<Bits, S, Blend>(op, d, s, in.colours, in.t, n);
+  } else {
+    SpanPixels<Bits, S, Blend, Key, C>(op, d, s, in.colours, in.t, n, key);
+  }
+}
+
+// The walkers copy what they read of the frame into locals first: their stores go
+// through byte pointers, which could alias the frame.
 
 // The general path: every pixel of the clipped rectangle, row by row.
 template <int Bits, Src S, bool Blend, bool Key, class Op>
-void WalkGeneral(const Frame& f, const Op& op) {
+void WalkGeneral(const Frame& f, const Op op) {
   using In = Source<Bits, S>;
   using Out = Dest<Bits>;
-  for (int y = 0; y < f.height; ++y) {
-    const uint8_t* s = f.src + y * f.srcPitch;
-    uint8_t* d = f.dst + y * f.dstPitch;
-    const uint8_t* b = nullptr;
-    if constexpr (Blend) b = f.blend + y * f.blendPitch;
-    for (int x = 0; x < f.width; ++x) {
-      uint32_t t = 0;
-      if constexpr (Blend) t = BlendImageThresholdTable[b[x]];
-      DrawOne<Bits, S, Key>(f, op, s + x * In::kBytes, d + x * Out::kBytes, t);
+  const int width = f.width;
+  const int height = f.height;
+  const uint32_t key = f.key;
+  const uint8_t* const palette = f.palette;
+  const uint8_t* s = f.src;
+  uint8_t* d = f.dst;
+  const uint8_t* b = f.blend;
+  SpanInputs<Bits, S, Blend> in;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; x += kSpan) {
+      const int n = width - x < kSpan ? width - x : kSpan;
+      const uint8_t* sp = s + x * In::kBytes;
+      in.Prepare(sp, Blend ? b + x : nullptr, palette, n);
+      RunSpan<Bits, S, Blend, Key, Cls::Tested>(op, d + x * Out::kBytes, sp, in, n, key);
     }
+    s += f.srcPitch;
+    d += f.dstPitch;
+    if constexpr (Blend) b += f.blendPitch;
   }
 }
 
 // The skip-plane path: the whole source, its rows read as runs of the skip plane. Skip
 // runs are passed over; opaque runs draw as opaque pixels; translucent runs weigh each
-// pixel by its own alpha (a source without alpha draws them as opaque). No per-pixel
-// test is made.
+// pixel by its own alpha (a source without alpha draws them as opaque). No pixel is
+// tested.
 template <int Bits, Src S, bool Blend, class Op>
-void WalkSkip(const Frame& f, const Op& op) {
+void WalkSkip(const Frame& f, const Op op) {
   using In = Source<Bits, S>;
   using Out = Dest<Bits>;
+  const int width = f.width;
+  const int height = f.height;
+  const uint8_t* const palette = f.palette;
   const uint8_t* plane = f.skip;
-  for (int y = 0; y < f.height; ++y) {
-    const uint8_t* s = f.src + y * f.srcPitch;
-    uint8_t* d = f.dst + y * f.dstPitch;
-    const uint8_t* b = nullptr;
-    if constexpr (Blend) b = f.blend + y * f.blendPitch;
+  const uint8_t* s = f.src;
+  uint8_t* d = f.dst;
+  const uint8_t* b = f.blend;
+  SpanInputs<Bits, S, Blend> in;
+  for (int y = 0; y < height; ++y) {
     int x = 0;
     for (;;) {
       const uint32_t control = *plane++;
       const uint32_t type = control >> 6;
       if (type == 3) break;
       int n = static_cast<int>(control & 63u) + 1;
-      if (n > f.width - x) n = f.width - x;  // the runs of a row add up to its width
+      if (n > width - x) n = width - x;  // the runs of a row add up to its width
       if (type != 0) {
-        const int end = x + n;
+        const uint8_t* sp = s + x * In::kBytes;
+        uint8_t* dp = d + x * Out::kBytes;
+        in.Prepare(sp, Blend ? b + x : nullptr, palette, n);
         if (S == Src::Alpha && type == 2) {
-          for (int i = x; i < end; ++i) {
-            uint32_t t = 0;
-            if constexpr (Blend) t = BlendImageThresholdTable[b[i]];
-            const uint8_t* sp = s + i * In::kBytes;
-            uint8_t* dp = d + i * Out::kBytes;
-            Out::Store(dp, op.PutTranslucent(Out::Load(dp), op.Translucent(In::Colour(sp, f.palette), In::Alpha(sp), t)));
-          }
+          SpanPixels<Bits, S, Blend, false, Cls::Translucent>(op, dp, sp, in.colours, in.t, n, 0);
         } else {
-          for (int i = x; i < end; ++i) {
-            uint32_t t = 0;
-            if constexpr (Blend) t = BlendImageThresholdTable[b[i]];
-            uint8_t* dp = d + i * Out::kBytes;
-            Out::Store(dp, op.PutOpaque(Out::Load(dp), op.Opaque(In::Colour(s + i * In::kBytes, f.palette), t)));
-          }
+          SpanPixels<Bits, S, Blend, false, Cls::Opaque>(op, dp, sp, in.colours, in.t, n, 0);
         }
       }
       x += n;
     }
+    s += f.srcPitch;
+    d += f.dstPitch;
+    if constexpr (Blend) b += f.blendPitch;
   }
 }
 
-// The stretched walker. Each row starts at the frame's column counter; after each
-// destination pixel the counter drops by 65536 and, while it is not positive, gains the
-// step and the source moves one column. The transparency test and the preparation are
-// made once per source pixel and serve its whole run of destination pixels.
+// The stretched walker. Along a row the column counter starts at the frame's value;
+// after each destination pixel it drops by 65536 and, while it is not positive, gains
+// the step while the source moves one column; rows step the same way. The walker takes
+// the destination in bands of kSpan columns: it steps the columns of a band once, then
+// for each row gathers the source pixels (and blend bytes) that the band's pixels show
+// into a row of the source's own format, which the span then draws. Rows that show the
+// same source row as the row before reuse its gathered pixels.
 template <int Bits, Src S, bool Blend, bool Key, class Op>
-void WalkStretched(const Frame& f, const Op& op) {
+void WalkStretched(const Frame& f, const Op op) {
   using In = Source<Bits, S>;
   using Out = Dest<Bits>;
-  const uint8_t* srcRow = f.src;
-  const uint8_t* blendRow = f.blend;
-  uint8_t* dstRow = f.dst;
-  int64_t rowCounter = f.rowCounter;
-  for (int y = 0;;) {
-    const uint8_t* s = srcRow;
-    const uint8_t* b = blendRow;
-    uint8_t* d = dstRow;
-    int64_t counter = f.colCounter;
-    int left = f.width;
+  const int width = f.width;
+  const int height = f.height;
+  const uint32_t key = f.key;
+  const uint8_t* const palette = f.palette;
+  const ptrdiff_t srcColStep = f.srcColStep;
+  const ptrdiff_t blendColStep = f.blendColStep;
 
-    // Puts one prepared source pixel into its run; false when the row is done.
-    auto run = [&](auto put) {
-      for (;;) {
-        put(d);
-        d += Out::kBytes;
-        if (--left == 0) return false;
-        counter -= 65536;
-        if (counter <= 0) return true;
-      }
-    };
-    auto pass = [&] {
-      for (;;) {
-        d += Out::kBytes;
-        if (--left == 0) return false;
-        counter -= 65536;
-        if (counter <= 0) return true;
-      }
-    };
+  int32_t columns[kSpan];  // source columns moved from the first, per pixel of the band
+  alignas(16) uint8_t row[kSpan * In::kBytes];
+  uint8_t blendRow[Blend ? kSpan : 1];
+  SpanInputs<Bits, S, Blend> in;
 
-    for (;;) {
-      uint32_t t = 0;
-      if constexpr (Blend) t = BlendImageThresholdTable[*b];
-      bool more;
-      if constexpr (S == Src::Alpha) {
-        const uint32_t a = In::Alpha(s);
-        const uint32_t c = In::Colour(s, f.palette);
-        if (Key && a == 0) {
-          more = pass();
-        } else if (Key && a == 255) {
-          const auto prepared = op.Opaque(c, t);
-          more = run([&](uint8_t* dp) { Out::Store(dp, op.PutOpaque(Out::Load(dp), prepared)); });
-        } else {
-          const auto prepared = op.Translucent(c, a, t);
-          more = run([&](uint8_t* dp) { Out::Store(dp, op.PutTranslucent(Out::Load(dp), prepared)); });
-        }
-      } else {
-        if (Key && In::Raw(s) == f.key) {
-          more = pass();
-        } else {
-          const auto prepared = op.Opaque(In::Colour(s, f.palette), t);
-          more = run([&](uint8_t* dp) { Out::Store(dp, op.PutOpaque(Out::Load(dp), prepared)); });
-        }
-      }
-      if (!more) break;
-      do {
+  int64_t counter = f.colCounter;
+  int32_t column = 0;
+  for (int x = 0; x < width; x += kSpan) {
+    const int n = width - x < kSpan ? width - x : kSpan;
+    for (int i = 0; i < n; ++i) {
+      columns[i] = column;
+      counter -= 65536;
+      while (counter <= 0) {
         counter += f.stepX;
-        s += f.srcColStep;
-        if constexpr (Blend) b += f.blendColStep;
-      } while (counter <= 0);
+        ++column;
+      }
     }
 
-    if (++y == f.height) break;
-    dstRow += f.dstPitch;
-    rowCounter -= 65536;
-    while (rowCounter <= 0) {
-      rowCounter += f.stepY;
-      srcRow += f.srcRowStep;
-      if constexpr (Blend) blendRow += f.blendRowStep;
+    const uint8_t* srcRow = f.src;
+    const uint8_t* blendLine = f.blend;
+    const uint8_t* gathered = nullptr;
+    uint8_t* d = f.dst + x * Out::kBytes;
+    int64_t rowCounter = f.rowCounter;
+    for (int y = 0;;) {
+      if (srcRow != gathered) {
+        for (int i = 0; i < n; ++i) std::memcpy(row + i * In::kBytes, srcRow + columns[i] * srcColStep, In::kBytes);
+        if constexpr (Blend) {
+          for (int i = 0; i < n; ++i) blendRow[i] = blendLine[columns[i] * blendColStep];
+        }
+        in.Prepare(row, blendRow, palette, n);
+        gathered = srcRow;
+      }
+      RunSpan<Bits, S, Blend, Key, Cls::Tested>(op, d, row, in, n, key);
+      if (++y == height) break;
+      d += f.dstPitch;
+      rowCounter -= 65536;
+      while (rowCounter <= 0) {
+        rowCounter += f.stepY;
+        srcRow += f.srcRowStep;
+        if constexpr (Blend) blendLine += f.blendRowStep;
+      }
     }
   }
 }
