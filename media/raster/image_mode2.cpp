@@ -101,27 +101,25 @@ struct FastAdd {
   template <int B, Src S, bool Key>
     requires(B == 16)
   void Span(uint8_t* d, const uint8_t* s, const uint32_t* colours, int n, uint32_t key) const {
-    using In = Source<16, S>;
-    auto colour = [&](int i) { return S == Src::Palette ? colours[i] : In::Colour(s + i * In::kBytes); };
     int i = 0;
     for (; i + 1 < n; i += 2) {
-      const uint32_t c0 = colour(i);
-      const uint32_t c1 = colour(i + 1);
+      // Both source pixels as one word, the left one in the low half.
+      const uint32_t c2 = S == Src::Palette ? (colours[i] | (colours[i + 1] << 16)) : pixel::Load32(s + 2 * i);
       const uint32_t d2 = pixel::Load32(d + 2 * i);
-      uint32_t r = AddFastPair565(d2, c0 | (c1 << 16));
+      uint32_t r = AddFastPair565(d2, c2);
       if constexpr (Key) {
-        const bool key0 = In::Raw(s + i * In::kBytes) == key;
-        const bool key1 = In::Raw(s + (i + 1) * In::kBytes) == key;
-        const uint32_t left = AddFast565(d2 & 0xFFFFu, c0);
-        const uint32_t right = AddFast565(d2 >> 16, c1);
-        const uint32_t keepLeft = (d2 & 0xFFFFu) | (right << 16);
-        const uint32_t keepRight = left | (d2 & 0xFFFF0000u);
-        r = key0 ? (key1 ? d2 : keepLeft) : (key1 ? keepRight : r);
+        const bool key0 = (S == Src::Palette ? s[i] : (c2 & 0xFFFFu)) == key;
+        const bool key1 = (S == Src::Palette ? s[i + 1] : (c2 >> 16)) == key;
+        // With a key pixel in the pair, each other pixel is added alone.
+        const uint32_t hidden = (key0 ? 0xFFFFu : 0u) | (key1 ? 0xFFFF0000u : 0u);
+        const uint32_t alone = AddFast565(d2 & 0xFFFFu, c2 & 0xFFFFu) | (AddFast565(d2 >> 16, c2 >> 16) << 16);
+        r = hidden == 0 ? r : ((alone & ~hidden) | (d2 & hidden));
       }
       pixel::Store32(d + 2 * i, r);
     }
-    if (i < n && (!Key || In::Raw(s + i * In::kBytes) != key)) {
-      pixel::Store16(d + 2 * i, AddFast565(pixel::Load16(d + 2 * i), colour(i)));
+    if (i < n) {
+      const uint32_t c = S == Src::Palette ? colours[i] : pixel::Load16(s + 2 * i);
+      if (!Key || (S == Src::Palette ? s[i] : c) != key) pixel::Store16(d + 2 * i, AddFast565(pixel::Load16(d + 2 * i), c));
     }
   }
 };

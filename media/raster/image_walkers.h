@@ -49,11 +49,14 @@ struct SpanInputs {
   uint8_t t[Blend ? kSpan : 1];
 
   void Prepare(const uint8_t* s, const uint8_t* b, const uint8_t* palette, int n) {
-    if constexpr (S == Src::Palette) {
-      for (int i = 0; i < n; ++i) colours[i] = Source<Bits, S>::Entry(palette, s[i]);
-    }
+    PrepareColours(s, palette, n);
     if constexpr (Blend) {
       for (int i = 0; i < n; ++i) t[i] = BlendImageThresholdTable[b[i]];
+    }
+  }
+  void PrepareColours(const uint8_t* s, const uint8_t* palette, int n) {
+    if constexpr (S == Src::Palette) {
+      for (int i = 0; i < n; ++i) colours[i] = Source<Bits, S>::Entry(palette, s[i]);
     }
   }
 };
@@ -204,13 +207,21 @@ void WalkSkip(const Frame& f, const Op op) {
   }
 }
 
+// Copies n pixels of Bytes bytes from s, walking the source backwards, into out.
+template <ptrdiff_t Bytes>
+inline void GatherReversed(uint8_t* out, const uint8_t* s, int n) {
+  for (int i = 0; i < n; ++i) std::memcpy(out + i * Bytes, s - i * Bytes, Bytes);
+}
+
 // The stretched walker. Along a row the column counter starts at the frame's value;
 // after each destination pixel it drops by 65536 and, while it is not positive, gains
 // the step while the source moves one column; rows step the same way. The walker takes
 // the destination in bands of kSpan columns: it steps the columns of a band once, then
 // for each row gathers the source pixels (and blend bytes) that the band's pixels show
 // into a row of the source's own format, which the span then draws. Rows that show the
-// same source row as the row before reuse its gathered pixels.
+// same source row as the row before reuse its gathered pixels. A step of exactly one
+// source column per destination pixel (a mirrored draw at the source's width) gathers
+// by a plain copy, backwards when mirrored.
 template <int Bits, Src S, bool Blend, bool Key, class Op>
 void WalkStretched(const Frame& f, const Op op) {
   using In = Source<Bits, S>;
@@ -221,10 +232,11 @@ void WalkStretched(const Frame& f, const Op op) {
   const uint8_t* const palette = f.palette;
   const ptrdiff_t srcColStep = f.srcColStep;
   const ptrdiff_t blendColStep = f.blendColStep;
+  const bool consecutive = f.stepX == 65536;
 
-  int32_t columns[kSpan];  // source columns moved from the first, per pixel of the band
+  ptrdiff_t offsets[kSpan];  // source byte offsets from the first column, per pixel of the band
+  ptrdiff_t blendOffsets[Blend ? kSpan : 1];
   alignas(16) uint8_t row[kSpan * In::kBytes];
-  uint8_t blendRow[Blend ? kSpan : 1];
   SpanInputs<Bits, S, Blend> in;
 
   int64_t counter = f.colCounter;
@@ -232,7 +244,8 @@ void WalkStretched(const Frame& f, const Op op) {
   for (int x = 0; x < width; x += kSpan) {
     const int n = width - x < kSpan ? width - x : kSpan;
     for (int i = 0; i < n; ++i) {
-      columns[i] = column;
+      offsets[i] = column * srcColStep;
+      if constexpr (Blend) blendOffsets[i] = column * blendColStep;
       counter -= 65536;
       while (counter <= 0) {
         counter += f.stepX;
@@ -247,11 +260,17 @@ void WalkStretched(const Frame& f, const Op op) {
     int64_t rowCounter = f.rowCounter;
     for (int y = 0;;) {
       if (srcRow != gathered) {
-        for (int i = 0; i < n; ++i) std::memcpy(row + i * In::kBytes, srcRow + columns[i] * srcColStep, In::kBytes);
-        if constexpr (Blend) {
-          for (int i = 0; i < n; ++i) blendRow[i] = blendLine[columns[i] * blendColStep];
+        if (consecutive && srcColStep > 0) {
+          std::memcpy(row, srcRow + offsets[0], static_cast<size_t>(n) * In::kBytes);
+        } else if (consecutive) {
+          GatherReversed<In::kBytes>(row, srcRow + offsets[0], n);
+        } else {
+          for (int i = 0; i < n; ++i) std::memcpy(row + i * In::kBytes, srcRow + offsets[i], In::kBytes);
         }
-        in.Prepare(row, blendRow, palette, n);
+        if constexpr (Blend) {
+          for (int i = 0; i < n; ++i) in.t[i] = BlendImageThresholdTable[blendLine[blendOffsets[i]]];
+        }
+        in.PrepareColours(row, palette, n);
         gathered = srcRow;
       }
       RunSpan<Bits, S, Blend, Key, Cls::Tested>(op, d, row, in, n, key);

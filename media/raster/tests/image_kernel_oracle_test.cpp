@@ -176,4 +176,65 @@ TEST_F(ImageKernelOracleTest, EveryModeVariantLoopAndPathMatchesTheReference) {
   EXPECT_GT(outcomes[Outcome::Refused], 100);
 }
 
+// Rows longer than the kernels' spans of 256 pixels: pairs, palette look-ups, skip-plane
+// runs and stretched bands must carry on across the span boundaries.
+TEST_F(ImageKernelOracleTest, WideRowsMatchTheReference) {
+  std::mt19937 rng(0xB16B0);
+  int failures = 0;
+  for (int mode = 0; mode <= 2; ++mode) {
+    for (int param : {100, 128, 255}) {
+      for (int kind = 0; kind <= 1; ++kind) {
+        for (SourceForm form : kForms) {
+          for (int blendOn = 0; blendOn <= 1; ++blendOn) {
+            for (int flag = 0; flag <= 1; ++flag) {
+              if (failures >= 5) return;
+              oracle::ImageStore store;
+              BuildBlendImageTable(128, 255);
+              const int sw = Uniform(rng, 257, 600);
+              const int sh = 2;
+              RasterImgView* src = store.Source(kind, form, sw, sh, KeyFor(kind, form, rng), true, rng);
+              RasterImgView* dst = store.Destination(kind, 1100, 5, -1, rng);
+              ASSERT_TRUE(src != nullptr && dst != nullptr);
+              const RasterImgView* blend = blendOn ? store.BlendImage(sw, sh, rng) : nullptr;
+              oracle::DrawSettings settings;
+              settings.mode = mode;
+              settings.param = param;
+              settings.bright = rng() % 2 ? 0x00FFFFFFu : 0x00C0A080u;
+              settings.clip = QzRect{0, 0, dst->Width, dst->Height};
+              g_drawState.BlendMode = settings.mode;
+              g_drawState.BlendParam = settings.param;
+              g_drawState.BrightColor = settings.bright;
+              g_drawState.ClipRect = settings.clip;
+
+              // Whole (the skip-plane path with the flag 1), then clipped on the left.
+              for (int x : {Uniform(rng, 0, 3), -Uniform(rng, 1, 9)}) {
+                std::vector<uint8_t> expected = oracle::Snapshot(*dst);
+                oracle::DrawPlain(expected, *dst, *src, x, 1, flag, blend, settings);
+                DrawRasterImg(dst, src, x, 1, flag, blend);
+                if (FirstDifference(oracle::Snapshot(*dst), expected) >= 0) {
+                  ++failures;
+                  ADD_FAILURE() << Describe("wide plain", mode, param, kind, form, settings.bright, blendOn, flag, 0)
+                                << " at x " << x << ", source width " << sw;
+                }
+              }
+              // Stretched: mirrored at its own width, and widened past the destination.
+              for (QzRect corners : {QzRect{sw + 3, 0, 3, 5}, QzRect{-7, 4, sw * 2 + 5, 0}}) {
+                std::vector<uint8_t> expected = oracle::Snapshot(*dst);
+                oracle::DrawStretched(expected, *dst, *src, corners, flag, blend, settings);
+                DrawRasterImgStretched(dst, src, &corners, flag, blend);
+                if (FirstDifference(oracle::Snapshot(*dst), expected) >= 0) {
+                  ++failures;
+                  ADD_FAILURE() << Describe("wide stretched", mode, param, kind, form, settings.bright, blendOn, flag, 0)
+                                << " corners " << corners.left << "," << corners.top << "," << corners.right << ","
+                                << corners.bottom << ", source width " << sw;
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
