@@ -20,7 +20,16 @@ set(QZ_TEST_ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
 if(QZ_SANITIZE)
   list(APPEND QZ_TEST_ENVIRONMENT
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
-    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
+endif()
+
+# Tests that create real SDL windows: under the sanitizers the leak check unwinds with
+# the slow unwinder, which reaches through the drivers SDL loads at run time.
+set(QZ_NATIVE_TEST_ENVIRONMENT ${QZ_TEST_ENVIRONMENT})
+if(QZ_SANITIZE)
+  list(TRANSFORM QZ_NATIVE_TEST_ENVIRONMENT REPLACE "^ASAN_OPTIONS=(.*)$"
+       "ASAN_OPTIONS=\\1:fast_unwind_on_malloc=0")
 endif()
 
 function(qz_target_options target)
@@ -85,3 +94,4 @@ function(qz_module_tests module)
 endfunction()
 
 find_package(Threads REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/QzArchive.cmake)

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "media/core/archive.h"
 #include "media/core/async_file.h"
 #include "media/core/timing.h"
 #include "media/core/utils.h"
@@ -19,7 +20,7 @@ constexpr FileFunctionTable kPlainSet = {
 };
 
 // Until the library start-up installs a table, the default set serves.
-FileFunctionTable g_table = kPlainSet;
+FileFunctionTable g_table = kArchiveAwareFileFunctions;
 
 void FillFindRecord(const plat::FindData& data, FindFileRecord* record) {
   if (record == nullptr) return;
@@ -46,8 +47,8 @@ int g_noArchiveOption = 0;
 
 const FileFunctionTable* GetPlainFileFunctionTable() { return &kPlainSet; }
 
-// Archives do not stand in for directories yet: the default is the plain set.
-const FileFunctionTable* DefaultFileFunctionTable() { return &kPlainSet; }
+// The default set lets an archive file stand in for a directory.
+const FileFunctionTable* DefaultFileFunctionTable() { return &kArchiveAwareFileFunctions; }
 
 int SetFileFunctionTable(const FileFunctionTable* table) {
   if (table != nullptr) {

@@ -13,3 +13,4 @@ int g_timeStampCounterFlag = 0;
 uint64_t g_timeStampRate = 0;
 
 int g_charSetKind = 1;
+int g_charSetCodePage = -1;

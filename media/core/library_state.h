@@ -25,3 +25,5 @@ extern uint64_t g_timeStampRate;     // its ticks per second, measured at start-
 // Character-set kind of every double-byte-aware text routine:
 // 1 Shift-JIS, 2 code page 949, 3 code page 950, 4 code page 936.
 extern int g_charSetKind;
+// The code page that goes with it; -1 until the main window's creation chooses both.
+extern int g_charSetCodePage;

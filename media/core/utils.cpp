@@ -256,8 +256,10 @@ void MoveBytes(void* dst, const void* src, size_t n) {
 }
 
 void SinCosFloat(float angle, float* sine, float* cosine) {
-  *sine = std::sin(angle);
-  *cosine = std::cos(angle);
+  // Both at extended precision, each rounded to float once.
+  const long double a = angle;
+  *sine = static_cast<float>(std::sin(a));
+  *cosine = static_cast<float>(std::cos(a));
 }
 
 int AbsInt(int v) { return v < 0 ? static_cast<int>(0u - static_cast<unsigned>(v)) : v; }

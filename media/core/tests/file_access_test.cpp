@@ -339,7 +339,7 @@ TEST_F(FileTest, TheInstalledTableServesEveryCaller) {
 TEST_F(FileTest, PlainDirectoryOperations) {
   Write("Sub/Pic.PNG", "12345");
   Write("Sub/other.txt", "");
-  const FileFunctionTable* table = GetFileFunctionTable();
+  const FileFunctionTable* table = GetPlainFileFunctionTable();
   char buffer[kQzMaxPath];
   EXPECT_EQ(table->getCurrentDirectory(buffer), static_cast<int>(dir_.WindowsPath().size()));
   EXPECT_EQ(buffer, dir_.WindowsPath());

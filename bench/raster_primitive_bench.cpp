@@ -1,0 +1,125 @@
+// The software renderer's primitive kernels filling a 640 x 480 screen, in megapixels
+// written per second: the map's cell diamonds (32 x 16, two triangles each), the same
+// cells as 32 x 16 boxes, and one whole-screen box; blend modes 0, 1 and 2 on 16-bit and
+// 32-bit destinations.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "media/graphics/draw_state.h"
+#include "media/raster/blend_tables.h"
+#include "media/raster/primitives.h"
+#include "media/raster/raster_image.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+struct Screen {
+  RasterImgView view{};
+  explicit Screen(int kind) {
+    InitRasterImg(&view, kWidth, kHeight, -1, 0, kind, 0, 0, 0, nullptr);
+    ClearRasterImgRect(&view, nullptr, 0);
+  }
+  ~Screen() { ReleaseRasterImgView(&view); }
+};
+
+void SetUpDrawState(int mode) {
+  static const int built = BuildBlendTables();
+  (void)built;
+  g_drawState.BlendMode = mode;
+  g_drawState.BlendParam = mode == 0 ? 255 : 128;
+  g_drawState.BrightColor = 0x00FFFFFF;
+  g_drawState.ClipRect = {0, 0, kWidth, kHeight};
+}
+
+// Diamonds of 32 x 16 centred on a staggered grid that covers the screen, each as its
+// upper and lower triangle.
+std::vector<TriangleVertex> DiamondTriangles() {
+  std::vector<TriangleVertex> v;
+  for (int row = 0; row * 8 <= kHeight + 8; ++row) {
+    for (int cx = (row % 2) * 16; cx <= kWidth + 16; cx += 32) {
+      const int cy = row * 8;
+      const TriangleVertex top{cx, cy - 8, 0, 0}, right{cx + 16, cy, 0, 0}, bottom{cx, cy + 8, 0, 0},
+          left{cx - 16, cy, 0, 0};
+      v.insert(v.end(), {top, right, left, left, right, bottom});
+    }
+  }
+  return v;
+}
+
+std::vector<QzRect> CellBoxes() {
+  std::vector<QzRect> boxes;
+  for (int y = 0; y < kHeight; y += 16) {
+    for (int x = 0; x < kWidth; x += 32) boxes.push_back({x, y, x + 32, y + 16});
+  }
+  return boxes;
+}
+
+// Pixels written by one pass of draw: each write adds 1 in mode 2 on a cleared screen.
+template <class Draw>
+int64_t PixelsWritten(Draw draw) {
+  Screen counter(1);
+  SetUpDrawState(2);
+  g_drawState.BlendParam = 255;
+  draw(&counter.view, 0x000001u);
+  int64_t total = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(counter.view.Pixels + counter.view.Block->Pitch * y);
+    for (int x = 0; x < kWidth; ++x) total += row[x];
+  }
+  return total;
+}
+
+template <class Draw>
+void Run(benchmark::State& state, Draw draw) {
+  const int kind = static_cast<int>(state.range(0));
+  const int mode = static_cast<int>(state.range(1));
+  const int64_t pixels = PixelsWritten(draw);
+  Screen screen(kind);
+  SetUpDrawState(mode);
+  const uint32_t colour = kind == 0 ? 0x7BCFu : 0x00406080u;
+  for (auto _ : state) {
+    draw(&screen.view, colour);
+    benchmark::ClobberMemory();
+  }
+  state.counters["Mpix/s"] =
+      benchmark::Counter(double(pixels) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_Diamonds(benchmark::State& state) {
+  const std::vector<TriangleVertex> triangles = DiamondTriangles();
+  Run(state, [&](RasterImgView* view, uint32_t colour) {
+    for (size_t i = 0; i < triangles.size(); i += 3) {
+      DrawRasterImgTriangle(view, nullptr, &triangles[i], 0, nullptr, colour);
+    }
+  });
+}
+
+void BM_CellBoxes(benchmark::State& state) {
+  const std::vector<QzRect> boxes = CellBoxes();
+  Run(state, [&](RasterImgView* view, uint32_t colour) {
+    for (const QzRect& box : boxes) FillRasterImgRect(view, &box, colour);
+  });
+}
+
+void BM_ScreenBox(benchmark::State& state) {
+  Run(state, [](RasterImgView* view, uint32_t colour) { FillRasterImgRect(view, nullptr, colour); });
+}
+
+// Arguments: destination kind (0 16-bit, 1 32-bit), blend mode.
+void ModesAndDepths(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"kind", "mode"});
+  for (int kind = 0; kind <= 1; ++kind) {
+    for (int mode = 0; mode <= 2; ++mode) b->Args({kind, mode});
+  }
+  b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_Diamonds)->Apply(ModesAndDepths);
+BENCHMARK(BM_CellBoxes)->Apply(ModesAndDepths);
+BENCHMARK(BM_ScreenBox)->Apply(ModesAndDepths);
+
+}  // namespace

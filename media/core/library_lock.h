@@ -1,0 +1,23 @@
+// The library lock: recursive per thread and fair. Waiting threads are served in the
+// order they arrived, each woken through an event of its own. Only the library's
+// entry points take it.
+#pragma once
+
+constexpr int kLibraryLockQueueSize = 4096;
+
+void LibraryLock();
+void LibraryUnlock();
+// Closes the events and the critical section; the next acquisition builds them afresh.
+void DestroyLibraryLock();
+
+// State, for tests and diagnostics.
+struct LibraryLockState {
+  int created;
+  int depth;
+  int held;
+  int owner;        // thread id, -1 when free
+  int queueLength;
+};
+LibraryLockState GetLibraryLockState();
+// Thread id of queue entry i (0 for an empty slot).
+int GetLibraryLockWaiter(int index);

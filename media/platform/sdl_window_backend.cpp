@@ -1,0 +1,288 @@
+// The SDL2 backend of the message layer: real windows, and SDL's events handed to the
+// layer as InputEvents. SDL is called only on the thread that owns the windows.
+#include <SDL.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "media/platform/debug_output.h"
+#include "media/platform/window_backend.h"
+
+namespace plat {
+namespace {
+
+// SDL's reason for a failure, on the debugger output (the library's log has its own line).
+void ReportError(const char* what) {
+  const std::string line = std::string(what) + ": " + SDL_GetError() + "\n";
+  DebugOutput(line.c_str());
+}
+
+class SdlWindowBackend : public WindowBackend {
+ public:
+  bool Start() override {
+    if (started_) return true;
+    // The library decides about the screen saver itself, and a close request of the
+    // last window is a request, not the end of the program.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      ReportError("SDL video start");
+      return false;
+    }
+    started_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    headless_ = driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+                std::strcmp(driver, "dummy") == 0;
+    dropping_.clear();
+    inDrop_ = false;
+    return true;
+  }
+
+  void Stop() override {
+    if (!started_) return;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    started_ = false;
+  }
+
+  bool IsHeadless() override { return headless_; }
+
+  uintptr_t CreateNative(const NativeWindowParams& p) override {
+    if (!started_) return 0;
+    Uint32 flags = p.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    if (!p.decorated) flags |= SDL_WINDOW_BORDERLESS;
+    if (p.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    const int w = p.width > 0 ? p.width : 1;
+    const int h = p.height > 0 ? p.height : 1;
+    // The graphics device draws into the window through OpenGL when it can; a window
+    // that cannot carry a GL context still serves the software path.
+    SDL_Window* window = SDL_CreateWindow(p.titleUtf8.c_str(), p.x, p.y, w, h, flags | SDL_WINDOW_OPENGL);
+    if (window == nullptr) window = SDL_CreateWindow(p.titleUtf8.c_str(), p.x, p.y, w, h, flags);
+    if (window == nullptr) {
+      ReportError("SDL window creation");
+      return 0;
+    }
+    return static_cast<uintptr_t>(SDL_GetWindowID(window));
+  }
+
+  void DestroyNative(uintptr_t native) override {
+    if (SDL_Window* w = Get(native)) SDL_DestroyWindow(w);
+  }
+
+  void SetNativeVisible(uintptr_t native, bool visible) override {
+    if (SDL_Window* w = Get(native)) visible ? SDL_ShowWindow(w) : SDL_HideWindow(w);
+  }
+
+  void SetNativeMinimized(uintptr_t native, bool minimized) override {
+    if (SDL_Window* w = Get(native)) minimized ? SDL_MinimizeWindow(w) : SDL_RestoreWindow(w);
+  }
+
+  void SetNativeTitle(uintptr_t native, const std::string& utf8) override {
+    if (SDL_Window* w = Get(native)) SDL_SetWindowTitle(w, utf8.c_str());
+  }
+
+  void SetNativeGeometry(uintptr_t native, int x, int y, int width, int height) override {
+    SDL_Window* w = Get(native);
+    if (w == nullptr) return;
+    SDL_SetWindowPosition(w, x, y);
+    SDL_SetWindowSize(w, width > 0 ? width : 1, height > 0 ? height : 1);
+  }
+
+  void SetNativeDecorated(uintptr_t native, bool decorated) override {
+    if (SDL_Window* w = Get(native)) SDL_SetWindowBordered(w, decorated ? SDL_TRUE : SDL_FALSE);
+  }
+
+  void SetNativeTopmost(uintptr_t native, bool topmost) override {
+    if (SDL_Window* w = Get(native)) SDL_SetWindowAlwaysOnTop(w, topmost ? SDL_TRUE : SDL_FALSE);
+  }
+
+  void RaiseNative(uintptr_t native) override {
+    if (SDL_Window* w = Get(native)) SDL_RaiseWindow(w);
+  }
+
+  void* NativeObject(uintptr_t native) override { return Get(native); }
+
+  bool PollEvent(InputEvent& out) override {
+    if (!started_) return false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (Translate(e, out)) return true;
+    }
+    return false;
+  }
+
+  bool GetDesktop(DisplayMode& mode) override {
+    SDL_DisplayMode m;
+    if (!started_ || SDL_GetDesktopDisplayMode(0, &m) != 0) return false;
+    mode = DisplayMode{m.w, m.h, BitsOf(m.format), m.refresh_rate};
+    return true;
+  }
+
+  bool GetModes(std::vector<DisplayMode>& modes) override {
+    modes.clear();
+    if (!started_) return false;
+    const int n = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < n; ++i) {
+      SDL_DisplayMode m;
+      if (SDL_GetDisplayMode(0, i, &m) == 0) modes.push_back(DisplayMode{m.w, m.h, BitsOf(m.format), m.refresh_rate});
+    }
+    return true;
+  }
+
+  bool GetGlobalMouse(int& x, int& y) override {
+    if (!started_) return false;
+    SDL_GetGlobalMouseState(&x, &y);
+    return true;
+  }
+
+  void ShowSystemCursor(bool shown) override {
+    if (started_) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+  }
+
+  void EnableScreenSaver(bool enabled) override {
+    if (!started_) return;
+    enabled ? SDL_EnableScreenSaver() : SDL_DisableScreenSaver();
+  }
+
+  void ShowBox(uintptr_t owner, const std::string& caption, const std::string& text) override {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), Get(owner));
+  }
+
+ private:
+  static SDL_Window* Get(uintptr_t native) {
+    return native != 0 ? SDL_GetWindowFromID(static_cast<Uint32>(native)) : nullptr;
+  }
+
+  // SDL reports 24 bits for the 32-bit formats of X11 and of the offscreen driver: the
+  // depth that the library compares is bytes per pixel x 8.
+  static int BitsOf(Uint32 format) {
+    const int bytes = SDL_BYTESPERPIXEL(format);
+    return bytes > 0 ? bytes * 8 : 32;
+  }
+
+  bool Translate(const SDL_Event& e, InputEvent& out) {
+    out = InputEvent{};
+    using K = InputEvent::Kind;
+    switch (e.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        out.kind = e.type == SDL_KEYDOWN ? K::KeyDown : K::KeyUp;
+        out.native = e.key.windowID;
+        out.scancode = static_cast<int>(e.key.keysym.scancode);
+        out.repeat = e.key.repeat != 0;
+        out.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+        out.ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+        out.alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+        return true;
+      case SDL_TEXTINPUT:
+        out.kind = K::Text;
+        out.native = e.text.windowID;
+        out.text = e.text.text;
+        return true;
+      case SDL_TEXTEDITING:
+        out.kind = K::Editing;
+        out.native = e.edit.windowID;
+        out.text = e.edit.text;
+        out.cursor = e.edit.start;
+        return true;
+      case SDL_MOUSEMOTION:
+        out.kind = K::MouseMotion;
+        out.native = e.motion.windowID;
+        out.x = e.motion.x;
+        out.y = e.motion.y;
+        return true;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        out.kind = e.type == SDL_MOUSEBUTTONDOWN ? K::MouseButtonDown : K::MouseButtonUp;
+        out.native = e.button.windowID;
+        out.button = e.button.button == SDL_BUTTON_LEFT     ? 1
+                     : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                     : e.button.button == SDL_BUTTON_RIGHT  ? 3
+                                                            : 0;
+        out.x = e.button.x;
+        out.y = e.button.y;
+        return out.button != 0;
+      case SDL_MOUSEWHEEL: {
+        out.kind = K::MouseWheel;
+        out.native = e.wheel.windowID;
+        int y = e.wheel.y;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+        out.wheelY = y;
+        return y != 0;
+      }
+      case SDL_WINDOWEVENT:
+        out.native = e.window.windowID;
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_GAINED: out.kind = K::FocusGained; return true;
+          case SDL_WINDOWEVENT_FOCUS_LOST: out.kind = K::FocusLost; return true;
+          case SDL_WINDOWEVENT_MOVED:
+            out.kind = K::Moved;
+            out.x = e.window.data1;
+            out.y = e.window.data2;
+            return true;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            out.kind = K::Resized;
+            out.x = e.window.data1;
+            out.y = e.window.data2;
+            return true;
+          case SDL_WINDOWEVENT_MINIMIZED: out.kind = K::Minimized; return true;
+          case SDL_WINDOWEVENT_MAXIMIZED: out.kind = K::Maximized; return true;
+          case SDL_WINDOWEVENT_RESTORED: out.kind = K::Restored; return true;
+          case SDL_WINDOWEVENT_EXPOSED: out.kind = K::Exposed; return true;
+          case SDL_WINDOWEVENT_CLOSE: out.kind = K::CloseRequest; return true;
+          case SDL_WINDOWEVENT_LEAVE: out.kind = K::MouseLeave; return true;
+          default: return false;
+        }
+      case SDL_QUIT:
+        out.kind = K::Quit;
+        return true;
+      case SDL_DROPBEGIN:
+        inDrop_ = true;
+        dropping_.clear();
+        return false;
+      case SDL_DROPFILE: {
+        if (e.drop.file != nullptr) {
+          dropping_.push_back(e.drop.file);
+          SDL_free(e.drop.file);
+        }
+        dropWindow_ = e.drop.windowID;
+        if (inDrop_) return false;
+        // A drop without a frame carries one file.
+        out.kind = K::DropFiles;
+        out.native = dropWindow_;
+        out.files.swap(dropping_);
+        return true;
+      }
+      case SDL_DROPTEXT:
+        if (e.drop.file != nullptr) SDL_free(e.drop.file);
+        return false;
+      case SDL_DROPCOMPLETE:
+        inDrop_ = false;
+        if (dropping_.empty()) return false;
+        out.kind = K::DropFiles;
+        out.native = e.drop.windowID != 0 ? e.drop.windowID : dropWindow_;
+        out.files.swap(dropping_);
+        return true;
+      case SDL_DISPLAYEVENT:
+        out.kind = K::DisplayChanged;
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  bool started_ = false;
+  bool headless_ = true;
+  bool inDrop_ = false;
+  Uint32 dropWindow_ = 0;
+  std::vector<std::string> dropping_;
+};
+
+}  // namespace
+
+WindowBackend* CreateSdlWindowBackend() {
+  static auto* backend = new SdlWindowBackend;
+  return backend;
+}
+
+}  // namespace plat

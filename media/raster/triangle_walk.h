@@ -1,0 +1,147 @@
+// The triangle kernel's set-up and row walk, shared by every span family (flat colour
+// here, the textured families beside it). DrawRasterImgTriangle checks its arguments,
+// sets the triangle up once, fills a SpanContext and hands both to the family of the
+// source format; the family picks its loop for the blend mode and options once and runs
+// WalkTriangle with it, which calls the loop once per visible row.
+//
+// Fixed point: positions, texture coordinates, edge steps and gradients are signed
+// 32-bit values with 18 fractional bits (one pixel = 262144), computed in wrapping
+// 32-bit arithmetic. A fixed position converts to a column or row by floor, so a shape
+// reaching above or left of the clip keeps its pixels where its vertices put them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "media/core/math3d.h"
+#include "media/raster/primitives.h"
+
+constexpr int kFixedShift = 18;
+constexpr int32_t kFixedOne = 1 << kFixedShift;
+
+// Wrapping 32-bit arithmetic: computed unsigned, read back as signed.
+inline int32_t WrapAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t WrapSub(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+inline int32_t WrapMul(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+// The whole pixel at or left of (above) a fixed position.
+inline int32_t FixedFloor(int32_t fixed) { return fixed >> kFixedShift; }
+
+// One side of the triangle: its current segment and, unless single, the next one.
+struct TriangleEdge {
+  int32_t x;      // current position, fixed, with the half-pixel bias
+  int32_t step;   // change of x per row
+  int32_t rows;   // rows left in the current segment
+  bool single;    // the current segment is the side's last
+  int32_t nextX, nextStep, nextRows;
+  int32_t nextY;  // left side: fixed y where the second segment begins
+};
+
+// The affine texture mapping, anchored at the lowest-numbered vertex of smallest x.
+struct TextureGradients {
+  int32_t anchorX, anchorY;  // the anchor's column and row
+  int32_t anchorU, anchorV;  // its fixed texture coordinates
+  int32_t dudx, dvdx;        // per pixel to the right
+  int32_t dudy, dvdy;        // per row downward
+  uint32_t uLimit, vLimit;   // source width and height, fixed (set by the textured families)
+};
+
+struct TriangleSetup {
+  TriangleEdge left, right;
+  int32_t y;  // first row of the walk
+  TextureGradients gradients;
+};
+
+// What stays fixed for the whole call; every span loop reads from it.
+struct SpanContext {
+  RasterImgBlock* destBlock;  // its derived planes are marked stale once a loop draws
+  uint8_t* destPixels;
+  ptrdiff_t destPitch;
+  const uint8_t* srcPixels;  // null for a flat triangle
+  ptrdiff_t srcPitch;
+  int srcAlphaFlag;          // 1: the source's pixels carry alpha
+  const uint8_t* blendPixels;  // null without a blend image
+  ptrdiff_t blendPitch;
+  uint32_t transparentKey;
+  const uint8_t* palette;  // the source's first palette table, or null
+  // MulTable rows of the bright colour's red, green and blue bytes, and of the parameter.
+  const uint32_t* brightRed;
+  const uint32_t* brightGreen;
+  const uint32_t* brightBlue;
+  const uint32_t* paramProduct;
+  const int32_t* paramScale;  // ParamScaleRow of the parameter
+  QzRect clip;                // draw state clip within the destination; right, bottom exclusive
+  int transFlag;
+  const RasterImgView* blendImage;
+  int blendMode;
+  int blendParam;
+  uint32_t brightColour;  // low 24 bits; 0xFFFFFF means no modulation
+  uint32_t flatColour;    // the colour argument, masked to 16 bits for a 16-bit destination
+};
+
+// Converts the vertices, sorts them, computes the texture gradients and builds the two
+// edges. False when the triangle draws nothing: collinear points or a segment of no rows.
+bool SetUpTriangle(const TriangleVertex* vertices, TriangleSetup* setup);
+
+// The texture coordinates of column x in row y, in wrapping 32-bit arithmetic.
+inline void TextureCoordsAt(const TextureGradients& g, int32_t x, int32_t y, int32_t* u, int32_t* v) {
+  *u = WrapAdd(WrapAdd(g.anchorU, WrapMul(WrapSub(x, g.anchorX), g.dudx)), WrapMul(WrapSub(y, g.anchorY), g.dudy));
+  *v = WrapAdd(WrapAdd(g.anchorV, WrapMul(WrapSub(x, g.anchorX), g.dvdx)), WrapMul(WrapSub(y, g.anchorY), g.dvdy));
+}
+
+// Walks the rows of a set-up triangle and calls span(y, xStart, count) for each row
+// that is visible in clip, with xStart the first visible column and count >= 1 pixels,
+// all inside the clip. Each row covers floor(left x) to floor(right x), both included;
+// the bottom vertex's row is not walked.
+template <class SpanFn>
+inline void WalkTriangle(const TriangleSetup& setup, const QzRect& clip, SpanFn&& span) {
+  TriangleEdge left = setup.left;
+  TriangleEdge right = setup.right;
+  int32_t y = setup.y;
+  for (;;) {
+    // Edge columns lie within -8192..8191, so these differences cannot overflow.
+    int32_t xStart = FixedFloor(left.x);
+    int32_t count = FixedFloor(right.x) - xStart;
+    if (xStart < clip.left) {
+      count -= clip.left - xStart;
+      xStart = clip.left;
+    }
+    count += 1;
+    if (y >= clip.top && y < clip.bottom && xStart < clip.right && count > 0) {
+      span(y, xStart, count < clip.right - xStart ? count : clip.right - xStart);
+    }
+
+    left.x = WrapAdd(left.x, left.step);
+    right.x = WrapAdd(right.x, right.step);
+    --right.rows;
+    --left.rows;
+    ++y;
+    if (left.rows == 0) {
+      if (left.single) return;
+      left.x = left.nextX;
+      left.step = left.nextStep;
+      left.rows = left.nextRows;
+      left.single = true;
+      y = FixedFloor(left.nextY);
+    }
+    if (right.rows == 0) {
+      if (right.single) return;
+      right.x = right.nextX;
+      right.step = right.nextStep;
+      right.rows = right.nextRows;
+      right.single = true;
+    }
+  }
+}
+
+// The flat-colour spans: lights ctx.flatColour by the bright colour and fills every
+// span under the blend mode.
+void DrawFlatTriangleSpans(const TriangleSetup& setup, const SpanContext& ctx, int kind);
+
+// The draw state's clip rectangle within the view (0, 0, width, height).
+QzRect KernelClip(const RasterImgView* dest);
