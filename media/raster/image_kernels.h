@@ -11,8 +11,9 @@
 // 4, 10 or 11 (compared unsigned, so a negative mode draws nothing), and a blend image
 // that does not cover the source area that the draw reads.
 //
-// Both kernels keep nothing between calls but the blend lookup tables and run on the
-// main thread only.
+// A draw that is not refused leaves the destination's skip plane and premultiplied
+// plane stale, as every write into an image does. Both kernels keep nothing between
+// calls but the blend lookup tables and run on the main thread only.
 #pragma once
 
 #include "media/core/math3d.h"

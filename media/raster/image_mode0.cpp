@@ -14,16 +14,8 @@ namespace {
 // Translucent pixels: weighted by a over 256, or by a * t over 65536 with a blend image.
 template <int Bits, bool Blend, bool White>
 struct Mode0Op {
-  Bright bright;
-  explicit Mode0Op(const Frame& f) : bright(f.bright) {}
-
-  Rgb Colour(uint32_t c) const {
-    if constexpr (White) {
-      return Split<Bits>(c);
-    } else {
-      return bright(Split<Bits>(c));
-    }
-  }
+  Brightened<Bits, White> colour;
+  explicit Mode0Op(const Frame& f) : colour(f.bright) {}
 
   struct O {
     uint32_t colour;  // without a blend image: the pixel to store
@@ -32,11 +24,11 @@ struct Mode0Op {
   };
   O Opaque(uint32_t c, uint32_t t) const {
     if constexpr (Blend) {
-      return {0, Colour(c), t};
+      return {0, colour(c), t};
     } else if constexpr (White) {
       return {c, {}, 0};
     } else {
-      return {Join<Bits>(Colour(c)), {}, 0};
+      return {Join<Bits>(colour(c)), {}, 0};
     }
   }
   uint32_t PutOpaque(uint32_t d, const O& o) const {
@@ -53,7 +45,7 @@ struct Mode0Op {
     Rgb s;
     uint32_t w;
   };
-  T Translucent(uint32_t c, uint32_t a, uint32_t t) const { return {Colour(c), Blend ? a * t : a}; }
+  T Translucent(uint32_t c, uint32_t a, uint32_t t) const { return {colour(c), Blend ? a * t : a}; }
   uint32_t PutTranslucent(uint32_t d, const T& o) const {
     return KeepTop<Bits>(d, Join<Bits>(Weigh<Blend ? 16 : 8>(Split<Bits>(d), o.s, o.w)));
   }

@@ -16,17 +16,9 @@ enum class Form { Table, Mix, Half };
 
 template <int Bits, bool Blend, bool White, Form F>
 struct Mode1Op {
-  Bright bright;
+  Brightened<Bits, White> colour;
   uint32_t p;
-  explicit Mode1Op(const Frame& f) : bright(f.bright), p(static_cast<uint32_t>(f.param)) {}
-
-  Rgb Colour(uint32_t c) const {
-    if constexpr (White) {
-      return Split<Bits>(c);
-    } else {
-      return bright(Split<Bits>(c));
-    }
-  }
+  explicit Mode1Op(const Frame& f) : colour(f.bright), p(static_cast<uint32_t>(f.param)) {}
 
   struct O {
     uint32_t colour;  // Half: the source pixel
@@ -37,9 +29,9 @@ struct Mode1Op {
     if constexpr (F == Form::Half) {
       return {c, {}, 0};
     } else if constexpr (Blend) {
-      return {0, Colour(c), t * p};
+      return {0, colour(c), t * p};
     } else {
-      return {0, Colour(c), p};
+      return {0, colour(c), p};
     }
   }
   uint32_t PutOpaque(uint32_t d, const O& o) const {
@@ -68,7 +60,7 @@ struct Mode1Op {
     Rgb s;
     uint32_t n;
   };
-  T Translucent(uint32_t c, uint32_t a, uint32_t t) const { return {Colour(c), Blend ? a * t * p : a * p}; }
+  T Translucent(uint32_t c, uint32_t a, uint32_t t) const { return {colour(c), Blend ? a * t * p : a * p}; }
   uint32_t PutTranslucent(uint32_t d, const T& o) const {
     return KeepTop<Bits>(d, Join<Bits>(Weigh<Blend ? 24 : 16>(Split<Bits>(d), o.s, o.n)));
   }

@@ -20,23 +20,15 @@ namespace {
 // All quotients round down. The term is added by the merging form.
 template <int Bits, bool Blend, bool White>
 struct Mode2Op {
-  Bright bright;
+  Brightened<Bits, White> colour;
   uint32_t p;
-  explicit Mode2Op(const Frame& f) : bright(f.bright), p(static_cast<uint32_t>(f.param)) {}
-
-  Rgb Colour(uint32_t c) const {
-    if constexpr (White) {
-      return Split<Bits>(c);
-    } else {
-      return bright(Split<Bits>(c));
-    }
-  }
+  explicit Mode2Op(const Frame& f) : colour(f.bright), p(static_cast<uint32_t>(f.param)) {}
 
   struct O {
     uint32_t e;
   };
   O Opaque(uint32_t c, uint32_t t) const {
-    const Rgb s = Colour(c);
+    const Rgb s = colour(c);
     if constexpr (!Blend) {
       return {Join<Bits>({Mul255(p, s.r), Mul255(p, s.g), Mul255(p, s.b)})};
     } else if constexpr (Bits == 16) {
@@ -55,18 +47,18 @@ struct Mode2Op {
       // The alpha first, then the bright colour.
       const Rgb s = Split<Bits>(c);
       Rgb v{(s.r * a) >> 8, (s.g * a) >> 8, (s.b * a) >> 8};
-      if constexpr (!White) v = bright(v);
+      if constexpr (!White) v = colour.bright(v);
       return {Join<Bits>({Mul255(p, v.r), Mul255(p, v.g), Mul255(p, v.b)})};
     } else if constexpr (Bits == 16) {
-      const Rgb s = Colour(c);
+      const Rgb s = colour(c);
       const uint32_t n = a * t;
       return {Join<Bits>({Mul255(p, (s.r * n) >> 16), Mul255(p, (s.g * n) >> 16), Mul255(p, (s.b * n) >> 16)})};
     } else if constexpr (Blend) {
-      const Rgb s = Colour(c);
+      const Rgb s = colour(c);
       const uint32_t n = a * t * p;  // up to 255^3; times a channel stays below 2^32
       return {Join<Bits>({(s.r * n) >> 24, (s.g * n) >> 24, (s.b * n) >> 24})};
     } else {
-      const Rgb s = Colour(c);
+      const Rgb s = colour(c);
       const uint32_t n = a * p;
       return {Join<Bits>({(s.r * n) >> 16, (s.g * n) >> 16, (s.b * n) >> 16})};
     }

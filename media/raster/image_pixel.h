@@ -108,6 +108,20 @@ struct Bright {
   Rgb operator()(Rgb v) const { return {Mul255(r, v.r), Mul255(g, v.g), Mul255(b, v.b)}; }
 };
 
+// A source colour's channels after the bright colour: unchanged when it is white.
+template <int Bits, bool White>
+struct Brightened {
+  Bright bright;
+  explicit Brightened(uint32_t brightColor) : bright(brightColor) {}
+  Rgb operator()(uint32_t c) const {
+    if constexpr (White) {
+      return Split<Bits>(c);
+    } else {
+      return bright(Split<Bits>(c));
+    }
+  }
+};
+
 // floor((d * (2^Shift - n) + s * n) / 2^Shift) in every channel, n below 2^Shift; the
 // sum stays below 2^32 for channels up to 255 and Shift up to 24.
 template <unsigned Shift>

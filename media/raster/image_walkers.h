@@ -14,15 +14,18 @@
 // alpha. The walker stores what Put answers: a 16-bit word, or all four bytes of a
 // 32-bit pixel (an operation that keeps byte 3 answers it from dst).
 //
-// An operation may also bring its own span for the general path,
+// An operation may also bring its own loop for a span without blend image,
 //   template <int Bits, Src S, bool Key> void Span(uint8_t* d, const uint8_t* s,
 //       const uint32_t* colours, int n, uint32_t key) const;
-// for the forms that work on more than one pixel at once.
+// (a plain copy, or a form that works on two pixels at once; a body picks an operation
+// with a form of the general path only for that path).
 //
 // Every walker cuts its rows into spans of at most kSpan pixels. A span first looks up
 // the palette entries and the blend-image thresholds of its pixels, then runs one loop
-// without branches: every pixel is computed, and a pixel that the transparency hides
-// gets its own destination value back. Such loops run many pixels at once.
+// without branches: every pixel is computed, and a pixel that the key hides gets its
+// own destination value back. Such loops run many pixels at once. An alpha source with
+// the transparency on is cut into runs of alpha 0, 255 and the rest instead, as its
+// pictures are mostly long runs of the first two.
 #pragma once
 
 #include <cstddef>
@@ -234,13 +237,13 @@ void WalkStretched(const Frame& f, const Op op) {
   const ptrdiff_t blendColStep = f.blendColStep;
   const bool consecutive = f.stepX == 65536;
 
-  ptrdiff_t offsets[kSpan];  // source byte offsets from the first column, per pixel of the band
+  ptrdiff_t offsets[kSpan];  // per pixel of the band: source byte offsets from the first column
   ptrdiff_t blendOffsets[Blend ? kSpan : 1];
   alignas(16) uint8_t row[kSpan * In::kBytes];
   SpanInputs<Bits, S, Blend> in;
 
   int64_t counter = f.colCounter;
-  int32_t column = 0;
+  ptrdiff_t column = 0;  // source columns moved from the first
   for (int x = 0; x < width; x += kSpan) {
     const int n = width - x < kSpan ? width - x : kSpan;
     for (int i = 0; i < n; ++i) {
