@@ -10,6 +10,7 @@
 #include "media/graphics/pixel_helpers.h"
 #include "media/raster/blend_tables.h"
 #include "media/raster/image_kernels.h"
+#include "media/raster/image_pixel.h"
 #include "media/raster/tests/support/image_oracle.h"
 
 namespace {
@@ -202,6 +203,22 @@ TEST_F(ImageKernelWorkedTest, PixelValuesOfTheModes) {
     EXPECT_EQ(oracle::Pixel(row.c), row.expected) << "reference";
     EXPECT_EQ(Draw(row.c), row.expected) << "kernel";
   }
+}
+
+// The kernels compute the blend tables' entries with a few integer operations; over
+// each table's whole domain they must give its entries.
+TEST_F(ImageKernelWorkedTest, IntegerFormsGiveTheTableEntries) {
+  int mismatches = 0;
+  for (uint32_t a = 0; a < 256; ++a) {
+    for (uint32_t b = 0; b < 256; ++b) mismatches += imgk::Mul255(a, b) != MulTable[a][b];
+    for (int e = -255; e <= 255; ++e) mismatches += imgk::ScaleTowardZero(a, e) != ParamScaleRow(static_cast<int>(a))[e];
+  }
+  for (uint32_t k = 0; k < 64; ++k) {
+    for (uint32_t r = 0; r < 64; ++r) {
+      for (uint32_t c = 0; c < 64; ++c) mismatches += imgk::Mix63(k, r, c) != Mix64Table[k][r][c];
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST_F(ImageKernelWorkedTest, AdditionFormsChannelByChannel) {
