@@ -52,14 +52,11 @@ struct SpanInputs {
   uint8_t t[Blend ? kSpan : 1];
 
   void Prepare(const uint8_t* s, const uint8_t* b, const uint8_t* palette, int n) {
-    PrepareColours(s, palette, n);
-    if constexpr (Blend) {
-      for (int i = 0; i < n; ++i) t[i] = BlendImageThresholdTable[b[i]];
-    }
-  }
-  void PrepareColours(const uint8_t* s, const uint8_t* palette, int n) {
     if constexpr (S == Src::Palette) {
       for (int i = 0; i < n; ++i) colours[i] = Source<Bits, S>::Entry(palette, s[i]);
+    }
+    if constexpr (Blend) {
+      for (int i = 0; i < n; ++i) t[i] = BlendImageThresholdTable[b[i]];
     }
   }
 };
@@ -263,7 +260,14 @@ void WalkStretched(const Frame& f, const Op op) {
     int64_t rowCounter = f.rowCounter;
     for (int y = 0;;) {
       if (srcRow != gathered) {
-        if (consecutive && srcColStep > 0) {
+        if constexpr (S == Src::Palette) {
+          // The indices and their entries in one pass.
+          for (int i = 0; i < n; ++i) {
+            const uint8_t index = srcRow[offsets[i]];
+            row[i] = index;
+            in.colours[i] = In::Entry(palette, index);
+          }
+        } else if (consecutive && srcColStep > 0) {
           std::memcpy(row, srcRow + offsets[0], static_cast<size_t>(n) * In::kBytes);
         } else if (consecutive) {
           GatherReversed<In::kBytes>(row, srcRow + offsets[0], n);
@@ -273,7 +277,6 @@ void WalkStretched(const Frame& f, const Op op) {
         if constexpr (Blend) {
           for (int i = 0; i < n; ++i) in.t[i] = BlendImageThresholdTable[blendLine[blendOffsets[i]]];
         }
-        in.PrepareColours(row, palette, n);
         gathered = srcRow;
       }
       RunSpan<Bits, S, Blend, Key, Cls::Tested>(op, d, row, in, n, key);
