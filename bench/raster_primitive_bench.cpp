@@ -7,15 +7,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/raster_bench_scene.h"
 #include "media/graphics/draw_state.h"
-#include "media/raster/blend_tables.h"
 #include "media/raster/primitives.h"
 #include "media/raster/raster_image.h"
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+using bench_scene::DiamondTriangles;
+using bench_scene::kHeight;
+using bench_scene::kWidth;
+using bench_scene::SetUpDrawState;
 
 struct Screen {
   RasterImgView view{};
@@ -25,30 +27,6 @@ struct Screen {
   }
   ~Screen() { ReleaseRasterImgView(&view); }
 };
-
-void SetUpDrawState(int mode) {
-  static const int built = BuildBlendTables();
-  (void)built;
-  g_drawState.BlendMode = mode;
-  g_drawState.BlendParam = mode == 0 ? 255 : 128;
-  g_drawState.BrightColor = 0x00FFFFFF;
-  g_drawState.ClipRect = {0, 0, kWidth, kHeight};
-}
-
-// Diamonds of 32 x 16 centred on a staggered grid that covers the screen, each as its
-// upper and lower triangle.
-std::vector<TriangleVertex> DiamondTriangles() {
-  std::vector<TriangleVertex> v;
-  for (int row = 0; row * 8 <= kHeight + 8; ++row) {
-    for (int cx = (row % 2) * 16; cx <= kWidth + 16; cx += 32) {
-      const int cy = row * 8;
-      const TriangleVertex top{cx, cy - 8, 0, 0}, right{cx + 16, cy, 0, 0}, bottom{cx, cy + 8, 0, 0},
-          left{cx - 16, cy, 0, 0};
-      v.insert(v.end(), {top, right, left, left, right, bottom});
-    }
-  }
-  return v;
-}
 
 std::vector<QzRect> CellBoxes() {
   std::vector<QzRect> boxes;

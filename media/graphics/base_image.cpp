@@ -444,9 +444,12 @@ int DecompressDxtBaseImage(BaseImage* image) {
   const int pitch = image->Width * 4;
   const int across = image->Width / 4, down = image->Height / 4;
   const size_t blockBytes = (kind == 1) ? 8 : 16;
-  const uint8_t* block = image->Pixels;
+  // A row of blocks covers the whole width: a partial block at its right end is stored
+  // too, and skipped here.
+  const size_t rowBytes = size_t((image->Width + 3) / 4) * blockBytes;
   uint32_t texels[16];
   for (int by = 0; by < down; ++by) {
+    const uint8_t* block = image->Pixels + size_t(by) * rowBytes;
     for (int bx = 0; bx < across; ++bx, block += blockBytes) {
       DecodeBlock(block, kind, texels);
       for (int row = 0; row < 4; ++row) {

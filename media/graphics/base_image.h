@@ -53,7 +53,8 @@ int BuildPixelFormat(PixelFormatDesc* format, int bits, uint32_t redMask, uint32
                      uint32_t blueMask, uint32_t alphaMask);
 int UpdateUnusedBitMask(PixelFormatDesc* format);
 // Expands a block-compressed image in place into 32-bit ARGB (0 at once for a plain one).
-// Only whole 4 x 4 blocks hold data: pixels beyond them come out transparent black.
+// The blocks lie row by row, ceil(Width / 4) to a row. Only whole 4 x 4 blocks are
+// decoded: pixels beyond them come out transparent black.
 // Premultiplied kinds divide the colour by alpha; alpha 0 gives black.
 int DecompressDxtBaseImage(BaseImage* image);
 int ShrinkImageForMipLevel(const PixelFormatDesc* format, void* dst, int dstPitch, const void* src, int srcPitch,

@@ -38,14 +38,28 @@ struct LineRecord {
 
 // Rasterises the triangle of three vertices. With src null the triangle is filled with
 // colour, lit by the bright colour (each channel * bright / 255, truncated); otherwise it
-// is mapped affinely from src (which must be of the destination's kind), honouring the
-// transparent key or alpha when transFlag is nonzero and weighting by blendImage when
-// given. Coverage: from the top vertex's row down to the row above the bottom vertex's,
-// both end columns of each row's span included; the fixed-point edges (18 fractional
-// bits, half-pixel bias) convert to columns and rows by floor. Coordinates outside
-// -8192..8191 wrap and give meaningless, but still clipped, shapes.
+// is mapped affinely from src (which must be of the destination's kind, at most 8191
+// texels wide and high; only 16-bit sources have textured loops so far, a 32-bit one
+// draws nothing), honouring the transparent key or alpha when transFlag is
+// nonzero and weighting by blendImage when given (a valid view at least as large as the
+// source and at most 8191 wide and high, else nothing is drawn). Texels outside the
+// source leave their pixels alone; the source is not repeated. Coverage: from the top
+// vertex's row down to the row above the bottom vertex's, both end columns of each row's
+// span included; the fixed-point edges (18 fractional bits, half-pixel bias) convert to
+// columns and rows by floor. Nothing is drawn when a vertex's x or y lies outside
+// -8192..8190, its u or v (textured only) outside -8192..8191, or the three vertices span
+// more than 8191 in any of these: the 32-bit fixed point cannot hold them.
 void DrawRasterImgTriangle(RasterImgView* dest, const RasterImgView* src, const TriangleVertex* vertices,
                            int transFlag, const RasterImgView* blendImage, uint32_t colour);
+
+// Draws the whole of src onto four free corners as two textured triangles: corners
+// holds x0, y0, x1, y1, x2, y2, x3, y3, receiving the source's top-left, top-right,
+// bottom-left and bottom-right corners. The quad is split along the diagonal from
+// corner 1 to corner 2, so pixels on it are drawn by both triangles. A quad wholly
+// outside the draw state's clip rectangle (grown by 2 pixels left and up, 4 right and
+// down), or with a corner outside -8192..8190, draws nothing.
+void DrawRasterImgQuad(RasterImgView* dest, const RasterImgView* src, const int32_t* corners, int transFlag,
+                       const RasterImgView* blendImage);
 
 // Fills the rectangle (null: the whole view; each pair ordered first; right and bottom
 // exclusive) with colour under the blend mode, clipped to the draw state's clip

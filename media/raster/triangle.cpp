@@ -7,6 +7,7 @@
 #include "media/graphics/draw_state.h"
 #include "media/raster/blend_tables.h"
 #include "media/raster/primitives.h"
+#include "media/raster/textured_spans.h"
 #include "media/raster/triangle_walk.h"
 
 namespace {
@@ -103,7 +104,6 @@ bool SetUpTriangle(const TriangleVertex* vertices, TriangleSetup* setup) {
   g.anchorY = FixedFloor(p0.y);
   g.anchorU = p0.u;
   g.anchorV = p0.v;
-  g.uLimit = g.vLimit = 0;
 
   const FixedVertex& top = v[byY[0]];
   const FixedVertex& mid = v[byY[1]];
@@ -142,6 +142,22 @@ QzRect KernelClip(const RasterImgView* dest) {
   return clip;
 }
 
+bool VerticesFitFixedPoint(const TriangleVertex* vertices, bool textured) {
+  // Each coordinate's range, and the span of the three values.
+  auto fits = [&](int32_t TriangleVertex::*field, int32_t high) {
+    int32_t low = vertices[0].*field, top = low;
+    for (int i = 0; i < 3; ++i) {
+      const int32_t value = vertices[i].*field;
+      if (value < kVertexMin || value > high) return false;
+      low = value < low ? value : low;
+      top = value > top ? value : top;
+    }
+    return top - low <= kVertexSpan;
+  };
+  return fits(&TriangleVertex::x, kVertexMax) && fits(&TriangleVertex::y, kVertexMax) &&
+         (!textured || (fits(&TriangleVertex::u, kTexelCoordMax) && fits(&TriangleVertex::v, kTexelCoordMax)));
+}
+
 void DrawRasterImgTriangle(RasterImgView* dest, const RasterImgView* src, const TriangleVertex* vertices,
                            int transFlag, const RasterImgView* blendImage, uint32_t colour) {
   if (!IsRasterImgValid(dest) || vertices == nullptr) return;
@@ -151,48 +167,43 @@ void DrawRasterImgTriangle(RasterImgView* dest, const RasterImgView* src, const 
   const int kind = block->Kind;
   if (kind != 0 && kind != 1) return;
   if (RasterImgBytesPerPixel(block) != (kind == 0 ? 2 : 4)) return;
+  if (!VerticesFitFixedPoint(vertices, src != nullptr)) return;
 
   TriangleSetup setup;
   if (!SetUpTriangle(vertices, &setup)) return;
-
-  SpanContext ctx{};
-  ctx.clip = KernelClip(dest);
-  if (ctx.clip.right <= ctx.clip.left || ctx.clip.bottom <= ctx.clip.top) return;
-  ctx.destBlock = block;
-  ctx.destPixels = dest->Pixels;
-  ctx.destPitch = block->Pitch;
-  const uint32_t bright = g_drawState.BrightColor & 0x00FFFFFFu;
-  const int param = g_drawState.BlendParam < 0 ? 0 : (g_drawState.BlendParam > 255 ? 255 : g_drawState.BlendParam);
-  ctx.brightColour = bright;
-  ctx.brightRed = MulTable[(bright >> 16) & 0xFF];
-  ctx.brightGreen = MulTable[(bright >> 8) & 0xFF];
-  ctx.brightBlue = MulTable[bright & 0xFF];
-  ctx.blendMode = g_drawState.BlendMode;
-  ctx.blendParam = param;
-  ctx.paramProduct = MulTable[param];
-  ctx.paramScale = ParamScaleRow(param);
-  ctx.transFlag = transFlag;
-  ctx.blendImage = blendImage;
+  const QzRect clip = KernelClip(dest);
+  if (clip.right <= clip.left || clip.bottom <= clip.top) return;
 
   if (src == nullptr) {
+    SpanContext ctx{};
+    ctx.clip = clip;
+    ctx.destBlock = block;
+    ctx.destPixels = dest->Pixels;
+    ctx.destPitch = block->Pitch;
+    const uint32_t bright = g_drawState.BrightColor & 0x00FFFFFFu;
+    ctx.brightRed = MulTable[(bright >> 16) & 0xFF];
+    ctx.brightGreen = MulTable[(bright >> 8) & 0xFF];
+    ctx.brightBlue = MulTable[bright & 0xFF];
+    ctx.blendMode = g_drawState.BlendMode;
+    ctx.blendParam = g_drawState.BlendParam < 0 ? 0 : (g_drawState.BlendParam > 255 ? 255 : g_drawState.BlendParam);
     ctx.flatColour = kind == 0 ? colour & 0xFFFFu : colour;
     DrawFlatTriangleSpans(setup, ctx, kind);
     return;
   }
 
-  // Textured: the source's rows, key and palette, and the blend image's rows.
-  ctx.srcPixels = src->Pixels;
-  ctx.srcPitch = src->Block->Pitch;
-  ctx.srcAlphaFlag = src->Block->AlphaFlag;
-  ctx.transparentKey = src->Block->TransparentKey;
-  ctx.palette = src->Block->Palette;
-  if (IsRasterImgValid(blendImage)) {
-    ctx.blendPixels = blendImage->Pixels;
-    ctx.blendPitch = blendImage->Block->Pitch;
-  }
-  setup.gradients.uLimit = static_cast<uint32_t>(src->Width) << kFixedShift;
-  setup.gradients.vLimit = static_cast<uint32_t>(src->Height) << kFixedShift;
-  // The textured span families (16-bit, 16-bit palette, 32-bit, 32-bit palette sources)
-  // plug in here by the source's kind and palette flag; a source format without a family
-  // draws nothing.
+  // Textured: the span loop of the source's form, blend mode and options, fed with the
+  // texture coordinates at each span's first (clipped) column.
+  TexturedDraw draw;
+  if (!PrepareTexturedDraw(dest, src, transFlag, blendImage, &draw)) return;
+  InvalidateRasterImgPlanes(block);
+  uint8_t* const pixels = dest->Pixels;
+  const ptrdiff_t pitch = block->Pitch;
+  const TextureGradients& g = setup.gradients;
+  WalkTriangle(setup, clip, [&](int32_t y, int32_t x, int32_t count) {
+    int32_t u, v;
+    TextureCoordsAt(g, x, y, &u, &v);
+    draw.span(draw.in, pixels + pitch * y + static_cast<ptrdiff_t>(x) * draw.destBytes, count,
+              static_cast<uint32_t>(u), static_cast<uint32_t>(v), static_cast<uint32_t>(g.dudx),
+              static_cast<uint32_t>(g.dvdx));
+  });
 }

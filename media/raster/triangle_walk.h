@@ -48,7 +48,6 @@ struct TextureGradients {
   int32_t anchorU, anchorV;  // its fixed texture coordinates
   int32_t dudx, dvdx;        // per pixel to the right
   int32_t dudy, dvdy;        // per row downward
-  uint32_t uLimit, vLimit;   // source width and height, fixed (set by the textured families)
 };
 
 struct TriangleSetup {
@@ -57,31 +56,20 @@ struct TriangleSetup {
   TextureGradients gradients;
 };
 
-// What stays fixed for the whole call; every span loop reads from it.
+// What stays fixed for the whole call of a flat triangle; its span loop reads from it.
+// (The textured families read TexturedSpanInputs, media/raster/textured_spans.h.)
 struct SpanContext {
   RasterImgBlock* destBlock;  // its derived planes are marked stale once a loop draws
   uint8_t* destPixels;
   ptrdiff_t destPitch;
-  const uint8_t* srcPixels;  // null for a flat triangle
-  ptrdiff_t srcPitch;
-  int srcAlphaFlag;          // 1: the source's pixels carry alpha
-  const uint8_t* blendPixels;  // null without a blend image
-  ptrdiff_t blendPitch;
-  uint32_t transparentKey;
-  const uint8_t* palette;  // the source's first palette table, or null
-  // MulTable rows of the bright colour's red, green and blue bytes, and of the parameter.
+  // MulTable rows of the bright colour's red, green and blue bytes.
   const uint32_t* brightRed;
   const uint32_t* brightGreen;
   const uint32_t* brightBlue;
-  const uint32_t* paramProduct;
-  const int32_t* paramScale;  // ParamScaleRow of the parameter
-  QzRect clip;                // draw state clip within the destination; right, bottom exclusive
-  int transFlag;
-  const RasterImgView* blendImage;
+  QzRect clip;  // draw state clip within the destination; right, bottom exclusive
   int blendMode;
   int blendParam;
-  uint32_t brightColour;  // low 24 bits; 0xFFFFFF means no modulation
-  uint32_t flatColour;    // the colour argument, masked to 16 bits for a 16-bit destination
+  uint32_t flatColour;  // the colour argument, masked to 16 bits for a 16-bit destination
 };
 
 // Converts the vertices, sorts them, computes the texture gradients and builds the two
@@ -138,6 +126,18 @@ inline void WalkTriangle(const TriangleSetup& setup, const QzRect& clip, SpanFn&
     }
   }
 }
+
+// What the 32-bit fixed point holds. x and y carry the half-pixel bias, so 8191 would
+// wrap; u and v have none. The difference of two coordinates must fit too, so the three
+// vertices may span at most kVertexSpan in each of x, y, u and v. A triangle outside
+// these bounds would wrap into a meaningless shape or mapping and is refused.
+constexpr int32_t kVertexMin = -8192;
+constexpr int32_t kVertexMax = 8190;
+constexpr int32_t kTexelCoordMax = 8191;
+constexpr int32_t kVertexSpan = 8191;
+
+// Whether the three vertices lie within those bounds (u and v only when textured).
+bool VerticesFitFixedPoint(const TriangleVertex* vertices, bool textured);
 
 // The flat-colour spans: lights ctx.flatColour by the bright colour and fills every
 // span under the blend mode.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "media/raster/blend_tables.h"
 #include "media/raster/primitives.h"
 #include "media/raster/raster_image.h"
+#include "media/raster/rotated_image.h"
 
 class PrimitiveTest : public ::testing::Test {
  protected:
@@ -46,6 +48,15 @@ class PrimitiveTest : public ::testing::Test {
     RasterImgView* v = &views_.back();
     EXPECT_EQ(InitRasterImg(v, width, height, -1, 0, kind, palette, alpha, 0, nullptr), 0);
     ClearRasterImgRect(v, nullptr, background);
+    return v;
+  }
+
+  // A view of the rectangle x, y, width, height of another image.
+  RasterImgView* Derived(const RasterImgView* from, int x, int y, int width, int height) {
+    views_.push_back(RasterImgView{});
+    RasterImgView* v = &views_.back();
+    DeriveRasterImgView(v, from, x, y, width, height);
+    EXPECT_TRUE(IsRasterImgValid(v));
     return v;
   }
 
@@ -92,3 +103,28 @@ class PrimitiveTest : public ::testing::Test {
 
 // 565 from channel values.
 constexpr uint32_t Rgb565(uint32_t r, uint32_t g, uint32_t b) { return (r << 11) | (g << 5) | b; }
+
+// The kernels that draw a textured source, each covering pixel (0, 0) of the
+// destination once with texel (0, 0) of a 4 x 4 source.
+struct TexturedKernel {
+  const char* name;
+  std::function<void(RasterImgView* dest, const RasterImgView* src, int trans, const RasterImgView* blend)> draw;
+};
+inline std::vector<TexturedKernel> TexturedKernels() {
+  return {
+      {"triangle",
+       [](RasterImgView* d, const RasterImgView* s, int trans, const RasterImgView* b) {
+         const TriangleVertex v[3] = {{0, 0, 0, 0}, {4, 0, 4, 0}, {0, 4, 0, 4}};
+         DrawRasterImgTriangle(d, s, v, trans, b, 0);
+       }},
+      {"quad",
+       [](RasterImgView* d, const RasterImgView* s, int trans, const RasterImgView* b) {
+         const int32_t corners[8] = {0, 0, 4, 0, 0, 4, 4, 4};
+         DrawRasterImgQuad(d, s, corners, trans, b);
+       }},
+      {"rotated",
+       [](RasterImgView* d, const RasterImgView* s, int trans, const RasterImgView* b) {
+         DrawRasterImgRotated(d, s, 2, 2, 0.0f, 1.0f, trans, 0, b);
+       }},
+  };
+}

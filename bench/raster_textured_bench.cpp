@@ -1,0 +1,147 @@
+// The software renderer's textured kernels on a 640 x 480 16-bit screen, in megapixels
+// covered per second: the map's cell diamonds (32 x 16, two triangles each) textured
+// from a 32 x 16 tile; 64 x 64 sprites turned by 30 degrees; and a whole 640 x 480
+// picture turned by 30 degrees at scale 1. Blend modes 0, 1 and 2, from plain 565
+// sources, 565 sources with alpha (drawn with transparency, as sprites are) and palette
+// sources.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "bench/raster_bench_scene.h"
+#include "media/graphics/draw_state.h"
+#include "media/raster/primitives.h"
+#include "media/raster/raster_image.h"
+#include "media/raster/rotated_image.h"
+
+namespace {
+
+using bench_scene::DiamondTriangles;
+using bench_scene::kHeight;
+using bench_scene::kWidth;
+using bench_scene::SetUpDrawState;
+constexpr float kTurn = 0.52359878f;  // 30 degrees
+
+struct Image {
+  RasterImgView view{};
+  Image(int width, int height, int palette, int alpha) {
+    InitRasterImg(&view, width, height, -1, 0, 0, palette, alpha, 0, nullptr);
+    ClearRasterImgRect(&view, nullptr, 0);
+  }
+  ~Image() { ReleaseRasterImgView(&view); }
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+};
+
+// Form 0: plain 565; 1: 565 with alpha (a quarter transparent, a quarter translucent);
+// 2: palette. filler: nonzero gives every texel that plain 565 value instead.
+void FillSource(Image* image, int form, uint32_t filler) {
+  std::mt19937 rng(7);
+  RasterImgView& v = image->view;
+  const int bytes = RasterImgBytesPerPixel(v.Block);
+  if (form == 2) {
+    for (int i = 0; i < 256; ++i) {
+      const auto entry = static_cast<uint16_t>(filler != 0 ? filler : rng());
+      std::memcpy(v.Block->Palette + 2 * i, &entry, 2);
+    }
+  }
+  for (int y = 0; y < v.Height; ++y) {
+    for (int x = 0; x < v.Width; ++x) {
+      uint8_t* p = v.Pixels + v.Block->Pitch * y + bytes * x;
+      const uint32_t r = static_cast<uint32_t>(rng());
+      if (form == 2) {
+        p[0] = static_cast<uint8_t>(r);
+        continue;
+      }
+      const auto word = static_cast<uint16_t>(filler != 0 ? filler : r);
+      std::memcpy(p, &word, 2);
+      if (form == 1) p[2] = static_cast<uint8_t>(filler != 0 ? 255 : (r >> 16) % 4 == 0 ? 0 : (r >> 24));
+    }
+  }
+}
+
+// Sprite centres 96 pixels apart: turned 64 x 64 sprites never overlap.
+std::vector<std::pair<int, int>> SpriteCentres() {
+  std::vector<std::pair<int, int>> centres;
+  for (int y = 48; y < kHeight; y += 96) {
+    for (int x = 48; x < kWidth; x += 96) centres.emplace_back(x, y);
+  }
+  return centres;
+}
+
+// Pixels covered by one pass of draw: a source of blue 1 added in mode 2 on a cleared
+// screen adds 1 per covered pixel and pass.
+template <class Draw>
+int64_t PixelsCovered(int sourceWidth, int sourceHeight, Draw draw) {
+  Image screen(kWidth, kHeight, 0, 0);
+  Image ones(sourceWidth, sourceHeight, 0, 0);
+  FillSource(&ones, 0, 1);
+  SetUpDrawState(2);
+  g_drawState.BlendParam = 255;
+  draw(&screen.view, &ones.view, 0);
+  int64_t total = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    const uint8_t* row = screen.view.Pixels + screen.view.Block->Pitch * y;
+    for (int x = 0; x < kWidth; ++x) total += row[2 * x] & 31;
+  }
+  return total;
+}
+
+template <class Draw>
+void Run(benchmark::State& state, int sourceWidth, int sourceHeight, Draw draw) {
+  const int mode = static_cast<int>(state.range(0));
+  const int form = static_cast<int>(state.range(1));
+  const int64_t pixels = PixelsCovered(sourceWidth, sourceHeight, draw);
+  Image screen(kWidth, kHeight, 0, 0);
+  Image source(sourceWidth, sourceHeight, form == 2 ? 1 : 0, form == 1 ? 1 : 0);
+  FillSource(&source, form, 0);
+  SetUpDrawState(mode);
+  const int trans = form == 1 ? 1 : 0;
+  for (auto _ : state) {
+    draw(&screen.view, &source.view, trans);
+    benchmark::ClobberMemory();
+  }
+  state.counters["Mpix/s"] =
+      benchmark::Counter(double(pixels) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_TexturedDiamonds(benchmark::State& state) {
+  const std::vector<TriangleVertex> triangles = DiamondTriangles();
+  Run(state, 32, 16, [&](RasterImgView* screen, const RasterImgView* tile, int trans) {
+    for (size_t i = 0; i < triangles.size(); i += 3) {
+      DrawRasterImgTriangle(screen, tile, &triangles[i], trans, nullptr, 0);
+    }
+  });
+}
+
+void BM_RotatedSprites(benchmark::State& state) {
+  const std::vector<std::pair<int, int>> centres = SpriteCentres();
+  Run(state, 64, 64, [&](RasterImgView* screen, const RasterImgView* sprite, int trans) {
+    for (const auto& c : centres) DrawRasterImgRotated(screen, sprite, c.first, c.second, kTurn, 1.0f, trans, 0, nullptr);
+  });
+}
+
+void BM_RotatedScreen(benchmark::State& state) {
+  Run(state, kWidth, kHeight, [](RasterImgView* screen, const RasterImgView* picture, int trans) {
+    DrawRasterImgRotated(screen, picture, kWidth / 2, kHeight / 2, kTurn, 1.0f, trans, 0, nullptr);
+  });
+}
+
+// Arguments: blend mode, source form (0 plain, 1 alpha with transparency, 2 palette).
+void ModesAndForms(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"mode", "form"});
+  for (int mode = 0; mode <= 2; ++mode) {
+    for (int form = 0; form <= 2; ++form) b->Args({mode, form});
+  }
+  b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_TexturedDiamonds)->Apply(ModesAndForms);
+BENCHMARK(BM_RotatedSprites)->Apply(ModesAndForms);
+BENCHMARK(BM_RotatedScreen)->Apply(ModesAndForms);
+
+}  // namespace

@@ -1,0 +1,246 @@
+#include "media/raster/tests/support/textured_oracle.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "media/raster/blend_tables.h"
+#include "media/raster/triangle_walk.h"
+
+namespace textured_oracle {
+namespace {
+
+// floor(n / d) for d > 0, whatever the sign of n.
+int64_t FloorDiv(int64_t n, int64_t d) {
+  const int64_t q = n / d;
+  return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+// trunc(a * b / 255), toward zero.
+int64_t Div255(int64_t a, int64_t b) { return a * b / 255; }
+
+struct Channels {
+  int64_t c[3];  // red, green, blue
+};
+
+constexpr int64_t kMax[3] = {31, 63, 31};
+constexpr int64_t kWidth[3] = {32, 64, 32};
+
+Channels Split(uint32_t w) { return {{int64_t(w >> 11) & 31, int64_t(w >> 5) & 63, int64_t(w) & 31}}; }
+uint32_t Join(const Channels& ch) {
+  return uint32_t(ch.c[0]) << 11 | uint32_t(ch.c[1]) << 5 | uint32_t(ch.c[2]);
+}
+
+// The bright colour's byte for channel i (red, green, blue).
+int64_t BrightByte(uint32_t bright, int i) { return (bright >> (16 - 8 * i)) & 0xFF; }
+
+}  // namespace
+
+bool ModeDraws(Form form, int32_t mode, int32_t param) {
+  switch (mode) {
+    case 0: case 4: case 10: case 11: return true;
+    case 1: case 2: return param != 0;
+    case 3: return param != 0 || form == Form::Palette;
+    default: return false;
+  }
+}
+
+uint32_t AddSaturate565ByChannel(uint32_t d, uint32_t x) {
+  const Channels a = Split(d), b = Split(x);
+  const int64_t blueSum = a.c[2] + b.c[2];
+  const bool blueOver = blueSum > 31;
+  const int64_t blue = std::min<int64_t>(blueSum, 31);
+  const int64_t greenHigh = (a.c[1] >> 1) + (b.c[1] >> 1);
+  const bool greenOver = greenHigh > 31;
+  const int64_t green = std::min<int64_t>(greenHigh, 31) * 2 + (((a.c[1] | b.c[1]) & 1) | (blueOver ? 1 : 0));
+  const int64_t redHigh = (a.c[0] >> 1) + (b.c[0] >> 1);
+  const int64_t red = redHigh > 15 ? 31 : redHigh * 2 + (((a.c[0] | b.c[0]) & 1) | (greenOver ? 1 : 0));
+  return Join({{red, green, blue}});
+}
+
+uint32_t SubSaturate565ByChannel(uint32_t d, uint32_t x) {
+  const Channels a = Split(d), b = Split(x);
+  const int64_t blue = std::max<int64_t>(a.c[2] - b.c[2], 0);
+  const int64_t greenDiff = (a.c[1] >> 1) - (b.c[1] >> 1);
+  const int64_t green = greenDiff < 0 ? 0 : greenDiff * 2;
+  const int64_t redDiff = (a.c[0] >> 1) - (b.c[0] >> 1);
+  const int64_t red = redDiff < 0 ? 0 : redDiff * 2 + (greenDiff < 0 ? 0 : 1);
+  return Join({{red, green, blue}});
+}
+
+bool Pixel565(const PixelCase& c, uint32_t* result) {
+  int32_t mode = c.mode;
+  const int64_t p = c.param;
+  if (mode == 1 && p == 255) mode = 0;
+
+  // Transparency, and whether the alpha weighs the texel.
+  bool alphaForm = false;
+  if (c.form == Form::Alpha) {
+    if (c.transparency) {
+      if (c.alpha == 0 && mode != 4 && mode != 11) return false;
+      alphaForm = c.alpha != 255;
+    } else {
+      alphaForm = true;
+    }
+  } else if (c.transparency && c.raw == c.key) {
+    return false;
+  }
+
+  const bool lit = (c.bright & 0xFFFFFFu) != 0xFFFFFFu;
+  const Channels s = Split(c.colour);
+  const Channels d = Split(c.dest);
+  Channels sLit = s;
+  if (lit) {
+    for (int i = 0; i < 3; ++i) sLit.c[i] = Div255(BrightByte(c.bright, i), s.c[i]);
+  }
+  // The weights: t with a blend image, a in the alpha form; their product and count.
+  int64_t weight = 1;
+  int factors = 0;
+  if (c.blendImage) weight *= c.t, ++factors;
+  if (alphaForm) weight *= c.alpha, ++factors;
+  const int64_t scale = int64_t{1} << (8 * factors);
+
+  Channels out{};
+  switch (mode) {
+    case 0:
+      if (factors == 0) {
+        *result = lit ? Join(sLit) : c.colour;
+        return true;
+      }
+      for (int i = 0; i < 3; ++i) out.c[i] = d.c[i] + FloorDiv((sLit.c[i] - d.c[i]) * weight, scale);
+      break;
+    case 2:
+    case 3: {
+      Channels x{};
+      for (int i = 0; i < 3; ++i) {
+        int64_t v;
+        if (alphaForm && !c.blendImage && lit) {
+          v = Div255(BrightByte(c.bright, i), s.c[i] * c.alpha / 256);  // alpha before bright
+        } else {
+          v = sLit.c[i] * weight / scale;
+        }
+        x.c[i] = Div255(p, v);
+      }
+      *result = mode == 2 ? AddSaturate565ByChannel(c.dest, Join(x)) : SubSaturate565ByChannel(c.dest, Join(x));
+      return true;
+    }
+    case 4:
+      for (int i = 0; i < 3; ++i) out.c[i] = d.c[i] * sLit.c[i] * weight / (kWidth[i] * scale);
+      break;
+    default: {  // 1, 10, 11: toward a target by the parameter
+      for (int i = 0; i < 3; ++i) {
+        int64_t target = sLit.c[i];
+        if (mode == 10) target = lit ? Div255(BrightByte(c.bright, i), kMax[i] - s.c[i]) : kMax[i] - s.c[i];
+        if (mode == 11) target = sLit.c[i] * d.c[i] / kWidth[i];
+        if (factors == 0) {
+          out.c[i] = d.c[i] + (target - d.c[i]) * p / 255;
+        } else if (mode == 11 && i == 1 && alphaForm && !c.blendImage && !lit) {
+          out.c[i] = FloorDiv((d.c[1] << 21) + (s.c[1] * d.c[1] / 2 - 32 * d.c[1]) * c.alpha * p, int64_t{1} << 21);
+        } else {
+          out.c[i] = d.c[i] + FloorDiv((target - d.c[i]) * p * weight, scale * 256);
+        }
+      }
+      break;
+    }
+  }
+  *result = Join(out);
+  return true;
+}
+
+std::vector<uint8_t> Snapshot(const RasterImgView& view) {
+  const RasterImgBlock* b = view.Block;
+  return std::vector<uint8_t>(b->Pixels, b->Pixels + b->Pitch * b->Height);
+}
+
+namespace {
+
+Form FormOf(const RasterImgBlock* block) {
+  if (block->PaletteFlag == 1) return Form::Palette;
+  return block->AlphaFlag == 1 ? Form::Alpha : Form::Direct;
+}
+
+uint32_t Load16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+
+// One destination pixel (x, y of the view) for source position (u, v).
+void DrawAt(std::vector<uint8_t>& plane, const RasterImgView& dest, const RasterImgView& src,
+            const RasterImgView* blend, int transFlag, const Settings& settings, int64_t x, int64_t y, uint32_t u,
+            uint32_t v) {
+  if (u >= uint32_t(src.Width) * 262144u || v >= uint32_t(src.Height) * 262144u) return;
+  const int64_t tx = u / 262144u, ty = v / 262144u;
+  const RasterImgBlock* sb = src.Block;
+  PixelCase c;
+  c.form = FormOf(sb);
+  c.transparency = transFlag != 0;
+  c.key = sb->TransparentKey;
+  const uint8_t* texel = src.Pixels + sb->Pitch * ty;
+  switch (c.form) {
+    case Form::Palette:
+      c.raw = texel[tx];
+      c.colour = Load16(sb->Palette + 2 * c.raw);
+      break;
+    case Form::Direct:
+      c.raw = c.colour = Load16(texel + 2 * tx);
+      break;
+    case Form::Alpha:
+      c.raw = c.colour = Load16(texel + 4 * tx);
+      c.alpha = texel[4 * tx + 2];
+      break;
+  }
+  if (blend != nullptr) {
+    c.blendImage = true;
+    c.t = BlendImageThresholdTable[blend->Pixels[blend->Block->Pitch * ty + tx]];
+  }
+  const size_t offset = size_t(dest.Pixels - dest.Block->Pixels) + size_t(dest.Block->Pitch * y) + size_t(2 * x);
+  c.dest = Load16(&plane[offset]);
+  c.mode = settings.mode;
+  c.param = settings.param;
+  c.bright = settings.bright;
+  uint32_t out;
+  if (Pixel565(c, &out)) {
+    plane[offset] = uint8_t(out);
+    plane[offset + 1] = uint8_t(out >> 8);
+  }
+}
+
+QzRect ClipInView(const RasterImgView& dest, const QzRect& clip) {
+  return {std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, dest.Width),
+          std::min(clip.bottom, dest.Height)};
+}
+
+}  // namespace
+
+void DrawTriangle(std::vector<uint8_t>& plane, const RasterImgView& dest, const RasterImgView& src,
+                  const TriangleVertex vertices[3], int transFlag, const RasterImgView* blend,
+                  const Settings& settings) {
+  if (!ModeDraws(FormOf(src.Block), settings.mode, settings.param)) return;
+  TriangleSetup setup;
+  if (!SetUpTriangle(vertices, &setup)) return;
+  const QzRect clip = ClipInView(dest, settings.clip);
+  if (clip.right <= clip.left || clip.bottom <= clip.top) return;
+  const TextureGradients& g = setup.gradients;
+  WalkTriangle(setup, clip, [&](int32_t y, int32_t xStart, int32_t count) {
+    for (int32_t x = xStart; x < xStart + count; ++x) {
+      // u = anchorU + (x - anchorX) * dudx + (y - anchorY) * dudy, modulo 2^32.
+      const uint32_t u = uint32_t(g.anchorU) + uint32_t(x - g.anchorX) * uint32_t(g.dudx) +
+                         uint32_t(y - g.anchorY) * uint32_t(g.dudy);
+      const uint32_t v = uint32_t(g.anchorV) + uint32_t(x - g.anchorX) * uint32_t(g.dvdx) +
+                         uint32_t(y - g.anchorY) * uint32_t(g.dvdy);
+      DrawAt(plane, dest, src, blend, transFlag, settings, x, y, u, v);
+    }
+  });
+}
+
+void DrawRotatedBox(std::vector<uint8_t>& plane, const RasterImgView& dest, const RasterImgView& src,
+                    const RotatedSetup& setup, int transFlag, const RasterImgView* blend, const Settings& settings) {
+  if (!ModeDraws(FormOf(src.Block), settings.mode, settings.param)) return;
+  const QzRect& box = setup.box;
+  for (int64_t k = 0; k < box.bottom - box.top; ++k) {
+    for (int64_t j = 0; j < box.right - box.left; ++j) {
+      const uint32_t u = uint32_t(setup.u) + uint32_t(k) * uint32_t(setup.stepUY) + uint32_t(j) * uint32_t(setup.stepUX);
+      const uint32_t v = uint32_t(setup.v) + uint32_t(k) * uint32_t(setup.stepVY) + uint32_t(j) * uint32_t(setup.stepVX);
+      DrawAt(plane, dest, src, blend, transFlag, settings, box.left + j, box.top + k, u, v);
+    }
+  }
+}
+
+}  // namespace textured_oracle

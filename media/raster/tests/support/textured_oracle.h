@@ -1,0 +1,74 @@
+// A slow reference of the textured triangle and rotated image kernels for tests, written
+// channel by channel from the per-pixel rules of each source form and blend mode. It
+// shares none of the kernels' pixel code: divisions by 255 are real divisions, floors
+// of negative fractions are taken explicitly, the saturating add and subtract are
+// worked per channel from their channel rules, and the source position of every pixel
+// is computed in closed form rather than stepped. It takes the triangle's set-up and
+// row walk (tested by their own coverage masks) and the rotated draw's plan (tested by
+// its own goldens) as given.
+//
+// The reference draws into a copy of the destination block's whole pixel plane, so a
+// comparison with the kernel's plane also shows a write outside the clip or the view.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "media/core/math3d.h"
+#include "media/raster/primitives.h"
+#include "media/raster/raster_image.h"
+#include "media/raster/rotated_image.h"
+
+namespace textured_oracle {
+
+// The draw state that a textured draw reads.
+struct Settings {
+  int32_t mode = 0;
+  int32_t param = 255;
+  uint32_t bright = 0x00FFFFFFu;
+  QzRect clip{0, 0, 0, 0};
+};
+
+enum class Form { Direct, Alpha, Palette };
+
+// One texel over one destination pixel.
+struct PixelCase {
+  Form form = Form::Direct;
+  bool transparency = false;
+  uint32_t key = 0;
+  uint32_t raw = 0;     // the texel as stored: a 565 word, or a palette index
+  uint32_t colour = 0;  // its 565 colour: the word itself, or the palette entry
+  uint32_t alpha = 255;
+  bool blendImage = false;
+  uint32_t t = 0;  // the blend image's weight at the texel
+  uint32_t dest = 0;
+  int32_t mode = 0;
+  int32_t param = 255;
+  uint32_t bright = 0x00FFFFFFu;
+};
+
+// Whether the mode and parameter draw at all for a source form.
+bool ModeDraws(Form form, int32_t mode, int32_t param);
+
+// The new 565 destination pixel, or false when the pixel is left as it was. The mode
+// must draw (ModeDraws).
+bool Pixel565(const PixelCase& c, uint32_t* result);
+
+// The saturating add and subtract of two 565 words, from their channel rules.
+uint32_t AddSaturate565ByChannel(uint32_t d, uint32_t x);
+uint32_t SubSaturate565ByChannel(uint32_t d, uint32_t x);
+
+// The destination block's whole pixel plane.
+std::vector<uint8_t> Snapshot(const RasterImgView& view);
+
+// A textured triangle (vertices in range, not collinear) drawn into plane, which holds
+// the destination block's pixels. The source is 16-bit; blend may be null.
+void DrawTriangle(std::vector<uint8_t>& plane, const RasterImgView& dest, const RasterImgView& src,
+                  const TriangleVertex vertices[3], int transFlag, const RasterImgView* blend,
+                  const Settings& settings);
+
+// The box of a planned rotated draw, drawn into plane.
+void DrawRotatedBox(std::vector<uint8_t>& plane, const RasterImgView& dest, const RasterImgView& src,
+                    const RotatedSetup& setup, int transFlag, const RasterImgView* blend, const Settings& settings);
+
+}  // namespace textured_oracle
