@@ -78,6 +78,10 @@ struct ModeBodies {
 extern const ModeBodies kImageMode0Bodies;
 extern const ModeBodies kImageMode1Bodies;
 extern const ModeBodies kImageMode2Bodies;
+extern const ModeBodies kImageMode3Bodies;
+extern const ModeBodies kImageMode4Bodies;
+extern const ModeBodies kImageMode10Bodies;
+extern const ModeBodies kImageMode11Bodies;
 
 // The bodies of a blend mode as the kernels dispatch it (mode 1 at parameter 255 draws
 // as mode 0), or null when the mode draws nothing. The mode is compared unsigned.

@@ -14,8 +14,9 @@ namespace {
 
 // Indexed by the blend mode; modes without a body draw nothing.
 constexpr const ModeBodies* kModeTable[12] = {
-    &kImageMode0Bodies, &kImageMode1Bodies, &kImageMode2Bodies, nullptr, nullptr, nullptr,
-    nullptr,            nullptr,            nullptr,            nullptr, nullptr, nullptr,
+    &kImageMode0Bodies, &kImageMode1Bodies, &kImageMode2Bodies, &kImageMode3Bodies,
+    &kImageMode4Bodies, nullptr,            nullptr,            nullptr,
+    nullptr,            nullptr,            &kImageMode10Bodies, &kImageMode11Bodies,
 };
 
 }  // namespace

@@ -34,6 +34,18 @@ inline uint32_t AddFastPair565(uint32_t d2, uint32_t c2) {
   return s | (k - ((k >> 5) | (q << 27)));
 }
 
+// Two adjacent 565 pixels (the left one in the low half) subtracted in one word, clamped
+// at zero with guard bits. The left pixel comes out as by SubSaturate565, and so do the
+// right pixel's green and red (its red kept when the word does not borrow); the right
+// pixel's blue loses its lowest bit to the mask and takes the left red's guard there.
+inline uint32_t SubPair565(uint32_t d2, uint32_t s2) {
+  const uint32_t x = d2 | 0x08210820u;
+  const uint32_t y = s2 & 0xF7DEF7DFu;
+  const uint32_t t = x - y;
+  const uint32_t k = t & 0x08210820u;
+  return t & ((k - (k >> 5)) | (x < y ? 0u : 0xF8000000u));
+}
+
 // Halving on 565 pixels (one or two per word): each channel floor(s / 2) + floor(d / 2).
 inline uint32_t Halve565(uint32_t s, uint32_t d) { return ((s >> 1) & 0x7BEF7BEFu) + ((d >> 1) & 0x7BEF7BEFu); }
 

@@ -133,4 +133,16 @@ inline Rgb Weigh(Rgb d, Rgb s, uint32_t n) {
   return {Weigh<Shift>(d.r, s.r, n), Weigh<Shift>(d.g, s.g, n), Weigh<Shift>(d.b, s.b, n)};
 }
 
+// floor(s * d * w / (2^n * 2^Shift)) in every channel, n the channel's width (5, 6, 5 or
+// 8): the product of two channel values in the channel's own range, scaled by a weight
+// w over 2^Shift. Every product stays below 2^32 for weights up to 255 * 255.
+template <int Bits, unsigned Shift = 0>
+inline Rgb Product(Rgb s, Rgb d, uint32_t w = 1) {
+  if constexpr (Bits == 16) {
+    return {(s.r * d.r * w) >> (5 + Shift), (s.g * d.g * w) >> (6 + Shift), (s.b * d.b * w) >> (5 + Shift)};
+  } else {
+    return {(s.r * d.r * w) >> (8 + Shift), (s.g * d.g * w) >> (8 + Shift), (s.b * d.b * w) >> (8 + Shift)};
+  }
+}
+
 }  // namespace imgk

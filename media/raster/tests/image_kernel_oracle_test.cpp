@@ -19,6 +19,7 @@ namespace {
 using oracle::Outcome;
 using oracle::SourceForm;
 
+constexpr int kModes[] = {0, 1, 2, 3, 4, 10, 11};
 constexpr int kParams[] = {0, 1, 2, 127, 128, 129, 254, 255};
 // White (with a top byte that must not matter), white but for one blue step, a colour.
 constexpr uint32_t kBrights[] = {0xA5FFFFFFu, 0x00FFFFFEu, 0x00804020u};
@@ -71,7 +72,7 @@ TEST_F(ImageKernelOracleTest, EveryModeVariantLoopAndPathMatchesTheReference) {
   std::map<Outcome, int> outcomes;
   int failures = 0;
 
-  for (int mode = 0; mode <= 2; ++mode) {
+  for (int mode : kModes) {
     for (int param : kParams) {
       for (int kind = 0; kind <= 1; ++kind) {
         for (SourceForm form : kForms) {
@@ -181,7 +182,7 @@ TEST_F(ImageKernelOracleTest, EveryModeVariantLoopAndPathMatchesTheReference) {
 TEST_F(ImageKernelOracleTest, WideRowsMatchTheReference) {
   std::mt19937 rng(0xB16B0);
   int failures = 0;
-  for (int mode = 0; mode <= 2; ++mode) {
+  for (int mode : kModes) {
     for (int param : {100, 128, 255}) {
       for (int kind = 0; kind <= 1; ++kind) {
         for (SourceForm form : kForms) {

@@ -83,6 +83,31 @@ uint32_t Add(uint32_t d, uint32_t e, int bits, bool merge) {
   return Encode(out, bits) | (bits == 32 && redCarry ? 0x01000000u : 0u);
 }
 
+// ---- mode 3 subtraction ----
+
+// One pixel. Blue is exact, clamped at 0. Green and red subtract their halves (clamped
+// at 0, then doubled); each lowest bit tells whether the channel below stayed clear, but
+// a 16-bit green's lowest bit is always 0.
+Channels SubChannels(const Channels& d, const Channels& s, int bits, bool* redClear) {
+  Channels out{};
+  bool below = d.v[0] >= s.v[0];
+  out.v[0] = below ? d.v[0] - s.v[0] : 0;
+  for (int ch = 1; ch < 3; ++ch) {
+    const bool clear = d.v[ch] / 2 >= s.v[ch] / 2;
+    const bool lowBit = bits == 32 ? below : (ch == 2 && below);
+    out.v[ch] = clear ? 2 * (d.v[ch] / 2 - s.v[ch] / 2) + lowBit : 0;
+    below = clear;
+  }
+  *redClear = below;
+  return out;
+}
+
+// A 32-bit pixel's byte 3 becomes 0.
+uint32_t Subtract(uint32_t d, uint32_t s, int bits) {
+  bool redClear = false;
+  return Encode(SubChannels(Decode(d, bits), Decode(s, bits), bits, &redClear), bits);
+}
+
 // ---- the modes, one pixel ----
 
 // The source channels after the bright colour.
@@ -119,6 +144,20 @@ uint32_t Mode0(const PixelCase& c) {
   return Encode(out, c.bits) | Top(c.dst, c.bits);
 }
 
+// The weighted forms that move each channel from d toward a target m (modes 1, 10 and
+// 11): opaque pixels by t * p / 65536 with a blend image, else on 16-bit fields by
+// p / 255 truncated toward zero and on 32-bit bytes by p / 256; translucent pixels by
+// a * t * p / 2^24 or a * p / 65536. All but the truncated form round down.
+int64_t TowardChannel(const PixelCase& c, int64_t d, int64_t m) {
+  const int64_t p = c.param;
+  if (c.translucent) {
+    return c.blend ? Toward(d, m, int64_t{c.a} * c.t * p, 16777216) : Toward(d, m, int64_t{c.a} * p, 65536);
+  }
+  if (c.blend) return Toward(d, m, int64_t{c.t} * p, 65536);
+  if (c.bits == 16) return d + p * (m - d) / 255;  // C++ division truncates toward zero
+  return Toward(d, m, p, 256);
+}
+
 uint32_t Mode1(const PixelCase& c) {
   const int64_t p = c.param;
   const Channels raw = Decode(c.colour, c.bits);
@@ -134,25 +173,13 @@ uint32_t Mode1(const PixelCase& c) {
     for (int ch = 0; ch < 3; ++ch) out.v[ch] = (raw.v[ch] * k + d.v[ch] * (63 - k)) / 63;
     return Encode(out, c.bits);
   }
-  for (int ch = 0; ch < 3; ++ch) {
-    if (c.translucent) {
-      out.v[ch] = c.blend ? Toward(d.v[ch], s.v[ch], int64_t{c.a} * c.t * p, 16777216)
-                          : Toward(d.v[ch], s.v[ch], int64_t{c.a} * p, 65536);
-    } else if (c.blend) {
-      out.v[ch] = Toward(d.v[ch], s.v[ch], int64_t{c.t} * p, 65536);
-    } else if (c.bits == 16) {
-      out.v[ch] = d.v[ch] + p * (s.v[ch] - d.v[ch]) / 255;  // C++ division truncates toward zero
-    } else {
-      out.v[ch] = Toward(d.v[ch], s.v[ch], p, 256);
-    }
-  }
+  for (int ch = 0; ch < 3; ++ch) out.v[ch] = TowardChannel(c, d.v[ch], s.v[ch]);
   return Encode(out, c.bits) | Top(c.dst, c.bits);
 }
 
-uint32_t Mode2(const PixelCase& c) {
+// The source term of modes 2 and 3, per channel.
+Channels SourceTerm(const PixelCase& c) {
   const int64_t p = c.param;
-  // The general path's fast form at 255 (a 16-bit pixel taken alone, not in a pair).
-  if (!c.translucent && GeneralPlain(c) && p == 255) return Add(c.dst, c.colour & 0xFFFFFFu, c.bits, false);
   const Channels raw = Decode(c.colour, c.bits);
   const Channels s = Brightened(raw, c.bright);
   const int64_t a = c.a;
@@ -177,7 +204,63 @@ uint32_t Mode2(const PixelCase& c) {
       }
     }
   }
-  return Add(c.dst, Encode(e, c.bits), c.bits, true);
+  return e;
+}
+
+uint32_t Mode2(const PixelCase& c) {
+  // The general path's fast form at 255 (a 16-bit pixel taken alone, not in a pair).
+  if (!c.translucent && GeneralPlain(c) && c.param == 255) return Add(c.dst, c.colour & 0xFFFFFFu, c.bits, false);
+  return Add(c.dst, Encode(SourceTerm(c), c.bits), c.bits, true);
+}
+
+// At 255 without blend image, white, without alpha, the term is the source colour itself
+// (X(255, s) = s), so no case of its own.
+uint32_t Mode3(const PixelCase& c) { return Subtract(c.dst, Encode(SourceTerm(c), c.bits), c.bits); }
+
+// floor(d * s * w / (2^n * S)), n the channel's width; w and S those of the plain draw.
+uint32_t Mode4(const PixelCase& c) {
+  const Channels s = Brightened(Decode(c.colour, c.bits), c.bright);
+  const Channels d = Decode(c.dst, c.bits);
+  int64_t w = 1;
+  int64_t scale = 1;
+  if (c.translucent) {
+    w = c.blend ? int64_t{c.a} * c.t : c.a;
+    scale = c.blend ? 65536 : 256;
+  } else if (c.blend) {
+    w = c.t;
+    scale = 256;
+  }
+  Channels out{};
+  for (int ch = 0; ch < 3; ++ch) out.v[ch] = d.v[ch] * s.v[ch] * w / ((MaxOf(c.bits, ch) + 1) * scale);
+  return Encode(out, c.bits) | Top(c.dst, c.bits);
+}
+
+// Toward the complement of the source, brightened after the inversion.
+uint32_t Mode10(const PixelCase& c) {
+  Channels inverted = Decode(c.colour, c.bits);
+  for (int ch = 0; ch < 3; ++ch) inverted.v[ch] = MaxOf(c.bits, ch) - inverted.v[ch];
+  const Channels s = Brightened(inverted, c.bright);
+  const Channels d = Decode(c.dst, c.bits);
+  Channels out{};
+  for (int ch = 0; ch < 3; ++ch) out.v[ch] = TowardChannel(c, d.v[ch], s.v[ch]);
+  return Encode(out, c.bits) | Top(c.dst, c.bits);
+}
+
+// Toward the product m = floor(s' * d / 2^n). A translucent 16-bit pixel without blend
+// image under a white bright colour takes green on a product kept to 1/32 of a step.
+uint32_t Mode11(const PixelCase& c) {
+  const Channels s = Brightened(Decode(c.colour, c.bits), c.bright);
+  const Channels d = Decode(c.dst, c.bits);
+  Channels out{};
+  for (int ch = 0; ch < 3; ++ch) {
+    const int64_t m = s.v[ch] * d.v[ch] / (MaxOf(c.bits, ch) + 1);
+    out.v[ch] = TowardChannel(c, d.v[ch], m);
+  }
+  if (c.bits == 16 && c.translucent && !c.blend && IsWhite(c.bright)) {
+    const int64_t dg = d.v[1];
+    out.v[1] = FloorDiv(dg * 2097152 + (s.v[1] * dg / 2 - 32 * dg) * c.a * c.param, 2097152);
+  }
+  return Encode(out, c.bits) | Top(c.dst, c.bits);
 }
 
 // ---- frames ----
@@ -202,13 +285,16 @@ bool Compatible(const RasterImgView& dst, const RasterImgView& src) {
   return s->Kind == d->Kind && !d->PaletteFlag && !d->AlphaFlag && s->Kind <= 1;
 }
 
-// The mode as drawn (mode 1 at 255 is mode 0), or -1 when the draw makes no change.
-int EffectiveMode(const DrawSettings& s, int* param) {
+// The mode as drawn (mode 1 at 255 is mode 0), or -1 when the draw makes no change:
+// modes without a body, modes 1 and 2 at parameter 0, and mode 3 at parameter 0 from a
+// direct source (a palette source still draws).
+int EffectiveMode(const DrawSettings& s, bool paletteSource, int* param) {
   *param = std::clamp(s.param, 0, 255);
   const uint32_t mode = static_cast<uint32_t>(s.mode);
   if (mode == 1 && *param == 255) return 0;
-  if (mode > 2) return -1;
-  if (mode != 0 && *param == 0) return -1;
+  if (mode > 4 && mode != 10 && mode != 11) return -1;
+  if ((mode == 1 || mode == 2) && *param == 0) return -1;
+  if (mode == 3 && *param == 0 && !paletteSource) return -1;
   return static_cast<int>(mode);
 }
 
@@ -308,10 +394,13 @@ void DrawPixel(const DestAccess& out, int64_t x, int64_t y, const RasterImgView&
   out.Store(x, y, Pixel(c));
 }
 
-// Mode 2 at 255 on the general path of a 16-bit source without alpha, no blend image,
-// white: pairs from the first pixel of the row.
-void AddPairsRow(const DestAccess& out, int64_t y, int64_t left, int64_t right, const RasterImgView& src,
-                 int64_t colOffset, int64_t row, bool transparency) {
+// Modes 2 and 3 at 255 on the general path of a 16-bit source without alpha, no blend
+// image, white: pairs from the first pixel of the row, a pair with one hidden pixel
+// and an odd last pixel done alone.
+void PairsRow(const DestAccess& out, int64_t y, int64_t left, int64_t right, const RasterImgView& src,
+              int64_t colOffset, int64_t row, bool transparency, int mode) {
+  auto alone = [mode](uint32_t d, uint32_t c) { return mode == 2 ? AddNoMerge(d, c, 16) : SubtractOne(d, c, 16); };
+  auto pair = [mode](uint32_t d2, uint32_t c2) { return mode == 2 ? AddPairNoMerge(d2, c2) : SubtractPair(d2, c2); };
   auto hidden = [&](int64_t x) { return Classify(src.Block, Fetch(src, x - colOffset, row), transparency) == Class::Hidden; };
   auto colour = [&](int64_t x) { return Fetch(src, x - colOffset, row).colour; };
   int64_t x = left;
@@ -321,15 +410,15 @@ void AddPairsRow(const DestAccess& out, int64_t y, int64_t left, int64_t right, 
     if (h0 && h1) continue;
     if (h0 || h1) {
       const int64_t at = h0 ? x + 1 : x;
-      out.Store(at, y, AddNoMerge(out.Load(at, y), colour(at), 16));
+      out.Store(at, y, alone(out.Load(at, y), colour(at)));
       continue;
     }
     const uint32_t d2 = out.Load(x, y) | out.Load(x + 1, y) << 16;
-    const uint32_t r = AddPairNoMerge(d2, colour(x) | colour(x + 1) << 16);
+    const uint32_t r = pair(d2, colour(x) | colour(x + 1) << 16);
     out.Store(x, y, r & 0xFFFFu);
     out.Store(x + 1, y, r >> 16);
   }
-  if (x < right && !hidden(x)) out.Store(x, y, AddNoMerge(out.Load(x, y), colour(x), 16));
+  if (x < right && !hidden(x)) out.Store(x, y, alone(out.Load(x, y), colour(x)));
 }
 
 }  // namespace
@@ -350,11 +439,30 @@ uint32_t AddPairNoMerge(uint32_t d2, uint32_t e2) {
   return Encode(left, 16) | Encode(right, 16) << 16;
 }
 
+uint32_t SubtractOne(uint32_t d, uint32_t s, int bits) { return Subtract(d, s, bits); }
+
+uint32_t SubtractPair(uint32_t d2, uint32_t s2) {
+  bool leftRedClear = false;
+  const Channels left = SubChannels(Decode(d2 & 0xFFFFu, 16), Decode(s2 & 0xFFFFu, 16), 16, &leftRedClear);
+  // The right pixel as one alone, but for its blue: its halves subtract like an upper
+  // channel's, the lowest bit telling whether the left pixel's red stayed clear.
+  const Channels dr = Decode(d2 >> 16, 16);
+  const Channels sr = Decode(s2 >> 16, 16);
+  bool unused = false;
+  Channels right = SubChannels(dr, sr, 16, &unused);
+  right.v[0] = dr.v[0] / 2 >= sr.v[0] / 2 ? 2 * (dr.v[0] / 2 - sr.v[0] / 2) + leftRedClear : 0;
+  return Encode(left, 16) | Encode(right, 16) << 16;
+}
+
 uint32_t Pixel(const PixelCase& c) {
   switch (c.mode) {
     case 0: return Mode0(c);
     case 1: return c.param == 255 ? Mode0(c) : Mode1(c);
     case 2: return Mode2(c);
+    case 3: return Mode3(c);
+    case 4: return Mode4(c);
+    case 10: return Mode10(c);
+    case 11: return Mode11(c);
     default: return c.dst;
   }
 }
@@ -368,7 +476,7 @@ Outcome DrawPlain(std::vector<uint8_t>& plane, const RasterImgView& dst, const R
                   int transparencyFlag, const RasterImgView* blend, const DrawSettings& settings) {
   if (!Compatible(dst, src)) return Outcome::Refused;
   int param = 0;
-  const int mode = EffectiveMode(settings, &param);
+  const int mode = EffectiveMode(settings, src.Block->PaletteFlag != 0, &param);
   if (mode < 0) return Outcome::Refused;
   Geometry g{x, y, int64_t{x} + src.Width, int64_t{y} + src.Height};
   if (!Clip(dst, settings, &g)) return Outcome::Refused;
@@ -384,11 +492,11 @@ Outcome DrawPlain(std::vector<uint8_t>& plane, const RasterImgView& dst, const R
       transparencyFlag == 1 && sb->SkipPlaneFlag == 1 && wholeBlockVisible ? Outcome::Skip : Outcome::General;
   const DestAccess out{plane, dst, sb->Kind == 0 ? 16 : 32};
   const bool transparency = transparencyFlag != 0;
-  const bool pairs = mode == 2 && param == 255 && path == Outcome::General && blend == nullptr &&
+  const bool pairs = (mode == 2 || mode == 3) && param == 255 && path == Outcome::General && blend == nullptr &&
                      IsWhite(settings.bright) && !sb->AlphaFlag && out.bits == 16;
   for (int64_t row = g.top; row < g.bottom; ++row) {
     if (pairs) {
-      AddPairsRow(out, row, g.left, g.right, src, x, row - y, transparency);
+      PairsRow(out, row, g.left, g.right, src, x, row - y, transparency, mode);
       continue;
     }
     for (int64_t col = g.left; col < g.right; ++col) {
@@ -418,7 +526,7 @@ Outcome DrawStretched(std::vector<uint8_t>& plane, const RasterImgView& dst, con
   }
   if (sw <= 0 || sh <= 0) return Outcome::Refused;
   int param = 0;
-  const int mode = EffectiveMode(settings, &param);
+  const int mode = EffectiveMode(settings, src.Block->PaletteFlag != 0, &param);
   if (mode < 0) return Outcome::Refused;
   const int64_t stepX = w * 65536 / sw;
   const int64_t stepY = h * 65536 / sh;

@@ -56,8 +56,8 @@ struct PixelCase {
   uint32_t bright = 0x00FFFFFFu;
 };
 
-// The new destination pixel, one pixel alone (on the general path, mode 2 at parameter
-// 255 adds 16-bit pixels in pairs: see AddPairNoMerge).
+// The new destination pixel, one pixel alone (on the general path, modes 2 and 3 at
+// parameter 255 take 16-bit pixels in pairs: see AddPairNoMerge and SubtractPair).
 uint32_t Pixel(const PixelCase& c);
 
 // Mode 2's additions, channel by channel: with merged lowest bits, without, and two
@@ -65,6 +65,11 @@ uint32_t Pixel(const PixelCase& c);
 uint32_t AddMerging(uint32_t d, uint32_t e, int bits);
 uint32_t AddNoMerge(uint32_t d, uint32_t e, int bits);
 uint32_t AddPairNoMerge(uint32_t d2, uint32_t e2);
+
+// Mode 3's subtraction of s from d, channel by channel: one pixel (a 32-bit pixel's byte
+// 3 becomes 0), and two 16-bit pixels in one word (left pixel in the low half).
+uint32_t SubtractOne(uint32_t d, uint32_t s, int bits);
+uint32_t SubtractPair(uint32_t d2, uint32_t s2);
 
 // ---- random test images ----
 

@@ -1,0 +1,50 @@
+// Blend mode 4: multiply. Each channel of the destination becomes its product with the
+// (brightened) source channel over the channel's range, floor(d * s / 2^n) with n its
+// width (5, 6, 5 or 8 bits), so a white source still darkens by one step; the product
+// is scaled further by the weight of the plain draw: the source alpha a over 256, the
+// blend image's threshold t over 256, or both over 65536. The blend parameter plays no
+// part. A 32-bit destination keeps its byte 3.
+#include "media/raster/image_walkers.h"
+
+namespace imgk {
+namespace {
+
+template <int Bits, bool Blend, bool White>
+struct Mode4Op {
+  Brightened<Bits, White> colour;
+  explicit Mode4Op(const Frame& f) : colour(f.bright) {}
+
+  struct O {
+    Rgb s;
+    uint32_t w;
+  };
+  O Opaque(uint32_t c, uint32_t t) const { return {colour(c), t}; }
+  uint32_t PutOpaque(uint32_t d, const O& o) const {
+    const Rgb dv = Split<Bits>(d);
+    if constexpr (Blend) {
+      return KeepTop<Bits>(d, Join<Bits>(Product<Bits, 8>(o.s, dv, o.w)));
+    } else {
+      return KeepTop<Bits>(d, Join<Bits>(Product<Bits>(o.s, dv)));
+    }
+  }
+
+  O Translucent(uint32_t c, uint32_t a, uint32_t t) const { return {colour(c), Blend ? a * t : a}; }
+  uint32_t PutTranslucent(uint32_t d, const O& o) const {
+    return KeepTop<Bits>(d, Join<Bits>(Product<Bits, Blend ? 16 : 8>(o.s, Split<Bits>(d), o.w)));
+  }
+};
+
+struct Mode4 {
+  template <Path P, int Bits, Src S>
+  static void Body(const Frame& f) {
+    ChooseLoop<P>(f, [&]<bool Blend, bool White, bool Key>() {
+      Walk<P, Bits, S, Blend, Key>(f, Mode4Op<Bits, Blend, White>(f));
+    });
+  }
+};
+
+}  // namespace
+
+constinit const ModeBodies kImageMode4Bodies = MakeBodies<Mode4>();
+
+}  // namespace imgk

@@ -1,0 +1,206 @@
+// Internal to the image kernels: pixel operations that several blend modes share, in the
+// shape documented in image_walkers.h.
+//
+// - TermOp: a source term packed like a pixel and combined with the destination whole
+//   (the saturating add of mode 2, the clamped subtraction of mode 3).
+// - WholePixelOp: the same combinations with the source pixel itself as the term, for
+//   parameter 255 without blend image, bright colour or alpha; on the plain kernel's
+//   general path 16-bit pixels go in pairs.
+// - TowardOp: each channel moved from the destination toward a target by a weight made
+//   of the parameter, the blend image's threshold and the source alpha (modes 1, 10 and
+//   11).
+#pragma once
+
+#include <cstdint>
+
+#include "media/raster/image_packed_ops.h"
+#include "media/raster/image_pixel.h"
+#include "media/raster/packed_ops.h"
+
+namespace imgk {
+
+// ---- whole-pixel combinations: One<Bits>(d, x) for one pixel, Pair(d2, x2) for two
+// 16-bit pixels in one word (the left one in the low half) ----
+
+// Saturating add with the lowest bits merged.
+struct MergingAdd {
+  template <int Bits>
+  static uint32_t One(uint32_t d, uint32_t x) {
+    return Bits == 16 ? AddSaturate565(d, x) : AddSaturate32(d, x);
+  }
+};
+
+// Saturating add without merging.
+struct FastAdd {
+  template <int Bits>
+  static uint32_t One(uint32_t d, uint32_t x) {
+    return Bits == 16 ? AddFast565(d, x) : AddFast32(d, x);
+  }
+  static uint32_t Pair(uint32_t d2, uint32_t x2) { return AddFastPair565(d2, x2); }
+};
+
+// Subtraction clamped at zero with guard bits; a 32-bit pixel's byte 3 becomes 0.
+struct Subtract {
+  template <int Bits>
+  static uint32_t One(uint32_t d, uint32_t x) {
+    return Bits == 16 ? SubSaturate565(d, x) : SubSaturate32(d, x);
+  }
+  static uint32_t Pair(uint32_t d2, uint32_t x2) { return SubPair565(d2, x2); }
+};
+
+// The source term, per channel (X(a, b) = floor(a * b / 255), s' the brightened channel):
+//   16-bit fields: opaque X(p, s' * t / 256) or X(p, s'); translucent
+//     X(p, s' * a * t / 65536), or without a blend image X(p, s * a / 256) brightened
+//     after the alpha (X(p, X(bright, s * a / 256)));
+//   32-bit bytes: opaque s' * t * p / 65536 or X(p, s'); translucent
+//     s' * a * t * p / 2^24 or s' * a * p / 65536.
+// All quotients round down; each term lies within its channel's range.
+template <int Bits, bool Blend, bool White, class Combine>
+struct TermOp {
+  Brightened<Bits, White> colour;
+  uint32_t p;
+  explicit TermOp(const Frame& f) : colour(f.bright), p(static_cast<uint32_t>(f.param)) {}
+
+  struct O {
+    uint32_t e;
+  };
+  O Opaque(uint32_t c, uint32_t t) const {
+    const Rgb s = colour(c);
+    if constexpr (!Blend) {
+      return {Join<Bits>({Mul255(p, s.r), Mul255(p, s.g), Mul255(p, s.b)})};
+    } else if constexpr (Bits == 16) {
+      return {Join<Bits>({Mul255(p, (s.r * t) >> 8), Mul255(p, (s.g * t) >> 8), Mul255(p, (s.b * t) >> 8)})};
+    } else {
+      const uint32_t n = t * p;
+      return {Join<Bits>({(s.r * n) >> 16, (s.g * n) >> 16, (s.b * n) >> 16})};
+    }
+  }
+  O Translucent(uint32_t c, uint32_t a, uint32_t t) const {
+    if constexpr (Bits == 16 && !Blend) {
+      // The alpha first, then the bright colour.
+      const Rgb s = Split<Bits>(c);
+      Rgb v{(s.r * a) >> 8, (s.g * a) >> 8, (s.b * a) >> 8};
+      if constexpr (!White) v = colour.bright(v);
+      return {Join<Bits>({Mul255(p, v.r), Mul255(p, v.g), Mul255(p, v.b)})};
+    } else if constexpr (Bits == 16) {
+      const Rgb s = colour(c);
+      const uint32_t n = a * t;
+      return {Join<Bits>({Mul255(p, (s.r * n) >> 16), Mul255(p, (s.g * n) >> 16), Mul255(p, (s.b * n) >> 16)})};
+    } else if constexpr (Blend) {
+      const Rgb s = colour(c);
+      const uint32_t n = a * t * p;  // up to 255^3; times a channel stays below 2^32
+      return {Join<Bits>({(s.r * n) >> 24, (s.g * n) >> 24, (s.b * n) >> 24})};
+    } else {
+      const Rgb s = colour(c);
+      const uint32_t n = a * p;
+      return {Join<Bits>({(s.r * n) >> 16, (s.g * n) >> 16, (s.b * n) >> 16})};
+    }
+  }
+  uint32_t PutOpaque(uint32_t d, const O& o) const { return Combine::template One<Bits>(d, o.e); }
+  uint32_t PutTranslucent(uint32_t d, const O& o) const { return Combine::template One<Bits>(d, o.e); }
+};
+
+// The source pixel (or palette entry) itself as the term. With Pairs, a span of 16-bit
+// pixels goes in pairs from its first pixel, each pair combined in one word; a pair with
+// one key pixel combines its other pixel alone, and an odd last pixel goes alone.
+template <int Bits, class Combine, bool Pairs>
+struct WholePixelOp {
+  struct O {
+    uint32_t c;
+  };
+  O Opaque(uint32_t c, uint32_t) const { return {c}; }
+  uint32_t PutOpaque(uint32_t d, const O& o) const { return Combine::template One<Bits>(d, o.c); }
+  // Never called: the sources of these loops have no alpha.
+  O Translucent(uint32_t c, uint32_t, uint32_t) const { return {c}; }
+  uint32_t PutTranslucent(uint32_t d, const O& o) const { return PutOpaque(d, o); }
+
+  template <int B, Src S, bool Key>
+    requires(Pairs && B == 16)
+  void Span(uint8_t* d, const uint8_t* s, const uint32_t* colours, int n, uint32_t key) const {
+    int i = 0;
+    for (; i + 1 < n; i += 2) {
+      // Both source pixels as one word, the left one in the low half.
+      const uint32_t c2 = S == Src::Palette ? (colours[i] | (colours[i + 1] << 16)) : pixel::Load32(s + 2 * i);
+      const uint32_t d2 = pixel::Load32(d + 2 * i);
+      uint32_t r = Combine::Pair(d2, c2);
+      if constexpr (Key) {
+        const bool key0 = (S == Src::Palette ? s[i] : (c2 & 0xFFFFu)) == key;
+        const bool key1 = (S == Src::Palette ? s[i + 1] : (c2 >> 16)) == key;
+        // With a key pixel in the pair, each other pixel is combined alone.
+        const uint32_t hidden = (key0 ? 0xFFFFu : 0u) | (key1 ? 0xFFFF0000u : 0u);
+        const uint32_t alone = Combine::template One<16>(d2 & 0xFFFFu, c2 & 0xFFFFu) |
+                               (Combine::template One<16>(d2 >> 16, c2 >> 16) << 16);
+        r = hidden == 0 ? r : ((alone & ~hidden) | (d2 & hidden));
+      }
+      pixel::Store32(d + 2 * i, r);
+    }
+    if (i < n) {
+      const uint32_t c = S == Src::Palette ? colours[i] : pixel::Load16(s + 2 * i);
+      if (!Key || (S == Src::Palette ? s[i] : c) != key) {
+        pixel::Store16(d + 2 * i, Combine::template One<16>(pixel::Load16(d + 2 * i), c));
+      }
+    }
+  }
+};
+
+// What a weighted blend moves each channel toward: the brightened source (mode 1), the
+// brightened complement of the source (mode 10), or floor(s' * d / 2^n), the product of
+// the brightened source and the destination in the channel's width n (mode 11).
+enum class Toward { Source, Inverse, Product };
+
+// Each channel moves from d toward its target m by
+//   opaque: with a blend image floor(d + (m - d) * t * p / 65536); without, on 16-bit
+//     fields d + trunc(p * (m - d) / 255), on 32-bit bytes floor(d + (m - d) * p / 256);
+//   translucent: floor(d + (m - d) * a * t * p / 2^24), or floor(d + (m - d) * a * p / 65536)
+//     without a blend image.
+// The weights stay below 1, so every result lies between d and m. The product target
+// without a blend image, with a white bright colour, weighs 16-bit green translucent
+// pixels on a product kept to 1/32 of a green step: floor(s * d / 2) against 32 * d.
+template <int Bits, bool Blend, bool White, Toward To>
+struct TowardOp {
+  Brightened<Bits, White> colour;
+  uint32_t p;
+  explicit TowardOp(const Frame& f) : colour(f.bright), p(static_cast<uint32_t>(f.param)) {}
+
+  Rgb Source(uint32_t c) const { return colour(To == Toward::Inverse ? ~c : c); }
+  static Rgb Target(Rgb s, Rgb d) {
+    if constexpr (To == Toward::Product) {
+      return Product<Bits>(s, d);
+    } else {
+      return s;
+    }
+  }
+
+  struct O {
+    Rgb s;
+    uint32_t n;  // the weight: t * p over 65536 with a blend image, else p
+  };
+  O Opaque(uint32_t c, uint32_t t) const { return {Source(c), Blend ? t * p : p}; }
+  uint32_t PutOpaque(uint32_t d, const O& o) const {
+    const Rgb dv = Split<Bits>(d);
+    const Rgb m = Target(o.s, dv);
+    if constexpr (Blend) {
+      return KeepTop<Bits>(d, Join<Bits>(Weigh<16>(dv, m, o.n)));
+    } else if constexpr (Bits == 16) {
+      auto step = [&](uint32_t dc, uint32_t mc) {
+        return static_cast<uint32_t>(static_cast<int32_t>(dc) +
+                                     ScaleTowardZero(p, static_cast<int32_t>(mc) - static_cast<int32_t>(dc)));
+      };
+      return Join<Bits>({step(dv.r, m.r), step(dv.g, m.g), step(dv.b, m.b)});
+    } else {
+      return KeepTop<Bits>(d, Join<Bits>(Weigh<8>(dv, m, o.n)));
+    }
+  }
+
+  O Translucent(uint32_t c, uint32_t a, uint32_t t) const { return {Source(c), Blend ? a * t * p : a * p}; }
+  uint32_t PutTranslucent(uint32_t d, const O& o) const {
+    const Rgb dv = Split<Bits>(d);
+    Rgb r = Weigh<Blend ? 24 : 16>(dv, Target(o.s, dv), o.n);
+    if constexpr (To == Toward::Product && Bits == 16 && !Blend && White) {
+      r.g = (dv.g * 32 * (65536 - o.n) + ((o.s.g * dv.g) >> 1) * o.n) >> 21;
+    }
+    return KeepTop<Bits>(d, Join<Bits>(r));
+  }
+};
+
+}  // namespace imgk
