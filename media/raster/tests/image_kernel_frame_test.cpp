@@ -105,6 +105,7 @@ TEST_F(ImageKernelFrameTest, RefusedDrawsLeaveTheDestinationUntouched) {
       {"mode INT_MIN", dst32, inMode(INT_MIN, 128)},
       {"mode 1 at parameter 0", dst32, inMode(1, 0)},
       {"mode 2 at parameter 0", dst32, inMode(2, 0)},
+      {"mode 3 at parameter 0 from a direct source", dst32, inMode(3, 0)},
       {"source at or beyond the clip rectangle's right edge",
        dst32,
        [&] {

@@ -1,4 +1,4 @@
-// Worked values of the pixel pipeline and of blend modes 0, 1 and 2. Each row is checked
+// Worked values of the pixel pipeline and of the blend modes. Each row is checked
 // twice: against the per-channel reference (which anchors it) and through a real draw
 // of one pixel by the kernels, on the path the row names.
 #include <gtest/gtest.h>
@@ -48,13 +48,24 @@ class ImageKernelWorkedTest : public ::testing::Test {
     return v;
   }
 
-  // Draws c through the kernels and answers the destination pixel.
-  uint32_t Draw(const PixelCase& c) {
+  // A source of one palette index whose entry is the colour.
+  RasterImgView* PaletteSource(int bits, uint32_t entry) {
+    RasterImgView* v = store_.Raw(bits == 16 ? 0 : 1, 1, 0, 1, 1, rng_);
+    v->Block->TransparentKey = kNoKey;
+    v->Pixels[0] = 7;
+    pixel::StoreRaw(v->Block->Palette + 7 * (bits / 8), bits / 8, entry);
+    return v;
+  }
+
+  // Draws c through the kernels and answers the destination pixel; with palette, from a
+  // palette source whose entry is c.colour.
+  uint32_t Draw(const PixelCase& c, bool palette = false) {
     const int bits = c.bits;
     uint32_t pixel = c.colour;
     if (c.sourceAlpha && bits == 16) pixel = (c.colour & 0xFFFFu) | c.a << 16;
     if (c.sourceAlpha && bits == 32) pixel = (c.colour & 0xFFFFFFu) | c.a << 24;
-    RasterImgView* src = Source(bits, c.sourceAlpha, pixel);
+    EXPECT_TRUE(!palette || (!c.sourceAlpha && c.path != Outcome::Skip));
+    RasterImgView* src = palette ? PaletteSource(bits, pixel) : Source(bits, c.sourceAlpha, pixel);
     RasterImgView* dst = store_.Destination(bits == 16 ? 0 : 1, 1, 1, -1, rng_);
     pixel::StoreRaw(dst->Pixels, bits / 8, c.dst);
     RasterImgView* blend = nullptr;
@@ -82,7 +93,7 @@ class ImageKernelWorkedTest : public ::testing::Test {
     return pixel::LoadRaw(dst->Pixels, bits / 8);
   }
 
-  // Draws a row of 16-bit pixels in mode 2 at the given parameter, flag off.
+  // Draws a row of 16-bit pixels in a mode at the given parameter, white, no blend image.
   std::vector<uint32_t> DrawRow16(const std::vector<uint32_t>& source, const std::vector<uint32_t>& dest, int mode,
                                   int param, bool stretchedWider, int flag = 0, uint32_t key = 0x1) {
     const int n = static_cast<int>(source.size());
@@ -116,6 +127,7 @@ struct Worked {
   const char* what;
   PixelCase c;
   uint32_t expected;
+  bool palette = false;  // drawn from a palette source whose entry is the colour
 };
 
 PixelCase Case(int mode, int param, int bits, Outcome path, uint32_t colour, uint32_t dst) {
@@ -205,6 +217,88 @@ TEST_F(ImageKernelWorkedTest, PixelValuesOfTheModes) {
   }
 }
 
+constexpr uint32_t Rgb565(uint32_t r, uint32_t g, uint32_t b) { return r << 11 | g << 5 | b; }
+
+TEST_F(ImageKernelWorkedTest, PixelValuesOfSubtractMultiplyInvertAndTranslucentMultiply) {
+  const Worked rows[] = {
+      // Mode 3: the guard bits. 16-bit green's lowest bit becomes 0 and red's tells whether
+      // green stayed clear; 32-bit green's and red's tell whether the channel below did.
+      {"16-bit white minus black", Case(3, 255, 16, G, 0x0000, 0xFFFF), Rgb565(31, 62, 31)},
+      {"16-bit white minus white", Case(3, 255, 16, S, 0xFFFF, 0xFFFF), Rgb565(1, 0, 0)},
+      {"16-bit black minus black: red 1", Case(3, 255, 16, K, 0x0000, 0x0000), Rgb565(1, 0, 0)},
+      {"16-bit (16, 32, 16) minus (8, 16, 8)", Case(3, 255, 16, G, Rgb565(8, 16, 8), Rgb565(16, 32, 16)),
+       Rgb565(9, 16, 8)},
+      {"32-bit 128 minus 64: green and red 65, byte 3 0", Case(3, 255, 32, G, 0x00404040, 0xFF808080), 0x00414140},
+      {"32-bit minus 1: green and red one above", Case(3, 255, 32, S, 0x01010101, 0x80808080), 0x0081817F},
+      {"32-bit white minus white", Case(3, 255, 32, G, 0xFFFFFFFF, 0xFFFFFFFF), 0x00010100},
+      {"32-bit white minus black: byte 3 0", Case(3, 255, 32, K, 0x00000000, 0xFFFFFFFF), 0x00FFFFFF},
+      {"p 128, c 200: s 100", Case(3, 128, 32, G, 0x00C8C8C8, 0x00FFFFFF), 0x009B9B9B},
+      {"t 0: s 0, the low bits still change", WithBlend(Case(3, 200, 32, G, 0x00FFFFFF, 0x00808080), 0), 0x00818180},
+      {"flag off, a 255: weighted, s 253", WithAlpha(Case(3, 255, 32, G, 0xFFFFFFFF, 0x00FFFFFF), 255, true),
+       0x00030302},
+      {"flag off, a 0: s 0 and drawn", WithAlpha(Case(3, 255, 32, S, 0x00FFFFFF, 0x00808080), 0, true), 0x00818180},
+      {"16-bit alpha before the bright colour: 31 by a 128 is 15, under blue 200 is 11",
+       WithBright(WithAlpha(Case(3, 255, 16, G, 0x001F, 0x001F), 128, true), 0x00FFFFC8), Rgb565(1, 0, 20)},
+      {"p 0, palette, 16-bit: red's lowest bit set, green's cleared", Case(3, 0, 16, G, 0xFFFF, Rgb565(16, 33, 16)),
+       Rgb565(17, 32, 16), true},
+      {"p 0, palette, 32-bit", Case(3, 0, 32, S, 0x00FFFFFF, 0x55808080), 0x00818180, true},
+      // Mode 4.
+      {"white source darkens 255 to 254, byte 3 kept", Case(4, 0, 32, G, 0x00FFFFFF, 0x77FFFFFF), 0x77FEFEFE},
+      {"16-bit white under white", Case(4, 128, 16, S, 0xFFFF, 0xFFFF), Rgb565(30, 62, 30)},
+      {"black source writes black", Case(4, 77, 16, K, 0x0000, 0x1234), 0x0000},
+      {"bright 128 halves", WithBright(Case(4, 255, 32, G, 0x00FFFFFF, 0x00FF8001), 0x00808080), 0x007F4000},
+      {"a 255, flag on: d * s / 256", WithAlpha(Case(4, 3, 32, G, 0xFFFFFFFF, 0x00FFFFFF), 255, false), 0x00FEFEFE},
+      {"a 255, flag off: d * s * 255 / 65536", WithAlpha(Case(4, 3, 32, G, 0xFFFFFFFF, 0x00FFFFFF), 255, true),
+       0x00FDFDFD},
+      {"a 0, flag off, writes 0", WithAlpha(Case(4, 255, 32, S, 0x00FFFFFF, 0x11FFFFFF), 0, true), 0x11000000},
+      {"t 0 writes 0", WithBlend(Case(4, 255, 16, G, 0xFFFF, 0xFFFF), 0), 0x0000},
+      {"16-bit palette entry", Case(4, 255, 16, G, Rgb565(16, 32, 16), 0xFFFF), Rgb565(15, 31, 15), true},
+      // Mode 10.
+      {"16-bit p 255: black draws white", Case(10, 255, 16, G, 0x0000, 0x0000), 0xFFFF},
+      {"16-bit p 255: white draws black", Case(10, 255, 16, S, 0xFFFF, 0xFFFF), 0x0000},
+      {"32-bit p 255: 0 toward 255 is 254, 255 toward 0 is 0, byte 3 kept",
+       Case(10, 255, 32, G, 0x0000FF00, 0x5A00FF00), 0x5AFE00FE},
+      {"flag off, a 255: 253 and 1", WithAlpha(Case(10, 255, 32, G, 0x0000FF00, 0x0000FF00), 255, true), 0x00FD01FD},
+      {"16-bit flag off, a 255: 30, 62, 30", WithAlpha(Case(10, 255, 16, S, 0x0000, 0x0000), 255, true),
+       Rgb565(30, 62, 30)},
+      {"16-bit flag on, a 255: full weight", WithAlpha(Case(10, 255, 16, G, 0x0000, 0x0000), 255, false), 0xFFFF},
+      {"t 255, p 255: 253", WithBlend(Case(10, 255, 32, G, 0x00000000, 0x00000000), 255), 0x00FDFDFD},
+      {"a, t, p 255: 252", WithBlend(WithAlpha(Case(10, 255, 32, S, 0x00000000, 0x00000000), 255, true), 255),
+       0x00FCFCFC},
+      {"16-bit p 128 truncates toward d: 31 toward 0 is 16", Case(10, 128, 16, G, 0x001F, 0x001F), Rgb565(15, 31, 16)},
+      {"32-bit p 128 floors: 255 toward 0 is 127", Case(10, 128, 32, K, 0x00FFFFFF, 0x00FFFFFF), 0x007F7F7F},
+      {"black bright colour: toward black", WithBright(Case(10, 255, 16, G, 0x1234, 0xFFFF), 0x00000000), 0x0000},
+      {"inverted source equal to d keeps it", Case(10, 200, 32, S, 0x000000FF, 0x00FFFF00), 0x00FFFF00},
+      // Mode 11.
+      {"p 255: exactly m, white over 255 is 254", Case(11, 255, 32, G, 0x00FFFFFF, 0x33FFFFFF), 0x33FEFEFE},
+      {"16-bit p 255: white over white", Case(11, 255, 16, S, 0xFFFF, 0xFFFF), Rgb565(30, 62, 30)},
+      {"black at p 128: 255 becomes 127", Case(11, 128, 32, G, 0x00000000, 0x00FFFFFF), 0x007F7F7F},
+      {"16-bit black at p 128", Case(11, 128, 16, K, 0x0000, 0xFFFF), Rgb565(16, 32, 16)},
+      {"p 1: 10 under 240 becomes 9", Case(11, 1, 32, S, 0x000000F0, 0x0000000A), 0x00000009},
+      {"16-bit p 1: 10 under 29 stays", Case(11, 1, 16, G, 0x001D, 0x000A), 0x000A},
+      {"a 255, flag on: 0", WithAlpha(Case(11, 255, 32, G, 0xFF000000, 0x00FFFFFF), 255, false), 0x00000000},
+      {"a 255, flag off: 1", WithAlpha(Case(11, 255, 32, G, 0xFF000000, 0x00FFFFFF), 255, true), 0x00010101},
+      {"a 128 with t 255: 128, byte 3 kept",
+       WithBlend(WithAlpha(Case(11, 255, 32, G, 0x80000000, 0x44FFFFFF), 128, true), 255), 0x44808080},
+      {"a 128 without blend image: 127", WithAlpha(Case(11, 255, 32, S, 0x80000000, 0x44FFFFFF), 128, true),
+       0x447F7F7F},
+      {"t 0 keeps the destination", WithBlend(Case(11, 255, 16, G, 0x0000, 0x1234), 0), 0x1234},
+      {"t 255, p 255: 255 becomes 1, 100 becomes 0", WithBlend(Case(11, 255, 32, S, 0x00000000, 0x00FF64FF), 255),
+       0x00010001},
+      {"fine green: 1 over 63 gives 1", WithAlpha(Case(11, 255, 16, G, 0x0020, 0x07E0), 255, true), 0x0020},
+      {"fine green, stretched", WithAlpha(Case(11, 255, 16, S, 0x0020, 0x07E0), 255, true), 0x0020},
+      {"not white: green 0", WithBright(WithAlpha(Case(11, 255, 16, G, 0x0020, 0x07E0), 255, true), 0x00FFFFFE),
+       0x0000},
+      {"not white, stretched: green 0",
+       WithBright(WithAlpha(Case(11, 255, 16, S, 0x0020, 0x07E0), 255, true), 0x00FFFFFE), 0x0000},
+  };
+  for (const Worked& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(oracle::Pixel(row.c), row.expected) << "reference";
+    EXPECT_EQ(Draw(row.c, row.palette), row.expected) << "kernel";
+  }
+}
+
 // The kernels compute the blend tables' entries with a few integer operations; over
 // each table's whole domain they must give its entries.
 TEST_F(ImageKernelWorkedTest, IntegerFormsGiveTheTableEntries) {
@@ -251,6 +345,26 @@ TEST_F(ImageKernelWorkedTest, AdditivePairsAtFullParameter) {
             (std::vector<uint32_t>{0x0000, 0x0001}));
   EXPECT_EQ(DrawRow16({0x1234, 0x1234, 0x0000}, {0x0005, 0x0006, 0x0021}, 2, 255, false, 1, 0x1234),
             (std::vector<uint32_t>{0x0005, 0x0006, 0x0001}));
+}
+
+TEST_F(ImageKernelWorkedTest, SubtractivePairsAtFullParameter) {
+  const uint32_t mid = Rgb565(16, 32, 16);
+  // Alone: red takes green's guard. In a pair the right pixel's blue also takes the left
+  // pixel's red guard in its lowest bit.
+  EXPECT_EQ(oracle::SubtractOne(mid, 0, 16), Rgb565(17, 32, 16));
+  EXPECT_EQ(oracle::SubtractPair(mid | mid << 16, 0), Rgb565(17, 32, 16) | Rgb565(17, 32, 17) << 16);
+  EXPECT_EQ(DrawRow16({0, 0}, {mid, mid}, 3, 255, false), (std::vector<uint32_t>{Rgb565(17, 32, 16), Rgb565(17, 32, 17)}));
+  EXPECT_EQ(DrawRow16({0, 0}, {0x0000, 0xFFFF}, 3, 255, false),
+            (std::vector<uint32_t>{Rgb565(1, 0, 0), Rgb565(31, 62, 31)}));
+  // A row of three: a pair, then the last pixel alone.
+  EXPECT_EQ(DrawRow16({0, 0, 0}, {mid, mid, mid}, 3, 255, false),
+            (std::vector<uint32_t>{Rgb565(17, 32, 16), Rgb565(17, 32, 17), Rgb565(17, 32, 16)}));
+  // With the transparency on, a pair whose left pixel is the key does its right one alone.
+  EXPECT_EQ(DrawRow16({0x1234, 0}, {mid, mid}, 3, 255, false, 1, 0x1234),
+            (std::vector<uint32_t>{mid, Rgb565(17, 32, 16)}));
+  // Other parameters, and the stretched kernel at another size, go pixel by pixel.
+  EXPECT_EQ(DrawRow16({0, 0, 0}, {mid, mid, mid}, 3, 254, false), std::vector<uint32_t>(3, Rgb565(17, 32, 16)));
+  EXPECT_EQ(DrawRow16({0, 0}, {mid, mid, mid}, 3, 255, true), std::vector<uint32_t>(3, Rgb565(17, 32, 16)));
 }
 
 TEST_F(ImageKernelWorkedTest, HalvingWithKeyAndOddWidth) {
