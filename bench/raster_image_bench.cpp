@@ -1,7 +1,8 @@
 // The image kernels in destination megapixels per second: the plain kernel, and the
 // stretched kernel mirrored at the same size (one source pixel per destination pixel)
 // and magnified twice, on a 640 x 480 screen-size draw and on a 64 x 64 sprite drawn
-// onto a 640 x 480 screen, 16-bit and 32-bit, under the blend modes 0, 1 and 2.
+// onto a 640 x 480 screen, 16-bit and 32-bit, under the blend modes 0, 1, 2, 3, 4, 10
+// and 11.
 //
 // Sources look like game pictures: noise colours inside an ellipse, the key (or alpha 0)
 // outside it and, for alpha sources, a soft edge of translucent pixels.
@@ -44,6 +45,20 @@ constexpr Case kCases[] = {
     {"add_p255", 2, 255, Form::Direct, true, false, kWhite},
     {"add_p200", 2, 200, Form::Direct, true, false, kWhite},
     {"add_alpha_p255", 2, 255, Form::Alpha, true, false, kWhite},
+    {"sub_p255", 3, 255, Form::Direct, true, false, kWhite},
+    {"palette_sub_p255", 3, 255, Form::Palette, true, false, kWhite},
+    {"sub_p200", 3, 200, Form::Direct, true, false, kWhite},
+    {"sub_alpha_p255", 3, 255, Form::Alpha, true, false, kWhite},
+    {"multiply", 4, 255, Form::Direct, true, false, kWhite},
+    {"multiply_bright", 4, 255, Form::Direct, true, false, 0x00C08040u},
+    {"multiply_alpha", 4, 255, Form::Alpha, true, false, kWhite},
+    {"multiply_blend_image", 4, 255, Form::Direct, false, true, kWhite},
+    {"invert_p100", 10, 100, Form::Direct, true, false, kWhite},
+    {"invert_alpha_p100", 10, 100, Form::Alpha, true, false, kWhite},
+    {"invert_blend_image_p100", 10, 100, Form::Direct, false, true, kWhite},
+    {"mul_translucent_p100", 11, 100, Form::Direct, true, false, kWhite},
+    {"mul_translucent_alpha_p100", 11, 100, Form::Alpha, true, false, kWhite},
+    {"mul_translucent_blend_image_p100", 11, 100, Form::Direct, false, true, kWhite},
 };
 
 enum class Kernel { Plain, StretchedMirror, Stretched2x };

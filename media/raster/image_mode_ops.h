@@ -159,47 +159,84 @@ enum class Toward { Source, Inverse, Product };
 template <int Bits, bool Blend, bool White, Toward To>
 struct TowardOp {
   Brightened<Bits, White> colour;
-  uint32_t p;
-  explicit TowardOp(const Frame& f) : colour(f.bright), p(static_cast<uint32_t>(f.param)) {}
+  U16 p;
+  explicit TowardOp(const Frame& f) : colour(f.bright), p(static_cast<U16>(f.param)) {}
 
-  Rgb Source(uint32_t c) const { return colour(To == Toward::Inverse ? ~c : c); }
-  static Rgb Target(Rgb s, Rgb d) {
-    if constexpr (To == Toward::Product) {
-      return Product<Bits>(s, d);
+  [[gnu::always_inline]] Rgb Source(uint32_t c) const { return colour(To == Toward::Inverse ? ~c : c); }
+
+  // The weighted forms whose intermediates fit 16 bits (image_pixel.h).
+  enum class Form { Trunc, Of256, Of65536 };
+
+  // One channel of width Width: its target, then the form.
+  template <Form F, unsigned Width>
+  [[gnu::always_inline]] static U16 Channel(U16 d, U16 s, U16 n) {
+    U16 m = s;
+    if constexpr (To == Toward::Product) m = static_cast<U16>(static_cast<U16>(s * d) >> Width);
+    if constexpr (F == Form::Trunc) {
+      return TowardTrunc(d, m, n);
+    } else if constexpr (F == Form::Of256) {
+      return Toward256(d, m, n);
     } else {
-      return s;
+      return Toward65536(d, m, n);
     }
+  }
+  template <Form F>
+  [[gnu::always_inline]] static uint32_t Move(uint32_t d, const Rgb& s, uint32_t n) {
+    const Rgb dv = Split<Bits>(d);
+    constexpr unsigned kRedBlue = Bits == 16 ? 5 : 8;
+    constexpr unsigned kGreen = Bits == 16 ? 6 : 8;
+    const U16 w = static_cast<U16>(n);
+    const U16 r = Channel<F, kRedBlue>(static_cast<U16>(dv.r), static_cast<U16>(s.r), w);
+    const U16 g = Channel<F, kGreen>(static_cast<U16>(dv.g), static_cast<U16>(s.g), w);
+    const U16 b = Channel<F, kRedBlue>(static_cast<U16>(dv.b), static_cast<U16>(s.b), w);
+    return KeepTop<Bits>(d, Join<Bits>({r, g, b}));
   }
 
   struct O {
     Rgb s;
     uint32_t n;  // the weight: t * p over 65536 with a blend image, else p
   };
-  O Opaque(uint32_t c, uint32_t t) const { return {Source(c), Blend ? t * p : p}; }
-  uint32_t PutOpaque(uint32_t d, const O& o) const {
-    const Rgb dv = Split<Bits>(d);
-    const Rgb m = Target(o.s, dv);
+  // t * p and a * p fit 16 bits; a * t * p does not.
+  [[gnu::always_inline]] O Opaque(uint32_t c, uint32_t t) const {
+    return {Source(c), Blend ? static_cast<U16>(static_cast<U16>(t) * p) : p};
+  }
+  [[gnu::always_inline]] uint32_t PutOpaque(uint32_t d, const O& o) const {
     if constexpr (Blend) {
-      return KeepTop<Bits>(d, Join<Bits>(Weigh<16>(dv, m, o.n)));
+      return Move<Form::Of65536>(d, o.s, o.n);
     } else if constexpr (Bits == 16) {
-      auto step = [&](uint32_t dc, uint32_t mc) {
-        return static_cast<uint32_t>(static_cast<int32_t>(dc) +
-                                     ScaleTowardZero(p, static_cast<int32_t>(mc) - static_cast<int32_t>(dc)));
-      };
-      return Join<Bits>({step(dv.r, m.r), step(dv.g, m.g), step(dv.b, m.b)});
+      return Move<Form::Trunc>(d, o.s, o.n);
     } else {
-      return KeepTop<Bits>(d, Join<Bits>(Weigh<8>(dv, m, o.n)));
+      return Move<Form::Of256>(d, o.s, o.n);
     }
   }
 
-  O Translucent(uint32_t c, uint32_t a, uint32_t t) const { return {Source(c), Blend ? a * t * p : a * p}; }
-  uint32_t PutTranslucent(uint32_t d, const O& o) const {
-    const Rgb dv = Split<Bits>(d);
-    Rgb r = Weigh<Blend ? 24 : 16>(dv, Target(o.s, dv), o.n);
-    if constexpr (To == Toward::Product && Bits == 16 && !Blend && White) {
-      r.g = (dv.g * 32 * (65536 - o.n) + ((o.s.g * dv.g) >> 1) * o.n) >> 21;
+  [[gnu::always_inline]] O Translucent(uint32_t c, uint32_t a, uint32_t t) const {
+    if constexpr (Blend) {
+      return {Source(c), a * t * p};
+    } else {
+      return {Source(c), static_cast<U16>(static_cast<U16>(a) * p)};
     }
-    return KeepTop<Bits>(d, Join<Bits>(r));
+  }
+  [[gnu::always_inline]] uint32_t PutTranslucent(uint32_t d, const O& o) const {
+    if constexpr (Blend) {
+      // a * t * p needs more than 16 bits.
+      const Rgb dv = Split<Bits>(d);
+      const Rgb m = To == Toward::Product ? Product<Bits>(o.s, dv) : o.s;
+      return KeepTop<Bits>(d, Join<Bits>(Weigh<24>(dv, m, o.n)));
+    } else if constexpr (To == Toward::Product && Bits == 16 && White) {
+      // Green toward floor(s * d / 2) in 1/32 steps: floor((32 d * 65536 - (32 d - m') * n) / 2^21).
+      const uint32_t rb = Move<Form::Of65536>(d, o.s, o.n) & 0xF81Fu;
+      const U16 n = static_cast<U16>(o.n);
+      const U16 dg = static_cast<U16>((d >> 5) & 63u);
+      const U16 fine = static_cast<U16>(dg * 32);
+      const U16 gap = static_cast<U16>(fine - static_cast<U16>(static_cast<U16>(o.s.g * dg) >> 1));
+      const U16 hi = static_cast<U16>((static_cast<uint32_t>(gap) * n) >> 16);
+      const U16 lo = static_cast<U16>(gap * n);
+      const U16 g = static_cast<U16>(static_cast<U16>(fine - hi - (lo != 0)) >> 5);
+      return rb | static_cast<uint32_t>(g) << 5;
+    } else {
+      return Move<Form::Of65536>(d, o.s, o.n);
+    }
   }
 };
 

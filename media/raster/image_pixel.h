@@ -133,6 +133,37 @@ inline Rgb Weigh(Rgb d, Rgb s, uint32_t n) {
   return {Weigh<Shift>(d.r, s.r, n), Weigh<Shift>(d.g, s.g, n), Weigh<Shift>(d.b, s.b, n)};
 }
 
+// ---- channel arithmetic in 16 bits ----
+// Where every intermediate of a form fits 16 bits, it is written on uint16_t values so
+// that the compiler can run eight channels per vector operation instead of four.
+
+using U16 = uint16_t;
+
+// floor(x / 255) for 0 <= x <= 65025.
+inline U16 Div255N(U16 x) { return static_cast<U16>(static_cast<U16>(x + 1 + (x >> 8)) >> 8); }
+
+// d + trunc(p * (m - d) / 255): ParamScaleTable[p][m - d] added to d, for channel values
+// and p up to 255.
+inline U16 TowardTrunc(U16 d, U16 m, U16 p) {
+  const U16 q = Div255N(static_cast<U16>(p * static_cast<U16>(m >= d ? m - d : d - m)));
+  return static_cast<U16>(m >= d ? d + q : d - q);
+}
+
+// floor(d + (m - d) * n / 256), n up to 255: (d * (256 - n) + m * n) / 256 for channel
+// values up to 255, whose sum stays below 2^16.
+inline U16 Toward256(U16 d, U16 m, U16 n) {
+  return static_cast<U16>(static_cast<U16>(static_cast<U16>(d * static_cast<U16>(256 - n)) + static_cast<U16>(m * n)) >> 8);
+}
+
+// floor(d + (m - d) * n / 65536), n below 65536, channel values up to 255: the change
+// (m - d) * n is taken as its high and low 16 bits, so a move down rounds away from d.
+inline U16 Toward65536(U16 d, U16 m, U16 n) {
+  const U16 diff = static_cast<U16>(m >= d ? m - d : d - m);
+  const U16 hi = static_cast<U16>((static_cast<uint32_t>(diff) * n) >> 16);
+  const U16 lo = static_cast<U16>(diff * n);
+  return static_cast<U16>(m >= d ? d + hi : d - hi - (lo != 0));
+}
+
 // floor(s * d * w / (2^n * 2^Shift)) in every channel, n the channel's width (5, 6, 5 or
 // 8): the product of two channel values in the channel's own range, scaled by a weight
 // w over 2^Shift. Every product stays below 2^32 for weights up to 255 * 255.
