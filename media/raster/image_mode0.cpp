@@ -53,7 +53,7 @@ struct Mode0Op {
   // A direct source without alpha and without key, white, no blend image: copied.
   template <int B, Src S, bool Key>
     requires(White && !Blend && S == Src::Direct && !Key)
-  void Span(uint8_t* d, const uint8_t* s, const uint32_t*, int n, uint32_t) const {
+  void Span(uint8_t* d, const uint8_t* s, const Entry<B>*, int n, uint32_t) const {
     std::memmove(d, s, static_cast<size_t>(n) * (B / 8));  // an image may be drawn onto itself
   }
 };

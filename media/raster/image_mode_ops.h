@@ -15,6 +15,7 @@
 
 #include "media/raster/image_packed_ops.h"
 #include "media/raster/image_pixel.h"
+#include "media/raster/image_walkers.h"
 #include "media/raster/packed_ops.h"
 
 namespace imgk {
@@ -116,11 +117,13 @@ struct WholePixelOp {
 
   template <int B, Src S, bool Key>
     requires(Pairs && B == 16)
-  void Span(uint8_t* d, const uint8_t* s, const uint32_t* colours, int n, uint32_t key) const {
+  void Span(uint8_t* d, const uint8_t* s, const uint16_t* colours, int n, uint32_t key) const {
+    // A palette source's entries are a row of 16-bit pixels, read in pairs like a direct row.
+    const uint8_t* row = S == Src::Palette ? reinterpret_cast<const uint8_t*>(colours) : s;
     int i = 0;
     for (; i + 1 < n; i += 2) {
       // Both source pixels as one word, the left one in the low half.
-      const uint32_t c2 = S == Src::Palette ? (colours[i] | (colours[i + 1] << 16)) : pixel::Load32(s + 2 * i);
+      const uint32_t c2 = pixel::Load32(row + 2 * i);
       const uint32_t d2 = pixel::Load32(d + 2 * i);
       uint32_t r = Combine::Pair(d2, c2);
       if constexpr (Key) {
@@ -135,7 +138,7 @@ struct WholePixelOp {
       pixel::Store32(d + 2 * i, r);
     }
     if (i < n) {
-      const uint32_t c = S == Src::Palette ? colours[i] : pixel::Load16(s + 2 * i);
+      const uint32_t c = pixel::Load16(row + 2 * i);
       if (!Key || (S == Src::Palette ? s[i] : c) != key) {
         pixel::Store16(d + 2 * i, Combine::template One<16>(pixel::Load16(d + 2 * i), c));
       }

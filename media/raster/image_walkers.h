@@ -16,7 +16,7 @@
 //
 // An operation may also bring its own loop for a span without blend image,
 //   template <int Bits, Src S, bool Key> void Span(uint8_t* d, const uint8_t* s,
-//       const uint32_t* colours, int n, uint32_t key) const;
+//       const Entry<Bits>* colours, int n, uint32_t key) const;
 // (a plain copy, or a form that works on two pixels at once; a body picks an operation
 // with a form of the general path only for that path).
 //
@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "media/raster/blend_tables.h"
 #include "media/raster/image_kernel_frame.h"
@@ -45,15 +46,20 @@ constexpr int kSpan = 256;
 // translucent (the runs of the skip plane).
 enum class Cls { Tested, Opaque, Translucent };
 
+// A palette entry as a span holds it: a 16-bit word for 16-bit pixels, so that a row of
+// entries reads like a row of direct pixels.
+template <int Bits>
+using Entry = std::conditional_t<Bits == 16, uint16_t, uint32_t>;
+
 // The palette entries and blend-image thresholds of a span's pixels.
 template <int Bits, Src S, bool Blend>
 struct SpanInputs {
-  uint32_t colours[S == Src::Palette ? kSpan : 1];
+  Entry<Bits> colours[S == Src::Palette ? kSpan : 1];
   uint8_t t[Blend ? kSpan : 1];
 
   void Prepare(const uint8_t* s, const uint8_t* b, const uint8_t* palette, int n) {
     if constexpr (S == Src::Palette) {
-      for (int i = 0; i < n; ++i) colours[i] = Source<Bits, S>::Entry(palette, s[i]);
+      for (int i = 0; i < n; ++i) colours[i] = static_cast<Entry<Bits>>(Source<Bits, S>::Entry(palette, s[i]));
     }
     if constexpr (Blend) {
       for (int i = 0; i < n; ++i) t[i] = BlendImageThresholdTable[b[i]];
@@ -64,7 +70,7 @@ struct SpanInputs {
 // n pixels from s (the source in its own format) onto d; colours and t are the palette
 // entries and thresholds of these pixels.
 template <int Bits, Src S, bool Blend, bool Key, Cls C, class Op>
-inline void SpanPixels(const Op& op, uint8_t* d, const uint8_t* s, const uint32_t* colours, const uint8_t* t, int n,
+inline void SpanPixels(const Op& op, uint8_t* d, const uint8_t* s, const Entry<Bits>* colours, const uint8_t* t, int n,
                        uint32_t key) {
   using In = Source<Bits, S>;
   using Out = Dest<Bits>;
@@ -94,7 +100,7 @@ inline void SpanPixels(const Op& op, uint8_t* d, const uint8_t* s, const uint32_
 // An alpha source with the transparency on: the span is cut into runs of alpha 0
 // (passed over), 255 (opaque) and the rest (translucent), each drawn by its own loop.
 template <int Bits, Src S, bool Blend, class Op>
-inline void SpanAlphaRuns(const Op& op, uint8_t* d, const uint8_t* s, const uint32_t* colours, const uint8_t* t,
+inline void SpanAlphaRuns(const Op& op, uint8_t* d, const uint8_t* s, const Entry<Bits>* colours, const uint8_t* t,
                           int n) {
   using In = Source<Bits, S>;
   using Out = Dest<Bits>;
@@ -120,7 +126,7 @@ inline void SpanAlphaRuns(const Op& op, uint8_t* d, const uint8_t* s, const uint
 }
 
 template <class Op, int Bits, Src S, bool Key>
-concept HasOwnSpan = requires(const Op& op, uint8_t* d, const uint8_t* s, const uint32_t* c) {
+concept HasOwnSpan = requires(const Op& op, uint8_t* d, const uint8_t* s, const Entry<Bits>* c) {
   op.template Span<Bits, S, Key>(d, s, c, 0, 0u);
 };
 
@@ -265,7 +271,7 @@ void WalkStretched(const Frame& f, const Op op) {
           for (int i = 0; i < n; ++i) {
             const uint8_t index = srcRow[offsets[i]];
             row[i] = index;
-            in.colours[i] = In::Entry(palette, index);
+            in.colours[i] = static_cast<Entry<Bits>>(In::Entry(palette, index));
           }
         } else if (consecutive && srcColStep > 0) {
           std::memcpy(row, srcRow + offsets[0], static_cast<size_t>(n) * In::kBytes);
