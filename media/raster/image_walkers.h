@@ -12,7 +12,10 @@
 // colour is the source colour as fetched: the R5G6B5 word, the whole 32-bit word, or the
 // palette entry; t the blend-image threshold (0 without a blend image); a the source
 // alpha. The walker stores what Put answers: a 16-bit word, or all four bytes of a
-// 32-bit pixel (an operation that keeps byte 3 answers it from dst).
+// 32-bit pixel (an operation that keeps byte 3 answers it from dst). A span loop runs
+// many pixels at once only when every member is inlined into it; an operation with
+// longer members marks them [[gnu::always_inline]], as a mode file instantiates so many
+// loops that the compiler would otherwise keep some members out of line.
 //
 // An operation may also bring its own loop for a span without blend image,
 //   template <int Bits, Src S, bool Key> void Span(uint8_t* d, const uint8_t* s,

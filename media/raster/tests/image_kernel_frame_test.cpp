@@ -303,11 +303,14 @@ TEST_F(ImageKernelFrameTest, TransparentKeyIsComparedWhole) {
       const Way ways[] = {
           {"general copy", 0, 255, 2, false},    {"skip plane", 0, 255, 1, false},
           {"general add at 255", 2, 255, 2, false}, {"general weighted", 1, 100, 2, false},
-          {"stretched", 0, 255, 1, true},
+          {"general subtract at 255", 3, 255, 2, false}, {"stretched", 0, 255, 1, true},
       };
       for (const Way& w : ways) {
         SCOPED_TRACE(testing::Message() << w.what << " kind " << kind << " key " << key);
         RasterImgView* dst = Zeroed(kind, n, 1);
+        // The subtraction shows on white.
+        const uint32_t base = w.mode == 3 ? (kind == 0 ? 0xFFFFu : 0x00FFFFFFu) : 0u;
+        ClearRasterImgRect(dst, nullptr, base);
         SetState(w.mode, w.param, QzRect{0, 0, n, 1});
         if (w.stretched) {
           const QzRect mirrored{n, 0, 0, 1};
@@ -318,7 +321,9 @@ TEST_F(ImageKernelFrameTest, TransparentKeyIsComparedWhole) {
         for (int x = 0; x < n; ++x) {
           const uint32_t got = pixel::LoadRaw(dst->Pixels + x * (kind == 0 ? 2 : 4), kind == 0 ? 2 : 4);
           if (hidden) {
-            EXPECT_EQ(got, 0u) << x;
+            EXPECT_EQ(got, base) << x;
+          } else if (w.mode == 3) {
+            EXPECT_EQ(got, oracle::SubtractOne(base, colour, kind == 0 ? 16 : 32)) << x;
           } else if (w.mode != 1) {
             EXPECT_EQ(got, colour) << x;
           } else {
