@@ -50,6 +50,16 @@ constexpr uint32_t Toward(uint32_t d, uint32_t target, uint32_t weight, int shif
   return ((d << shift) + (target - d) * weight) >> shift;
 }
 
+// Toward(d, z, w, 8) for blue, green and red at once, over byte 3 of d: the numerator
+// d * 2^8 + (z - d) * w is d * (256 - w) + z * w, and with blue and red side by side in
+// one word each lane stays below 2^16, so no carry crosses into the next.
+constexpr uint32_t Toward8Packed(uint32_t d, uint32_t z, uint32_t w) {
+  const uint32_t keep = 256 - w;
+  const uint32_t rb = (((d & 0x00FF00FFu) * keep + (z & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
+  const uint32_t g = (((d & 0x0000FF00u) * keep + (z & 0x0000FF00u) * w) >> 8) & 0x0000FF00u;
+  return (d & 0xFF000000u) | rb | g;
+}
+
 // Calls f(integral_constant<c>, d_c, s_c) for blue, green and red and packs the results
 // over byte 3 of d.
 template <class F>
@@ -90,6 +100,17 @@ struct Ops8888 {
     }
   }
 
+  // The targets of blue, green and red packed in one word (byte 3 not meaningful).
+  static uint32_t TargetWord(const TexturedSpanInputs& in, uint32_t d, uint32_t s) {
+    if constexpr (Mode == 10 && !Bright) {
+      return ~s;
+    } else if constexpr (Mode != 10 && Mode != 11 && !Bright) {
+      return s;
+    } else {
+      return EachChannel(d, s, [&](auto c, uint32_t dc, uint32_t sc) { return Target<decltype(c)::value>(in, dc, sc); });
+    }
+  }
+
   // Modes 2 and 3: the whole-word saturating combination with the contribution x.
   static uint32_t Saturate(uint32_t d, uint32_t x) { return Mode == 2 ? AddSaturate32(d, x) : SubSaturate32(d, x); }
 
@@ -103,15 +124,19 @@ struct Ops8888 {
         return BlendImage ? (lit * t * p) >> 16 : in.paramProduct[lit];
       });
       return Saturate(d, x);
+    } else if constexpr (Mode == 0 && BlendImage) {
+      return Toward8Packed(d, TargetWord(in, d, s), t);
+    } else if constexpr ((Mode == 1 || Mode == 10 || Mode == 11) && !BlendImage) {
+      return Toward8Packed(d, TargetWord(in, d, s), p);
     } else {
       return EachChannel(d, s, [&](auto c, uint32_t dc, uint32_t sc) {
         const uint32_t target = Target<decltype(c)::value>(in, dc, sc);
         if constexpr (Mode == 0) {
-          return BlendImage ? Toward(dc, target, t, 8) : target;
+          return target;  // lit by the bright colour
         } else if constexpr (Mode == 4) {
           return BlendImage ? (t * target * dc) >> 16 : (target * dc) >> 8;
-        } else {  // 1, 10, 11
-          return BlendImage ? Toward(dc, target, t * p, 16) : Toward(dc, target, p, 8);
+        } else {  // 1, 10, 11 with a blend image
+          return Toward(dc, target, t * p, 16);
         }
       });
     }
@@ -126,11 +151,13 @@ struct Ops8888 {
         return BlendImage ? (lit * t * a * p) >> 24 : (lit * a * p) >> 16;
       });
       return Saturate(d, x);
+    } else if constexpr (Mode == 0 && !BlendImage) {
+      return Toward8Packed(d, TargetWord(in, d, s), a);
     } else {
       return EachChannel(d, s, [&](auto c, uint32_t dc, uint32_t sc) {
         const uint32_t target = Target<decltype(c)::value>(in, dc, sc);
         if constexpr (Mode == 0) {
-          return BlendImage ? Toward(dc, target, t * a, 16) : Toward(dc, target, a, 8);
+          return Toward(dc, target, t * a, 16);
         } else if constexpr (Mode == 4) {
           return BlendImage ? (t * target * a * dc) >> 24 : (target * a * dc) >> 16;
         } else {  // 1, 10, 11
