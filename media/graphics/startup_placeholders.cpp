@@ -12,8 +12,6 @@
 namespace {
 int g_graphicsStarted = 0;
 GraphicsRestoreCallback g_restoreCallback = nullptr;
-int g_wantedWidth = 0;
-int g_wantedHeight = 0;
 int g_pixelDoubling = 0;
 int g_doubledSetting = 0;
 int g_deviceAllowed = 1;
@@ -52,23 +50,23 @@ int SetDoubled320x240Mode(int flag) {
 }
 
 int QueryScreenSizeDefaulted(int* width, int* height) {
-  if (width != nullptr) *width = g_wantedWidth != 0 ? g_wantedWidth : 640;
-  if (height != nullptr) *height = g_wantedHeight != 0 ? g_wantedHeight : 480;
+  if (width != nullptr) *width = g_drawState.ScreenWidth != 0 ? g_drawState.ScreenWidth : 640;
+  if (height != nullptr) *height = g_drawState.ScreenHeight != 0 ? g_drawState.ScreenHeight : 480;
   return 0;
 }
 
 int QueryScreenState(int* width, int* height, int* depth) {
   const bool reduced = g_pixelDoubling || g_doubledSetting ||
-                       (g_wantedWidth == 320 && g_wantedHeight == 240);
-  if (width != nullptr) *width = reduced ? 320 : g_wantedWidth;
-  if (height != nullptr) *height = reduced ? 240 : g_wantedHeight;
+                       (g_drawState.ScreenWidth == 320 && g_drawState.ScreenHeight == 240);
+  if (width != nullptr) *width = reduced ? 320 : g_drawState.ScreenWidth;
+  if (height != nullptr) *height = reduced ? 240 : g_drawState.ScreenHeight;
   if (depth != nullptr) *depth = g_drawState.ScreenColorDepth;
   return 0;
 }
 
 int SetWantedScreenSize(int width, int height) {
-  g_wantedWidth = width;
-  g_wantedHeight = height;
+  g_drawState.ScreenWidth = width;
+  g_drawState.ScreenHeight = height;
   return 0;
 }
 
