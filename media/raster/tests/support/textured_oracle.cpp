@@ -34,6 +34,35 @@ uint32_t Join(const Channels& ch) {
 // The bright colour's byte for channel i (red, green, blue).
 int64_t BrightByte(uint32_t bright, int i) { return (bright >> (16 - 8 * i)) & 0xFF; }
 
+// The weights of a drawn texel: t with a blend image, a in the alpha form; their product
+// and count.
+struct Weights {
+  bool alphaForm;
+  int64_t weight;
+  int factors;
+};
+
+// The transparency test of a texel and its weights; false when it is skipped. Alpha 0
+// with transparency is skipped when skipsAlphaZero (which depends on the mode).
+bool TexelWeights(const PixelCase& c, bool skipsAlphaZero, Weights* w) {
+  w->alphaForm = false;
+  if (c.form == Form::Alpha) {
+    if (c.transparency) {
+      if (c.alpha == 0 && skipsAlphaZero) return false;
+      w->alphaForm = c.alpha != 255;
+    } else {
+      w->alphaForm = true;
+    }
+  } else if (c.transparency && c.raw == c.key) {
+    return false;
+  }
+  w->weight = 1;
+  w->factors = 0;
+  if (c.blendImage) w->weight *= c.t, ++w->factors;
+  if (w->alphaForm) w->weight *= c.alpha, ++w->factors;
+  return true;
+}
+
 }  // namespace
 
 bool ModeDraws(Form form, int32_t mode, int32_t param) {
@@ -73,18 +102,13 @@ bool Pixel565(const PixelCase& c, uint32_t* result) {
   const int64_t p = c.param;
   if (mode == 1 && p == 255) mode = 0;
 
-  // Transparency, and whether the alpha weighs the texel.
-  bool alphaForm = false;
-  if (c.form == Form::Alpha) {
-    if (c.transparency) {
-      if (c.alpha == 0 && mode != 4 && mode != 11) return false;
-      alphaForm = c.alpha != 255;
-    } else {
-      alphaForm = true;
-    }
-  } else if (c.transparency && c.raw == c.key) {
-    return false;
-  }
+  // With transparency, alpha 0 is skipped but in modes 4 and 11.
+  Weights w;
+  if (!TexelWeights(c, mode != 4 && mode != 11, &w)) return false;
+  const bool alphaForm = w.alphaForm;
+  const int64_t weight = w.weight;
+  const int factors = w.factors;
+  const int64_t scale = int64_t{1} << (8 * factors);
 
   const bool lit = (c.bright & 0xFFFFFFu) != 0xFFFFFFu;
   const Channels s = Split(c.colour);
@@ -93,12 +117,6 @@ bool Pixel565(const PixelCase& c, uint32_t* result) {
   if (lit) {
     for (int i = 0; i < 3; ++i) sLit.c[i] = Div255(BrightByte(c.bright, i), s.c[i]);
   }
-  // The weights: t with a blend image, a in the alpha form; their product and count.
-  int64_t weight = 1;
-  int factors = 0;
-  if (c.blendImage) weight *= c.t, ++factors;
-  if (alphaForm) weight *= c.alpha, ++factors;
-  const int64_t scale = int64_t{1} << (8 * factors);
 
   Channels out{};
   switch (mode) {
@@ -201,19 +219,12 @@ bool Pixel8888(const PixelCase& c, uint32_t* result) {
   const int64_t p = c.param;
   if (mode == 1 && p == 255) mode = 0;
 
-  // Transparency, and whether the alpha weighs the texel. With transparency, alpha 0
-  // is skipped in modes 0 to 3 only.
-  bool alphaForm = false;
-  if (c.form == Form::Alpha) {
-    if (c.transparency) {
-      if (c.alpha == 0 && mode <= 3) return false;
-      alphaForm = c.alpha != 255;
-    } else {
-      alphaForm = true;
-    }
-  } else if (c.transparency && c.raw == c.key) {
-    return false;
-  }
+  // With transparency, alpha 0 is skipped in modes 0 to 3 only.
+  Weights w;
+  if (!TexelWeights(c, mode <= 3, &w)) return false;
+  const int64_t weight = w.weight;
+  const int factors = w.factors;
+  const int64_t scale = int64_t{1} << (8 * factors);
 
   const bool lit = (c.bright & 0xFFFFFFu) != 0xFFFFFFu;
   const Bytes s = SplitBytes(c.colour);
@@ -222,11 +233,6 @@ bool Pixel8888(const PixelCase& c, uint32_t* result) {
   if (lit) {
     for (int i = 0; i < 3; ++i) sLit.c[i] = Div255(BrightByte32(c.bright, i), s.c[i]);
   }
-  int64_t weight = 1;
-  int factors = 0;
-  if (c.blendImage) weight *= c.t, ++factors;
-  if (alphaForm) weight *= c.alpha, ++factors;
-  const int64_t scale = int64_t{1} << (8 * factors);
 
   Bytes out = d;  // byte 3 kept unless a mode says otherwise
   switch (mode) {
