@@ -206,8 +206,7 @@ void OnActivation(HWND window, int state, WPARAM wParam) {
   ApplyJoypadVibration();
 }
 
-void OnDisplayChange(HWND window, WPARAM wParam, LPARAM lParam) {
-  if (!QueryWindowMode() || g_mainWindow.modeChangeInProgress) return;
+void CheckDisplayChange(HWND window, WPARAM wParam, LPARAM lParam) {
   const int newBits = static_cast<int>(wParam);
   const int newWidth = LowWord(static_cast<uintptr_t>(lParam));
   const int newHeight = HighWord(static_cast<uintptr_t>(lParam));
@@ -223,6 +222,12 @@ void OnDisplayChange(HWND window, WPARAM wParam, LPARAM lParam) {
       ResumeAllMovies();
     }
   }
+}
+
+void OnDisplayChange(HWND window, WPARAM wParam, LPARAM lParam) {
+  // The check is for window mode outside a mode switch; the flag is set in every case,
+  // since a mode switch waits for it.
+  if (QueryWindowMode() && !g_mainWindow.modeChangeInProgress) CheckDisplayChange(window, wParam, lParam);
   g_mainWindow.displayChanged = 1;
 }
 
@@ -524,7 +529,8 @@ int ProcessMessagesOnce() {
 }
 
 void WaitWhileInactive() {
-  if (g_mainWindow.inPaint) return;
+  // Without a main window nothing can activate one: there is nothing to wait for.
+  if (g_mainWindow.inPaint || g_mainWindow.window == nullptr) return;
   while (!g_mainWindow.active) {
     if (ProcessMessagesOnce() != 0) break;
   }

@@ -37,6 +37,18 @@ int CountDisplayModes();
 int* GetDisplayModeEntry(int index, int entry[4]);
 // Puts the desktop's own display mode back (a full-screen window losing the focus).
 int RestoreDesktopDisplayMode();
+// Changes the screen mode; -1 keeps a value. A window switch (windowSwitch 1) always
+// starts graphics afresh and the display follows the window mode.
+int ChangeScreenMode(int width, int height, int depth, int windowSwitch, int refresh);
+// Device path only: the dialog-box mode of a full-screen device.
+int RefreshDialogBoxMode(int flag);
+
+// Mask screen and draw area.
+int IsMaskScreenRequested();
+// -1 while no mask screen exists.
+int SetMaskScreenEnabled(int flag);
+// The draw area, normalised and cut to the draw target.
+int SetDrawClipRect(int x1, int y1, int x2, int y2);
 
 // Draw target and present.
 int SetDrawTarget(int target);
@@ -52,6 +64,8 @@ int ShowInactiveWindowPicture();
 
 // On-screen text log and meshes.
 int InitScreenTextLog();
+// 1 while the on-screen text log is shown.
+int IsScreenTextLogShown();
 // Releases the text log's font when it has one, and notes it as released.
 int ReleaseScreenTextLogFont();
 int InitMeshModule();

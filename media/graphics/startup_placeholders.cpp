@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "media/core/library_state.h"
+#include "media/core/log.h"
+#include "media/core/window.h"
+#include "media/core/window_settings.h"
 #include "media/graphics/draw_state.h"
 #include "media/platform/window.h"
 
@@ -19,6 +22,8 @@ int g_drawTarget = -2;
 int g_vblankWait = 1;
 int g_textLogReady = 0;
 int g_meshesReady = 0;
+int g_screenDepth = 0;
+int g_screenRefresh = 0;
 }  // namespace
 
 int InitGraphicsSystem() {
@@ -109,7 +114,82 @@ int* GetDisplayModeEntry(int index, int entry[4]) {
   return entry;
 }
 
-int RestoreDesktopDisplayMode() { return 0; }
+int RestoreDesktopDisplayMode() {
+  if (GetMainWindowHandle() != nullptr) plat::ChangeDisplayMode(GetMainWindowHandle(), nullptr);
+  return 0;
+}
+
+int ChangeScreenMode(int width, int height, int depth, int windowSwitch, int refresh) {
+  int w = width == -1 ? g_wantedWidth : width;
+  int h = height == -1 ? g_wantedHeight : height;
+  const int d = depth == -1 ? g_screenDepth : depth;
+  const int r = refresh == -1 ? g_screenRefresh : refresh;
+  if (!QueryWindowMode()) {
+    g_pixelDoubling = (w == 320 && h == 240) ? 1 : 0;
+    if (g_pixelDoubling) {
+      w = 640;
+      h = 480;
+    }
+  } else {
+    if (windowSwitch == 1 && g_pixelDoubling && w == 640 && h == 480) {
+      w = 320;
+      h = 240;
+    }
+    g_pixelDoubling = 0;
+  }
+  if (w == g_wantedWidth && h == g_wantedHeight && d == g_screenDepth && r == g_screenRefresh && windowSwitch == 0) {
+    return 0;
+  }
+  WriteLog("画面モード変更処理を開始します\n");
+  LogIndentIncrease();
+  if (!g_graphicsStarted && !g_libInitInProgress) {
+    LogIndentDecrease();
+    return 0;
+  }
+  const int target = g_drawTarget;
+  if (g_graphicsStarted) EndGraphics();
+  g_wantedWidth = w;
+  g_wantedHeight = h;
+  g_screenDepth = d;
+  g_screenRefresh = r;
+  InitGraphicsSystem();
+  // The display follows the mode: full screen shows the screen size as a display mode,
+  // window mode the desktop's own.
+  if (GetMainWindowHandle() != nullptr) {
+    if (!QueryWindowMode()) {
+      plat::DisplayMode desktop{};
+      plat::GetDesktopMode(desktop);
+      int width = 640, height = 480;
+      QueryScreenSizeDefaulted(&width, &height);
+      const plat::DisplayMode mode{width, height, desktop.bitsPerPixel, r};
+      plat::ChangeDisplayMode(GetMainWindowHandle(), &mode);
+    } else {
+      plat::ChangeDisplayMode(GetMainWindowHandle(), nullptr);
+    }
+  }
+  if (QueryWindowMode()) SetWindowStyleForMode();
+  LogIndentDecrease();
+  WriteLog("画面モード変更処理は正常に終了しました\n");
+  ProcessMessagesOnce();
+  SetDrawTarget(target);
+  return 0;
+}
+
+int RefreshDialogBoxMode(int) { return 0; }
+
+int IsMaskScreenRequested() { return g_graphicsStarted; }
+
+int SetMaskScreenEnabled(int) { return -1; }
+
+int SetDrawClipRect(int x1, int y1, int x2, int y2) {
+  int width = 640, height = 480;
+  QueryScreenSizeDefaulted(&width, &height);
+  QzRect area{x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1};
+  const QzRect whole{0, 0, width, height};
+  ClipRect(&area, &whole);
+  g_drawState.ClipRect = area;
+  return 0;
+}
 
 int SetDrawTarget(int target) {
   if (!g_graphicsStarted) return -1;
@@ -144,6 +224,8 @@ int InitScreenTextLog() {
 }
 
 int ReleaseScreenTextLogFont() { return 0; }
+
+int IsScreenTextLogShown() { return 0; }
 
 int InitMeshModule() {
   g_meshesReady = 1;

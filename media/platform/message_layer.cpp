@@ -13,6 +13,8 @@
 #include <set>
 
 #include "media/platform/clock.h"
+#include "media/platform/input.h"
+#include "media/platform/path.h"
 #include "media/platform/text.h"
 #include "media/platform/thread.h"
 #include "media/platform/window.h"
@@ -54,6 +56,14 @@ struct WindowRecord {
   bool destroying = false;
   bool imeEnabled = true;
   bool trackingLeave = false;
+  bool fullScreen = false;
+  DisplayMode fullScreenMode{};
+};
+
+struct IconImage {
+  std::vector<uint32_t> argb;
+  int width = 0;
+  int height = 0;
 };
 
 struct ThreadQueue {
@@ -82,7 +92,12 @@ struct LayerState {
   bool focusReported = false;
   std::string composition;
   int compositionCursor = 0;
+  std::vector<uint32_t> clauses;  // byte offsets: 0, the clause starts, the end
   bool composing = false;
+  // Composition results waiting in the queue, and the one of the message taken last.
+  std::deque<std::string> results;
+  std::string result;
+  std::map<int, IconImage> icons;
   std::vector<RecordedMessageBox> boxes;
   std::set<DropRecord*> drops;
   WindowBackend* backend = nullptr;
@@ -256,6 +271,12 @@ void NoteTaken(const MSG& m) {
     case WM_RBUTTONUP: PressKey(VK_RBUTTON, false); break;
     case WM_MBUTTONDOWN: PressKey(VK_MBUTTON, true); break;
     case WM_MBUTTONUP: PressKey(VK_MBUTTON, false); break;
+    case WM_IME_COMPOSITION:
+      if ((m.lParam & GCS_RESULTSTR) != 0 && !S().results.empty()) {
+        S().result = std::move(S().results.front());
+        S().results.pop_front();
+      }
+      break;
     default: break;
   }
 }
@@ -266,20 +287,33 @@ bool IsExtendedKey(int usage) {
          usage == 230 || usage == 70;
 }
 
-// One UTF-8 character after another, each converted on its own so that a character
-// without a CP932 form is skipped rather than losing the whole text.
-std::string Utf8ToCp932Skipping(const std::string& utf8) {
-  std::string out;
-  size_t i = 0;
-  while (i < utf8.size()) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-    if (i + len > utf8.size()) break;
-    std::string piece;
-    if (Utf8ToCp932(std::string_view(utf8).substr(i, len), piece)) out += piece;
-    i += len;
+// The composition's clauses from the part being converted: the text before it, the
+// part itself and the text after it, as byte offsets of the CP932 text.
+std::vector<uint32_t> ClausesOf(const std::string& utf8, int cursor, int selection) {
+  std::vector<uint32_t> offsets{0};
+  const size_t total = Utf8ToCp932Skipping(utf8).size();
+  if (total == 0) return {};
+  auto bytesBefore = [&utf8](int characters) {
+    return static_cast<uint32_t>(Utf8ToCp932Skipping(std::string_view(utf8).substr(0, Utf8PrefixBytes(utf8, characters))).size());
+  };
+  const uint32_t start = bytesBefore(cursor);
+  const uint32_t end = selection > 0 ? bytesBefore(cursor + selection) : start;
+  if (start > 0 && start < total) offsets.push_back(start);
+  if (end > start && end < total) offsets.push_back(end);
+  offsets.push_back(static_cast<uint32_t>(total));
+  return offsets;
+}
+
+void ApplyClassIcon(const WindowRecord& rec) {
+  LayerState& s = S();
+  auto cls = s.classes.find(rec.className);
+  const int id = cls != s.classes.end() ? cls->second.iconId : IDI_APPLICATION;
+  auto icon = s.icons.find(id);
+  if (icon == s.icons.end()) {
+    Backend().SetNativeIcon(rec.native, nullptr, 0, 0);
+  } else {
+    Backend().SetNativeIcon(rec.native, icon->second.argb.data(), icon->second.width, icon->second.height);
   }
-  return out;
 }
 
 void TranslateEvent(const InputEvent& e) {
@@ -304,9 +338,10 @@ void TranslateEvent(const InputEvent& e) {
   switch (e.kind) {
     case K::KeyDown:
     case K::KeyUp: {
+      const bool down = e.kind == K::KeyDown;
+      NoteKeyboardEvent(e.scancode, down);
       const int vk = VirtualKeyFromScancode(e.scancode);
       if (vk == 0) return;
-      const bool down = e.kind == K::KeyDown;
       if (vk == VK_SHIFT) NoteInputFlag(MK_SHIFT, down);
       if (vk == VK_CONTROL) NoteInputFlag(MK_CONTROL, down);
       const bool sys = e.alt || vk == VK_F10 || vk == VK_MENU;
@@ -320,7 +355,19 @@ void TranslateEvent(const InputEvent& e) {
       break;
     }
     case K::Text: {
-      for (unsigned char c : Utf8ToCp932Skipping(e.text)) PostToWindow(window, WM_CHAR, c, 1);
+      const std::string text = Utf8ToCp932Skipping(e.text);
+      if (rec->imeEnabled && s.composing) {
+        // The text that ends a composition is its result.
+        s.composing = false;
+        s.composition.clear();
+        s.compositionCursor = 0;
+        s.clauses.clear();
+        s.results.push_back(text);
+        PostToWindow(window, WM_IME_COMPOSITION, 0, GCS_RESULTSTR | GCS_COMPSTR | GCS_CURSORPOS | GCS_COMPCLAUSE);
+        PostToWindow(window, WM_IME_ENDCOMPOSITION, 0, 0);
+        break;
+      }
+      for (unsigned char c : text) PostToWindow(window, WM_CHAR, c, 1);
       break;
     }
     case K::Editing: {
@@ -330,6 +377,7 @@ void TranslateEvent(const InputEvent& e) {
         s.composing = false;
         s.composition.clear();
         s.compositionCursor = 0;
+        s.clauses.clear();
         PostToWindow(window, WM_IME_COMPOSITION, 0, 0);
         PostToWindow(window, WM_IME_ENDCOMPOSITION, 0, 0);
         return;
@@ -338,26 +386,21 @@ void TranslateEvent(const InputEvent& e) {
       s.composing = true;
       s.composition = Utf8ToCp932Skipping(e.text);
       // The cursor arrives in characters; the layer reports it in bytes.
-      std::string head;
-      size_t i = 0;
-      int chars = 0;
-      while (i < e.text.size() && chars < e.cursor) {
-        const unsigned char c = static_cast<unsigned char>(e.text[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
-        i += len;
-        ++chars;
-      }
-      s.compositionCursor = static_cast<int>(Utf8ToCp932Skipping(e.text.substr(0, i)).size());
-      PostToWindow(window, WM_IME_COMPOSITION, 0, GCS_COMPSTR | GCS_CURSORPOS);
+      s.compositionCursor = static_cast<int>(
+          Utf8ToCp932Skipping(std::string_view(e.text).substr(0, Utf8PrefixBytes(e.text, e.cursor))).size());
+      s.clauses = ClausesOf(e.text, e.cursor, e.selection);
+      PostToWindow(window, WM_IME_COMPOSITION, 0, GCS_COMPSTR | GCS_CURSORPOS | GCS_COMPCLAUSE);
       break;
     }
     case K::MouseMotion:
+      NoteMouseMotionEvent(e.dx, e.dy);
       notePointer(e.x, e.y);
       PostToWindow(window, WM_MOUSEMOVE, MouseKeyFlags(), MakeLParam(e.x, e.y));
       break;
     case K::MouseButtonDown:
     case K::MouseButtonUp: {
       const bool down = e.kind == K::MouseButtonDown;
+      NoteMouseButtonEvent(e.button, down);
       UINT message;
       switch (e.button) {
         case 1: message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; NoteInputFlag(MK_LBUTTON, down); break;
@@ -371,6 +414,7 @@ void TranslateEvent(const InputEvent& e) {
     }
     case K::MouseWheel: {
       if (e.wheelY == 0) return;
+      NoteMouseWheelEvent(e.wheelY);
       const int delta = e.wheelY > 0 ? WHEEL_DELTA : -WHEEL_DELTA;
       PostToWindow(window, WM_MOUSEWHEEL, MakeWParam(static_cast<int>(MouseKeyFlags()), delta),
                    MakeLParam(s.pointer.x, s.pointer.y));
@@ -492,6 +536,8 @@ void DestroyNativeAndForget(uintptr_t id) {
     Backend().Stop();
     s.backendStarted = false;
     s.cursorDrawn = -1;
+    // Nothing reports the release of what was held when the windows went.
+    ResetInputDeviceStates();
   }
 }
 
@@ -541,6 +587,11 @@ void ResetMessageLayerForTests() {
   s.composition.clear();
   s.composing = false;
   s.compositionCursor = 0;
+  s.clauses.clear();
+  s.results.clear();
+  s.result.clear();
+  s.icons.clear();
+  ResetInputDeviceStates();
   s.boxes.clear();
   for (DropRecord* d : s.drops) delete d;
   s.drops.clear();
@@ -575,6 +626,24 @@ bool SetClassIcon(const char* name, int iconId) {
   auto it = s.classes.find(name);
   if (it == s.classes.end()) return false;
   it->second.iconId = iconId;
+  for (auto& [id, rec] : s.windows) {
+    if (rec.className == name) ApplyClassIcon(rec);
+  }
+  return true;
+}
+
+bool RegisterIconResource(int iconId, const uint32_t* argb, int width, int height) {
+  LayerState& s = S();
+  Lock guard(s.mutex);
+  if (argb == nullptr || width <= 0 || height <= 0 || width > 256 || height > 256) return false;
+  IconImage& icon = s.icons[iconId];
+  icon.argb.assign(argb, argb + static_cast<size_t>(width) * height);
+  icon.width = width;
+  icon.height = height;
+  for (auto& [id, rec] : s.windows) {
+    auto cls = s.classes.find(rec.className);
+    if (cls != s.classes.end() && cls->second.iconId == iconId) ApplyClassIcon(rec);
+  }
   return true;
 }
 
@@ -616,6 +685,7 @@ HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* title, 
       return nullptr;
     }
     if (rec.visible) Invalidate(rec, nullptr);
+    ApplyClassIcon(rec);
     const uintptr_t id = s.nextWindowId++;
     s.windows.emplace(id, rec);
     window = ToHandle(id);
@@ -1197,6 +1267,7 @@ void SetImeEnabled(HWND window, bool enabled) {
     s.composing = false;
     s.composition.clear();
     s.compositionCursor = 0;
+    s.clauses.clear();
   }
 }
 
@@ -1214,6 +1285,71 @@ bool GetImeComposition(std::string& text, int& cursorBytes) {
   return s.composing;
 }
 
+namespace {
+// Copies whole CP932 characters, at most `size` bytes.
+int CopyWholeCharacters(const std::string& text, void* buffer, uint32_t size) {
+  if (buffer == nullptr) return static_cast<int>(text.size());
+  size_t n = 0;
+  while (n < text.size()) {
+    const size_t step = IsSjisLeadByte(static_cast<unsigned char>(text[n])) && n + 1 < text.size() ? 2 : 1;
+    if (n + step > size) break;
+    n += step;
+  }
+  std::memcpy(buffer, text.data(), n);
+  return static_cast<int>(n);
+}
+}  // namespace
+
+int ImmGetCompositionString(HWND, LPARAM kind, void* buffer, uint32_t size) {
+  LayerState& s = S();
+  Lock guard(s.mutex);
+  switch (kind) {
+    case GCS_COMPSTR: return CopyWholeCharacters(s.composition, buffer, size);
+    case GCS_RESULTSTR: return CopyWholeCharacters(s.result, buffer, size);
+    case GCS_CURSORPOS: return s.compositionCursor;
+    case GCS_COMPCLAUSE: {
+      const size_t all = s.clauses.size() * sizeof(uint32_t);
+      if (buffer == nullptr) return static_cast<int>(all);
+      const size_t n = std::min<size_t>(s.clauses.size(), size / sizeof(uint32_t));
+      std::memcpy(buffer, s.clauses.data(), n * sizeof(uint32_t));
+      return static_cast<int>(n * sizeof(uint32_t));
+    }
+    default: return -1;
+  }
+}
+
+uint32_t ImmGetCandidateList(HWND, uint32_t, void*, uint32_t) { return 0; }
+
+bool ImmGetOpenStatus(HWND window) { return IsImeEnabled(window); }
+
+// --- clipboard ---
+
+bool GetClipboardText(std::string& cp932) {
+  LayerState& s = S();
+  Lock guard(s.mutex);
+  cp932.clear();
+  std::string utf8;
+  if (!EnsureBackend() || !Backend().GetClipboard(utf8)) return false;
+  for (char c : Utf8ToCp932Skipping(utf8)) {
+    if (c == '\n' && (cp932.empty() || cp932.back() != '\r')) cp932.push_back('\r');
+    cp932.push_back(c);
+  }
+  return true;
+}
+
+bool SetClipboardText(const char* cp932) {
+  LayerState& s = S();
+  Lock guard(s.mutex);
+  if (cp932 == nullptr || !EnsureBackend()) return false;
+  std::string text(cp932);
+  std::string lf;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    lf.push_back(text[i]);
+  }
+  return Backend().SetClipboard(Cp932ToUtf8Lossy(lf));
+}
+
 // --- desktop ---
 
 bool GetDesktopMode(DisplayMode& mode) {
@@ -1229,6 +1365,38 @@ bool GetDisplayModes(std::vector<DisplayMode>& modes) {
   modes.clear();
   if (!EnsureBackend()) return false;
   return Backend().GetModes(modes);
+}
+
+bool ChangeDisplayMode(HWND window, const DisplayMode* mode) {
+  LayerState& s = S();
+  Lock guard(s.mutex);
+  WindowRecord* rec = Find(window);
+  if (rec == nullptr || !Backend().SetNativeFullScreen(rec->native, mode)) return false;
+  rec->fullScreen = mode != nullptr;
+  rec->fullScreenMode = mode != nullptr ? *mode : DisplayMode{};
+  DisplayMode shown{};
+  if (mode != nullptr) {
+    shown = *mode;
+  } else if (!Backend().GetDesktop(shown)) {
+    return true;
+  }
+  for (auto& [id, other] : s.windows) {
+    PostLocked(ToHandle(id), other.thread, WM_DISPLAYCHANGE, static_cast<WPARAM>(shown.bitsPerPixel),
+               MakeLParam(shown.width, shown.height));
+  }
+  return true;
+}
+
+bool GetFullScreenMode(DisplayMode& mode) {
+  LayerState& s = S();
+  Lock guard(s.mutex);
+  for (auto& [id, rec] : s.windows) {
+    if (rec.fullScreen) {
+      mode = rec.fullScreenMode;
+      return true;
+    }
+  }
+  return false;
 }
 
 void SetScreenSaverEnabled(bool enabled) {

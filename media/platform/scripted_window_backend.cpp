@@ -10,6 +10,9 @@ void ScriptedWindowBackend::Reset() {
   pointerX_ = pointerY_ = 0;
   pointerSet_ = false;
   failCreation_ = false;
+  clipboard_.clear();
+  clipboardHasText_ = false;
+  failClipboard_ = false;
 }
 
 void ScriptedWindowBackend::Push(const InputEvent& event) { events_.push_back(event); }
@@ -31,19 +34,22 @@ void ScriptedWindowBackend::PushText(const std::string& utf8) {
   Push(e);
 }
 
-void ScriptedWindowBackend::PushEditing(const std::string& utf8, int cursor) {
+void ScriptedWindowBackend::PushEditing(const std::string& utf8, int cursor, int selection) {
   InputEvent e;
   e.kind = InputEvent::Kind::Editing;
   e.text = utf8;
   e.cursor = cursor;
+  e.selection = selection;
   Push(e);
 }
 
-void ScriptedWindowBackend::PushMouseMove(int x, int y) {
+void ScriptedWindowBackend::PushMouseMove(int x, int y, int dx, int dy) {
   InputEvent e;
   e.kind = InputEvent::Kind::MouseMotion;
   e.x = x;
   e.y = y;
+  e.dx = dx;
+  e.dy = dy;
   Push(e);
 }
 
@@ -148,6 +154,42 @@ void ScriptedWindowBackend::SetNativeTopmost(uintptr_t native, bool topmost) {
 void ScriptedWindowBackend::RaiseNative(uintptr_t native) {
   auto it = windows_.find(native);
   if (it != windows_.end()) ++it->second.raises;
+}
+
+void ScriptedWindowBackend::SetNativeIcon(uintptr_t native, const uint32_t* argb, int width, int height) {
+  NativeWindow* w = Find(native);
+  if (w == nullptr) return;
+  const bool image = argb != nullptr && width > 0 && height > 0;
+  w->iconWidth = image ? width : 0;
+  w->iconHeight = image ? height : 0;
+  w->iconFirstPixel = image ? argb[0] : 0;
+}
+
+bool ScriptedWindowBackend::SetNativeFullScreen(uintptr_t native, const DisplayMode* mode) {
+  NativeWindow* w = Find(native);
+  if (w == nullptr) return false;
+  w->fullScreen = mode != nullptr;
+  w->fullScreenMode = mode != nullptr ? *mode : DisplayMode{};
+  if (mode != nullptr) {
+    w->x = 0;
+    w->y = 0;
+    w->width = mode->width;
+    w->height = mode->height;
+  }
+  return true;
+}
+
+bool ScriptedWindowBackend::GetClipboard(std::string& utf8) {
+  if (failClipboard_ || !clipboardHasText_) return false;
+  utf8 = clipboard_;
+  return true;
+}
+
+bool ScriptedWindowBackend::SetClipboard(const std::string& utf8) {
+  if (failClipboard_) return false;
+  clipboard_ = utf8;
+  clipboardHasText_ = true;
+  return true;
 }
 
 void* ScriptedWindowBackend::NativeObject(uintptr_t native) { return Find(native); }

@@ -26,6 +26,8 @@ class SdlWindowBackend : public WindowBackend {
     // last window is a request, not the end of the program.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Compositions longer than SDL's fixed event text arrive whole.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       ReportError("SDL video start");
       return false;
@@ -100,6 +102,39 @@ class SdlWindowBackend : public WindowBackend {
     if (SDL_Window* w = Get(native)) SDL_RaiseWindow(w);
   }
 
+  void SetNativeIcon(uintptr_t native, const uint32_t* argb, int width, int height) override {
+    SDL_Window* w = Get(native);
+    // SDL keeps a window's icon until another replaces it: without an image of the
+    // program's, the window keeps the one it has (the desktop's default at first).
+    if (w == nullptr || argb == nullptr || width <= 0 || height <= 0) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32,
+                                                           width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (icon == nullptr) {
+      ReportError("SDL window icon");
+      return;
+    }
+    SDL_SetWindowIcon(w, icon);
+    SDL_FreeSurface(icon);
+  }
+
+  bool SetNativeFullScreen(uintptr_t native, const DisplayMode* mode) override {
+    SDL_Window* w = Get(native);
+    if (w == nullptr) return false;
+    if (mode == nullptr) return SDL_SetWindowFullscreen(w, 0) == 0;
+    SDL_DisplayMode wanted{};
+    wanted.w = mode->width;
+    wanted.h = mode->height;
+    wanted.refresh_rate = mode->refreshRate;
+    SDL_DisplayMode closest{};
+    const int display = SDL_GetWindowDisplayIndex(w);
+    if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &wanted, &closest) == nullptr ||
+        SDL_SetWindowDisplayMode(w, &closest) != 0 || SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN) != 0) {
+      ReportError("SDL full screen");
+      return false;
+    }
+    return true;
+  }
+
   void* NativeObject(uintptr_t native) override { return Get(native); }
 
   bool PollEvent(InputEvent& out) override {
@@ -148,6 +183,24 @@ class SdlWindowBackend : public WindowBackend {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), Get(owner));
   }
 
+  bool GetClipboard(std::string& utf8) override {
+    if (!started_ || !SDL_HasClipboardText()) return false;
+    char* text = SDL_GetClipboardText();
+    if (text == nullptr) return false;
+    utf8 = text;
+    SDL_free(text);
+    return true;
+  }
+
+  bool SetClipboard(const std::string& utf8) override {
+    if (!started_) return false;
+    if (SDL_SetClipboardText(utf8.c_str()) != 0) {
+      ReportError("SDL clipboard");
+      return false;
+    }
+    return true;
+  }
+
  private:
   static SDL_Window* Get(uintptr_t native) {
     return native != 0 ? SDL_GetWindowFromID(static_cast<Uint32>(native)) : nullptr;
@@ -184,12 +237,25 @@ class SdlWindowBackend : public WindowBackend {
         out.native = e.edit.windowID;
         out.text = e.edit.text;
         out.cursor = e.edit.start;
+        out.selection = e.edit.length;
+        return true;
+      case SDL_TEXTEDITING_EXT:
+        out.kind = K::Editing;
+        out.native = e.editExt.windowID;
+        if (e.editExt.text != nullptr) {
+          out.text = e.editExt.text;
+          SDL_free(e.editExt.text);
+        }
+        out.cursor = e.editExt.start;
+        out.selection = e.editExt.length;
         return true;
       case SDL_MOUSEMOTION:
         out.kind = K::MouseMotion;
         out.native = e.motion.windowID;
         out.x = e.motion.x;
         out.y = e.motion.y;
+        out.dx = e.motion.xrel;
+        out.dy = e.motion.yrel;
         return true;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
@@ -198,6 +264,8 @@ class SdlWindowBackend : public WindowBackend {
         out.button = e.button.button == SDL_BUTTON_LEFT     ? 1
                      : e.button.button == SDL_BUTTON_MIDDLE ? 2
                      : e.button.button == SDL_BUTTON_RIGHT  ? 3
+                     : e.button.button == SDL_BUTTON_X1     ? 4
+                     : e.button.button == SDL_BUTTON_X2     ? 5
                                                             : 0;
         out.x = e.button.x;
         out.y = e.button.y;

@@ -117,4 +117,31 @@ std::string Cp932ToUtf8Lossy(std::string_view cp932) {
   return out;
 }
 
+namespace {
+size_t Utf8Length(unsigned char lead) {
+  return lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+}
+}  // namespace
+
+std::string Utf8ToCp932Skipping(std::string_view utf8) {
+  std::string out;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const size_t len = Utf8Length(static_cast<unsigned char>(utf8[i]));
+    if (i + len > utf8.size()) break;
+    std::string piece;
+    if (Utf8ToCp932(utf8.substr(i, len), piece)) out += piece;
+    i += len;
+  }
+  return out;
+}
+
+size_t Utf8PrefixBytes(std::string_view utf8, int characters) {
+  size_t i = 0;
+  for (int n = 0; n < characters && i < utf8.size(); ++n) {
+    i += Utf8Length(static_cast<unsigned char>(utf8[i]));
+  }
+  return i < utf8.size() ? i : utf8.size();
+}
+
 }  // namespace plat

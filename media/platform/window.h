@@ -117,6 +117,13 @@ constexpr LPARAM GCS_COMPCLAUSE = 0x0020;
 constexpr LPARAM GCS_CURSORPOS = 0x0080;
 constexpr LPARAM GCS_RESULTSTR = 0x0800;
 
+// WM_IME_NOTIFY requests (wParam).
+constexpr WPARAM IMN_CLOSECANDIDATE = 0x0004;
+constexpr WPARAM IMN_CHANGECANDIDATE = 0x0003;
+constexpr WPARAM IMN_OPENCANDIDATE = 0x0005;
+constexpr WPARAM IMN_SETOPENSTATUS = 0x0008;
+constexpr WPARAM IMN_SETCANDIDATEPOS = 0x0009;
+
 // PeekMessage removal.
 constexpr UINT PM_NOREMOVE = 0;
 constexpr UINT PM_REMOVE = 1;
@@ -247,8 +254,12 @@ struct WindowClass {
 bool RegisterWindowClass(const WindowClass& windowClass);
 // False when no class of the name is registered, or a live window still uses it.
 bool UnregisterWindowClass(const char* name);
-// Changes the icon of a registered class (no image is loaded on this platform).
+// Changes the icon of a registered class; its windows show the image registered under
+// the id (or the system's default icon when none is).
 bool SetClassIcon(const char* name, int iconId);
+// The program's icon images, in place of the icon resources of a module: 32-bit ARGB
+// pixels, rows top-down. A later registration of an id replaces the earlier one.
+bool RegisterIconResource(int iconId, const uint32_t* argb, int width, int height);
 
 // Creates a top-level window of a registered class; x, y, width and height give the
 // outer rectangle. The window belongs to the calling thread. WM_CREATE is sent.
@@ -356,11 +367,32 @@ uint32_t DragQueryFile(HDROP drop, uint32_t index, char* buffer, uint32_t size);
 void DragFinish(HDROP drop);
 
 // --- input method ---
-// While a window's input method is off, the backend's composition events are dropped.
+// While a window's input method is off, the backend's composition events are dropped
+// and typed text arrives as character messages only. While it is on, text that ends a
+// composition arrives as a composition result (WM_IME_COMPOSITION with GCS_RESULTSTR,
+// then WM_IME_ENDCOMPOSITION) and not as characters.
 void SetImeEnabled(HWND window, bool enabled);
 bool IsImeEnabled(HWND window);
 // The current composition text (CP932) and its cursor in bytes.
 bool GetImeComposition(std::string& text, int& cursorBytes);
+// Reads one part of the composition: GCS_COMPSTR and GCS_RESULTSTR give CP932 bytes
+// (whole characters only, at most `size`, no terminator), GCS_COMPCLAUSE the clause
+// offsets as u32 byte offsets (whole entries only); each returns the bytes copied, or
+// the bytes there are when buffer is null. GCS_CURSORPOS returns the cursor in bytes.
+// The result is the one of the composition message taken last. -1 for another kind.
+int ImmGetCompositionString(HWND window, LPARAM kind, void* buffer, uint32_t size);
+// The candidate list of the composition: this platform offers none, so its size is 0.
+uint32_t ImmGetCandidateList(HWND window, uint32_t index, void* buffer, uint32_t size);
+// Whether the window's input method is open (on).
+bool ImmGetOpenStatus(HWND window);
+
+// --- clipboard ---
+// Text on the clipboard, CP932 with CR LF line ends (characters without a CP932 form are
+// left out). False when the clipboard cannot be had or holds no text.
+bool GetClipboardText(std::string& cp932);
+// Puts a copy of the text on the clipboard (line ends as the desktop keeps them).
+// False when the clipboard cannot be had.
+bool SetClipboardText(const char* cp932);
 
 // --- desktop and display ---
 struct DisplayMode {
@@ -373,6 +405,13 @@ bool GetDesktopMode(DisplayMode& mode);
 bool GetDisplayModes(std::vector<DisplayMode>& modes);
 // Allows or prevents the screen saver; the choice also holds for a backend started later.
 void SetScreenSaverEnabled(bool enabled);
+// Switches the display to `mode` with the window covering it (full screen), or, with
+// null, puts the desktop's own mode back and the window with it. As on a display
+// whose settings change, every window then gets WM_DISPLAYCHANGE (wParam bits per
+// pixel, lParam width and height) with the mode now shown.
+bool ChangeDisplayMode(HWND window, const DisplayMode* mode);
+// The full-screen mode in force, false while the desktop's own mode is shown.
+bool GetFullScreenMode(DisplayMode& mode);
 
 // --- message boxes ---
 struct RecordedMessageBox {

@@ -18,9 +18,10 @@ struct InputEvent {
     KeyDown,        // scancode (USB HID usage), repeat, modifiers
     KeyUp,
     Text,           // text (UTF-8)
-    Editing,        // text (UTF-8), cursor (characters); empty text ends the composition
-    MouseMotion,    // x, y (client)
-    MouseButtonDown,  // button 1 left, 2 middle, 3 right; x, y (client)
+    Editing,        // text (UTF-8), cursor and selection (characters): the part being
+                    // converted; empty text ends the composition
+    MouseMotion,    // x, y (client); dx, dy: the motion
+    MouseButtonDown,  // button 1 left, 2 middle, 3 right, 4 and 5 the side buttons; x, y (client)
     MouseButtonUp,
     MouseWheel,     // wheelY: positive away from the user
     FocusGained,
@@ -46,6 +47,8 @@ struct InputEvent {
   int button = 0;
   int wheelY = 0;
   int cursor = 0;
+  int selection = 0;
+  int dx = 0, dy = 0;
   std::string text;
   std::vector<std::string> files;
 };
@@ -79,6 +82,10 @@ class WindowBackend {
   virtual void SetNativeDecorated(uintptr_t native, bool decorated) = 0;
   virtual void SetNativeTopmost(uintptr_t native, bool topmost) = 0;
   virtual void RaiseNative(uintptr_t native) = 0;
+  // The window's icon: 32-bit ARGB pixels, or null for the system's default icon.
+  virtual void SetNativeIcon(uintptr_t native, const uint32_t* argb, int width, int height) = 0;
+  // Full screen at the mode (the display switches to it), or back to the desktop (null).
+  virtual bool SetNativeFullScreen(uintptr_t native, const DisplayMode* mode) = 0;
   virtual void* NativeObject(uintptr_t native) = 0;
   // Takes one pending event; false when none is waiting.
   virtual bool PollEvent(InputEvent& event) = 0;
@@ -88,6 +95,9 @@ class WindowBackend {
   virtual void ShowSystemCursor(bool shown) = 0;
   virtual void EnableScreenSaver(bool enabled) = 0;
   virtual void ShowBox(uintptr_t owner, const std::string& captionUtf8, const std::string& textUtf8) = 0;
+  // The clipboard's text; false when it cannot be had or holds none.
+  virtual bool GetClipboard(std::string& utf8) = 0;
+  virtual bool SetClipboard(const std::string& utf8) = 0;
 };
 
 // The backend in use (the SDL2 one unless a test chose another).
@@ -103,6 +113,10 @@ class ScriptedWindowBackend : public WindowBackend {
     int x = 0, y = 0, width = 0, height = 0;
     bool visible = false, minimized = false, decorated = true, topmost = false;
     int raises = 0;
+    bool fullScreen = false;
+    DisplayMode fullScreenMode{};
+    int iconWidth = 0, iconHeight = 0;  // 0: the default icon
+    uint32_t iconFirstPixel = 0;
   };
 
   // Test controls.
@@ -110,8 +124,8 @@ class ScriptedWindowBackend : public WindowBackend {
   void Push(const InputEvent& event);
   void PushKey(int scancode, bool down, bool ctrl = false, bool alt = false, bool shift = false);
   void PushText(const std::string& utf8);
-  void PushEditing(const std::string& utf8, int cursor);
-  void PushMouseMove(int x, int y);
+  void PushEditing(const std::string& utf8, int cursor, int selection = 0);
+  void PushMouseMove(int x, int y, int dx = 0, int dy = 0);
   void PushButton(int button, bool down, int x, int y);
   void PushWheel(int y);
   void PushFocus(bool gained);
@@ -126,6 +140,17 @@ class ScriptedWindowBackend : public WindowBackend {
     pointerSet_ = true;
   }
   void FailWindowCreation(bool fail) { failCreation_ = fail; }
+  // The clipboard: its text (UTF-8), or none; and whether it can be had at all.
+  void SetClipboardContents(const std::string& utf8) {
+    clipboard_ = utf8;
+    clipboardHasText_ = true;
+  }
+  void ClearClipboard() { clipboardHasText_ = false; }
+  void FailClipboard(bool fail) { failClipboard_ = fail; }
+  bool ClipboardContents(std::string& utf8) const {
+    utf8 = clipboard_;
+    return clipboardHasText_;
+  }
   size_t PendingEvents() const { return events_.size(); }
   uintptr_t LastNative() const { return lastNative_; }
   const NativeWindow* Native(uintptr_t native) const;
@@ -147,6 +172,8 @@ class ScriptedWindowBackend : public WindowBackend {
   void SetNativeDecorated(uintptr_t native, bool decorated) override;
   void SetNativeTopmost(uintptr_t native, bool topmost) override;
   void RaiseNative(uintptr_t native) override;
+  void SetNativeIcon(uintptr_t native, const uint32_t* argb, int width, int height) override;
+  bool SetNativeFullScreen(uintptr_t native, const DisplayMode* mode) override;
   void* NativeObject(uintptr_t native) override;
   bool PollEvent(InputEvent& event) override;
   bool GetDesktop(DisplayMode& mode) override;
@@ -155,6 +182,8 @@ class ScriptedWindowBackend : public WindowBackend {
   void ShowSystemCursor(bool shown) override { cursorShown_ = shown; }
   void EnableScreenSaver(bool enabled) override { screenSaver_ = enabled; }
   void ShowBox(uintptr_t, const std::string&, const std::string&) override {}
+  bool GetClipboard(std::string& utf8) override;
+  bool SetClipboard(const std::string& utf8) override;
 
  private:
   NativeWindow* Find(uintptr_t native);
@@ -168,6 +197,9 @@ class ScriptedWindowBackend : public WindowBackend {
   int pointerX_ = 0, pointerY_ = 0;
   bool pointerSet_ = false;
   bool failCreation_ = false;
+  std::string clipboard_;
+  bool clipboardHasText_ = false;
+  bool failClipboard_ = false;
   bool cursorShown_ = true;
   bool screenSaver_ = true;
   bool started_ = false;
@@ -184,5 +216,8 @@ void ResetMessageLayerForTests();
 // sides) and the side-specific code; 0 when the key has none.
 int VirtualKeyFromScancode(int scancode);
 int SidedVirtualKeyFromScancode(int scancode);
+// The USB HID usage to DirectInput key code table (the key's position, as the PC
+// keyboard's scan codes number it, 0x80 added for the extended keys); 0 when none.
+int DirectInputKeyFromScancode(int scancode);
 
 }  // namespace plat

@@ -260,7 +260,7 @@ TEST_F(MessageLayerTest, CompositionMessagesOnlyWhileTheInputMethodIsOn) {
   backend_->PushEditing("\xE3\x81\x82\xE3\x81\x84", 1);
   std::vector<MSG> taken = Drain();
   ASSERT_EQ(Numbers(taken), (std::vector<UINT>{WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION}));
-  EXPECT_EQ(taken[1].lParam, GCS_COMPSTR | GCS_CURSORPOS);
+  EXPECT_EQ(taken[1].lParam, GCS_COMPSTR | GCS_CURSORPOS | GCS_COMPCLAUSE);
   std::string text;
   int cursor = 0;
   EXPECT_TRUE(GetImeComposition(text, cursor));
@@ -268,6 +268,106 @@ TEST_F(MessageLayerTest, CompositionMessagesOnlyWhileTheInputMethodIsOn) {
   EXPECT_EQ(cursor, 2);
   backend_->PushEditing("", 0);
   EXPECT_EQ(Numbers(Drain()), (std::vector<UINT>{WM_IME_COMPOSITION, WM_IME_ENDCOMPOSITION}));
+}
+
+TEST_F(MessageLayerTest, TextEndingACompositionIsItsResultWhileTheInputMethodIsOn) {
+  SetImeEnabled(window_, true);
+  // "にほん" with the cursor after the first character and the last two being converted.
+  backend_->PushEditing("\xE3\x81\xAB\xE3\x81\xBB\xE3\x82\x93", 1, 2);
+  Drain();
+  uint32_t clauses[8] = {};
+  EXPECT_EQ(ImmGetCompositionString(window_, GCS_COMPCLAUSE, nullptr, 0), 12);
+  EXPECT_EQ(ImmGetCompositionString(window_, GCS_COMPCLAUSE, clauses, 9), 8);  // whole entries only
+  ASSERT_EQ(ImmGetCompositionString(window_, GCS_COMPCLAUSE, clauses, sizeof clauses), 12);
+  EXPECT_EQ(clauses[0], 0u);
+  EXPECT_EQ(clauses[1], 2u);
+  EXPECT_EQ(clauses[2], 6u);
+  EXPECT_EQ(ImmGetCompositionString(window_, GCS_CURSORPOS, nullptr, 0), 2);
+  char text[8] = {};
+  EXPECT_EQ(ImmGetCompositionString(window_, GCS_COMPSTR, nullptr, 0), 6);
+  ASSERT_EQ(ImmGetCompositionString(window_, GCS_COMPSTR, text, 5), 4);  // never half a character
+  EXPECT_EQ(std::string(text, 4), "\x82\xC9\x82\xD9");
+  EXPECT_EQ(ImmGetCandidateList(window_, 0, nullptr, 0), 0u);
+
+  // Two results waiting in the queue: each message reads its own.
+  backend_->PushText("\xE6\x97\xA5\xE6\x9C\xAC");  // "日本"
+  backend_->PushEditing("\xE3\x81\x82", 1);
+  backend_->PushText("\xE4\xBA\x9C");  // "亜"
+  std::vector<UINT> numbers;
+  std::vector<std::string> results;
+  MSG m;
+  while (PeekMessage(m, nullptr, PM_REMOVE)) {
+    numbers.push_back(m.message);
+    if (m.message == WM_IME_COMPOSITION && (m.lParam & GCS_RESULTSTR) != 0) {
+      char result[16];
+      const int n = ImmGetCompositionString(window_, GCS_RESULTSTR, result, sizeof result);
+      results.emplace_back(result, n);
+    }
+  }
+  EXPECT_EQ(numbers, (std::vector<UINT>{WM_IME_COMPOSITION, WM_IME_ENDCOMPOSITION, WM_IME_STARTCOMPOSITION,
+                                        WM_IME_COMPOSITION, WM_IME_COMPOSITION, WM_IME_ENDCOMPOSITION}));
+  EXPECT_EQ(results, (std::vector<std::string>{"\x93\xFA\x96\x7B", "\x88\x9F"}));
+
+  // With the input method off the same text arrives as characters.
+  SetImeEnabled(window_, false);
+  EXPECT_FALSE(ImmGetOpenStatus(window_));
+  backend_->PushText("\xE6\x97\xA5");
+  EXPECT_EQ(Numbers(Drain()), (std::vector<UINT>{WM_CHAR, WM_CHAR}));
+}
+
+TEST_F(MessageLayerTest, ClipboardTextIsCp932WithCrLfInside) {
+  backend_->SetClipboardContents("a\nb\r\nc\xE8\xA1\xA8\xF0\x9F\x98\x80");  // ..., 表, an emoji
+  std::string text;
+  ASSERT_TRUE(GetClipboardText(text));
+  EXPECT_EQ(text, "a\r\nb\r\nc\x95\x5C");
+  ASSERT_TRUE(SetClipboardText("x\r\ny\x95\x5C"));
+  std::string utf8;
+  ASSERT_TRUE(backend_->ClipboardContents(utf8));
+  EXPECT_EQ(utf8, "x\ny\xE8\xA1\xA8");
+  backend_->ClearClipboard();
+  EXPECT_FALSE(GetClipboardText(text));
+  backend_->FailClipboard(true);
+  EXPECT_FALSE(SetClipboardText("z"));
+}
+
+TEST_F(MessageLayerTest, DisplayModeChangesAreAnnouncedToEveryWindow) {
+  const DisplayMode mode{800, 600, 32, 60};
+  ASSERT_TRUE(ChangeDisplayMode(window_, &mode));
+  const ScriptedWindowBackend::NativeWindow* native = backend_->Native(backend_->LastNative());
+  EXPECT_TRUE(native->fullScreen);
+  EXPECT_EQ(native->width, 800);
+  DisplayMode shown{};
+  ASSERT_TRUE(GetFullScreenMode(shown));
+  EXPECT_EQ(shown.height, 600);
+  std::vector<MSG> taken = Drain();
+  ASSERT_EQ(Numbers(taken), (std::vector<UINT>{WM_DISPLAYCHANGE}));
+  EXPECT_EQ(taken[0].wParam, 32u);
+  EXPECT_EQ(taken[0].lParam, MakeLParam(800, 600));
+
+  // Back to the desktop's own mode.
+  ASSERT_TRUE(ChangeDisplayMode(window_, nullptr));
+  EXPECT_FALSE(native->fullScreen);
+  EXPECT_FALSE(GetFullScreenMode(shown));
+  taken = Drain();
+  ASSERT_EQ(Numbers(taken), (std::vector<UINT>{WM_DISPLAYCHANGE}));
+  EXPECT_EQ(taken[0].lParam, MakeLParam(1280, 1024));
+}
+
+TEST_F(MessageLayerTest, WindowsShowTheImageRegisteredForTheirClassIcon) {
+  const uint32_t pixels[4] = {0xFF102030, 0, 0, 0};
+  const ScriptedWindowBackend::NativeWindow* native = backend_->Native(backend_->LastNative());
+  EXPECT_EQ(native->iconWidth, 0);  // the default icon
+  ASSERT_TRUE(SetClassIcon("TestClass", 101));
+  EXPECT_EQ(native->iconWidth, 0);  // no image for 101 yet
+  ASSERT_TRUE(RegisterIconResource(101, pixels, 2, 2));
+  EXPECT_EQ(native->iconWidth, 2);
+  EXPECT_EQ(native->iconFirstPixel, 0xFF102030u);
+  HWND second = CreateWindowEx(0, "TestClass", "s", WS_POPUP, 0, 0, 10, 10);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(backend_->Native(backend_->LastNative())->iconHeight, 2);
+  SetClassIcon("TestClass", IDI_APPLICATION);
+  EXPECT_EQ(native->iconWidth, 0);
+  EXPECT_FALSE(RegisterIconResource(7, pixels, 0, 2));
 }
 
 TEST_F(MessageLayerTest, WindowEventsBecomeTheirMessages) {

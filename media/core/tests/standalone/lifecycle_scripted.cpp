@@ -176,6 +176,9 @@ TEST_F(LifecycleTest, StartRemembersTheDirectoryThatTheEndMakesCurrentAgain) {
 
 TEST_F(LifecycleTest, PumpDispatchesAtMostFiveMessagesPerCall) {
   ASSERT_EQ(InitMediaLibrary(), 0);
+  // In a new millisecond the keyboard refresh of each pass runs a pass of its own; within
+  // one millisecond only the pump's own loop takes messages.
+  SetManualClockStep(0);
   EXPECT_EQ(PumpWindowMessages(), 0);
   g_hooked.clear();
   TypedBytes();
@@ -247,7 +250,7 @@ TEST_F(LifecycleTest, WindowProcedureFillsTheLibrarysBuffers) {
   const struct {
     int code;
     int stored;
-  } chars[] = {{10, 13}, {7, -1}, {'A', 'A'}, {1, 1}, {27, 27}, {2, -1}, {0x82, 0x82}};
+  } chars[] = {{10, 13}, {7, -1}, {'A', 'A'}, {1, 1}, {27, 27}, {2, -1}, {0xB1, 0xB1}};
   for (const auto& c : chars) {
     SendMessage(w, WM_CHAR, static_cast<WPARAM>(c.code), 0);
     char out[2];

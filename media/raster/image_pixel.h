@@ -1,0 +1,136 @@
+// Internal to the image kernels: pixel access, channels and the exact integer forms of
+// the blend arithmetic that the per-pixel operations of the blend modes are made of.
+//
+// The operations compute what the blend lookup tables hold (blend_tables.h) with a few
+// integer operations instead of a table read, so that the compiler can run many pixels
+// at once; every form below gives the table's entry exactly over the table's domain.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "media/graphics/pixel_helpers.h"
+#include "media/raster/image_kernel_frame.h"
+
+namespace imgk {
+
+// floor(x / 255) for 0 <= x <= 65025: the quotient of two 8-bit factors' product.
+inline uint32_t Div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+
+// MulTable[a][b]: floor(a * b / 255).
+inline uint32_t Mul255(uint32_t a, uint32_t b) { return Div255(a * b); }
+
+// ParamScaleTable[p][e]: trunc(p * e / 255), e from -255 to 255, rounded toward zero.
+inline int32_t ScaleTowardZero(uint32_t p, int32_t e) {
+  const int32_t sign = e >> 31;  // 0 or -1
+  const int32_t m = static_cast<int32_t>(Div255(p * static_cast<uint32_t>((e ^ sign) - sign)));
+  return (m ^ sign) - sign;
+}
+
+// Mix64Table[k][r][c]: floor((r * k + c * (63 - k)) / 63), all three 0..63.
+inline uint32_t Mix63(uint32_t k, uint32_t r, uint32_t c) { return ((r * k + c * (63 - k)) * 2081u) >> 17; }
+
+template <int Bits, Src S>
+struct Source {
+  static constexpr ptrdiff_t kBytes = S == Src::Palette ? 1 : ((Bits == 32 || S == Src::Alpha) ? 4 : 2);
+
+  // The raw value compared with the key: the index, the 16-bit word or the 32-bit word.
+  static uint32_t Raw(const uint8_t* p) {
+    if constexpr (S == Src::Palette) {
+      return p[0];
+    } else if constexpr (Bits == 16) {
+      return pixel::Load16(p);
+    } else {
+      return pixel::Load32(p);
+    }
+  }
+  // A direct pixel's colour: the R5G6B5 word, or the whole 32-bit word.
+  static uint32_t Colour(const uint8_t* p) { return Bits == 16 ? pixel::Load16(p) : pixel::Load32(p); }
+  static uint32_t Alpha(const uint8_t* p) { return Bits == 16 ? p[2] : p[3]; }
+  // A palette entry.
+  static uint32_t Entry(const uint8_t* palette, uint32_t index) {
+    return Bits == 16 ? pixel::Load16(palette + 2 * index) : pixel::Load32(palette + 4 * index);
+  }
+};
+
+template <int Bits>
+struct Dest {
+  static constexpr ptrdiff_t kBytes = Bits / 8;
+  static uint32_t Load(const uint8_t* p) { return Bits == 16 ? pixel::Load16(p) : pixel::Load32(p); }
+  static void Store(uint8_t* p, uint32_t v) {
+    if constexpr (Bits == 16) {
+      pixel::Store16(p, v);
+    } else {
+      pixel::Store32(p, v);
+    }
+  }
+};
+
+// Channel values in their own widths: 5, 6, 5 bits of an R5G6B5 word, or bytes 2, 1, 0
+// of a 32-bit pixel.
+struct Rgb {
+  uint32_t r, g, b;
+};
+
+template <int Bits>
+inline Rgb Split(uint32_t c) {
+  if constexpr (Bits == 16) {
+    return {(c >> 11) & 31u, (c >> 5) & 63u, c & 31u};
+  } else {
+    return {(c >> 16) & 255u, (c >> 8) & 255u, c & 255u};
+  }
+}
+
+template <int Bits>
+inline uint32_t Join(Rgb v) {
+  if constexpr (Bits == 16) {
+    return (v.r << 11) | (v.g << 5) | v.b;
+  } else {
+    return (v.r << 16) | (v.g << 8) | v.b;
+  }
+}
+
+// New colour bits under a 32-bit destination's byte 3; a 16-bit pixel is the word.
+template <int Bits>
+inline uint32_t KeepTop(uint32_t dst, uint32_t rgb) {
+  if constexpr (Bits == 16) {
+    return rgb;
+  } else {
+    return (dst & 0xFF000000u) | rgb;
+  }
+}
+
+// The bright colour: each channel c becomes floor(bright * c / 255) on the channel's own
+// value, with the bright colour's red, green and blue bytes.
+struct Bright {
+  uint32_t r, g, b;
+  explicit Bright(uint32_t bright) : r((bright >> 16) & 0xFFu), g((bright >> 8) & 0xFFu), b(bright & 0xFFu) {}
+  Rgb operator()(Rgb v) const { return {Mul255(r, v.r), Mul255(g, v.g), Mul255(b, v.b)}; }
+};
+
+// A source colour's channels after the bright colour: unchanged when it is white.
+template <int Bits, bool White>
+struct Brightened {
+  Bright bright;
+  explicit Brightened(uint32_t brightColor) : bright(brightColor) {}
+  Rgb operator()(uint32_t c) const {
+    if constexpr (White) {
+      return Split<Bits>(c);
+    } else {
+      return bright(Split<Bits>(c));
+    }
+  }
+};
+
+// floor((d * (2^Shift - n) + s * n) / 2^Shift) in every channel, n below 2^Shift; the
+// sum stays below 2^32 for channels up to 255 and Shift up to 24.
+template <unsigned Shift>
+inline uint32_t Weigh(uint32_t d, uint32_t s, uint32_t n) {
+  return (d * ((1u << Shift) - n) + s * n) >> Shift;
+}
+template <unsigned Shift>
+inline Rgb Weigh(Rgb d, Rgb s, uint32_t n) {
+  return {Weigh<Shift>(d.r, s.r, n), Weigh<Shift>(d.g, s.g, n), Weigh<Shift>(d.b, s.b, n)};
+}
+
+}  // namespace imgk

@@ -1,0 +1,355 @@
+// Internal to the image kernels: the three row walkers, templated on destination depth,
+// source kind and the loop tests, and the span loop they share.
+//
+// A blend mode's pixel operation is an object with this shape (every member inlined, no
+// member reads memory):
+//
+//   O Opaque(uint32_t colour, uint32_t t) const;                  // prepare an opaque pixel
+//   T Translucent(uint32_t colour, uint32_t a, uint32_t t) const;  // prepare a pixel of alpha a
+//   uint32_t PutOpaque(uint32_t dst, const O&) const;             // the new destination pixel
+//   uint32_t PutTranslucent(uint32_t dst, const T&) const;
+//
+// colour is the source colour as fetched: the R5G6B5 word, the whole 32-bit word, or the
+// palette entry; t the blend-image threshold (0 without a blend image); a the source
+// alpha. The walker stores what Put answers: a 16-bit word, or all four bytes of a
+// 32-bit pixel (an operation that keeps byte 3 answers it from dst).
+//
+// An operation may also bring its own loop for a span without blend image,
+//   template <int Bits, Src S, bool Key> void Span(uint8_t* d, const uint8_t* s,
+//       const uint32_t* colours, int n, uint32_t key) const;
+// (a plain copy, or a form that works on two pixels at once; a body picks an operation
+// with a form of the general path only for that path).
+//
+// Every walker cuts its rows into spans of at most kSpan pixels. A span first looks up
+// the palette entries and the blend-image thresholds of its pixels, then runs one loop
+// without branches: every pixel is computed, and a pixel that the key hides gets its
+// own destination value back. Such loops run many pixels at once. An alpha source with
+// the transparency on is cut into runs of alpha 0, 255 and the rest instead, as its
+// pictures are mostly long runs of the first two.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "media/raster/blend_tables.h"
+#include "media/raster/image_kernel_frame.h"
+#include "media/raster/image_pixel.h"
+
+namespace imgk {
+
+// Even, so that pixel pairs counted from the start of a row never straddle two spans.
+constexpr int kSpan = 256;
+
+// How the pixels of a span are classed: by the transparency test, or all opaque, or all
+// translucent (the runs of the skip plane).
+enum class Cls { Tested, Opaque, Translucent };
+
+// The palette entries and blend-image thresholds of a span's pixels.
+template <int Bits, Src S, bool Blend>
+struct SpanInputs {
+  uint32_t colours[S == Src::Palette ? kSpan : 1];
+  uint8_t t[Blend ? kSpan : 1];
+
+  void Prepare(const uint8_t* s, const uint8_t* b, const uint8_t* palette, int n) {
+    if constexpr (S == Src::Palette) {
+      for (int i = 0; i < n; ++i) colours[i] = Source<Bits, S>::Entry(palette, s[i]);
+    }
+    if constexpr (Blend) {
+      for (int i = 0; i < n; ++i) t[i] = BlendImageThresholdTable[b[i]];
+    }
+  }
+};
+
+// n pixels from s (the source in its own format) onto d; colours and t are the palette
+// entries and thresholds of these pixels.
+template <int Bits, Src S, bool Blend, bool Key, Cls C, class Op>
+inline void SpanPixels(const Op& op, uint8_t* d, const uint8_t* s, const uint32_t* colours, const uint8_t* t, int n,
+                       uint32_t key) {
+  using In = Source<Bits, S>;
+  using Out = Dest<Bits>;
+  for (int i = 0; i < n; ++i) {
+    const uint8_t* sp = s + i * In::kBytes;
+    uint8_t* dp = d + i * Out::kBytes;
+    uint32_t c;
+    if constexpr (S == Src::Palette) {
+      c = colours[i];
+    } else {
+      c = In::Colour(sp);
+    }
+    uint32_t w = 0;
+    if constexpr (Blend) w = t[i];
+    const uint32_t dv = Out::Load(dp);
+    uint32_t r;
+    if constexpr (S != Src::Alpha || C == Cls::Opaque) {
+      r = op.PutOpaque(dv, op.Opaque(c, w));
+      if constexpr (Key && C == Cls::Tested) r = In::Raw(sp) == key ? dv : r;
+    } else {
+      r = op.PutTranslucent(dv, op.Translucent(c, In::Alpha(sp), w));
+    }
+    Out::Store(dp, r);
+  }
+}
+
+// An alpha source with the transparency on: the span is cut into runs of alpha 0
+// (passed over), 255 (opaque) and the rest (translucent), each drawn by its own loop.
+template <int Bits, Src S, bool Blend, class Op>
+inline void SpanAlphaRuns(const Op& op, uint8_t* d, const uint8_t* s, const uint32_t* colours, const uint8_t* t,
+                          int n) {
+  using In = Source<Bits, S>;
+  using Out = Dest<Bits>;
+  auto classOf = [&](int i) {
+    const uint32_t a = In::Alpha(s + i * In::kBytes);
+    return a == 0 ? 0 : (a == 255 ? 1 : 2);
+  };
+  int i = 0;
+  while (i < n) {
+    const int cls = classOf(i);
+    int end = i + 1;
+    while (end < n && classOf(end) == cls) ++end;
+    const uint8_t* sp = s + i * In::kBytes;
+    uint8_t* dp = d + i * Out::kBytes;
+    const uint8_t* tp = Blend ? t + i : t;
+    if (cls == 1) {
+      SpanPixels<Bits, S, Blend, false, Cls::Opaque>(op, dp, sp, colours, tp, end - i, 0);
+    } else if (cls == 2) {
+      SpanPixels<Bits, S, Blend, false, Cls::Translucent>(op, dp, sp, colours, tp, end - i, 0);
+    }
+    i = end;
+  }
+}
+
+template <class Op, int Bits, Src S, bool Key>
+concept HasOwnSpan = requires(const Op& op, uint8_t* d, const uint8_t* s, const uint32_t* c) {
+  op.template Span<Bits, S, Key>(d, s, c, 0, 0u);
+};
+
+template <int Bits, Src S, bool Blend, bool Key, Cls C, class Op>
+inline void RunSpan(const Op& op, uint8_t* d, const uint8_t* s, const SpanInputs<Bits, S, Blend>& in, int n,
+                    uint32_t key) {
+  if constexpr (!Blend && C == Cls::Tested && HasOwnSpan<Op, Bits, S, Key>) {
+    op.template Span<Bits, S, Key>(d, s, in.colours, n, key);
+  } else if constexpr (S == Src::Alpha && Key && C == Cls::Tested) {
+    SpanAlphaRuns<Bits, S, Blend>(op, d, s, in.colours, in.t, n);
+  } else {
+    SpanPixels<Bits, S, Blend, Key, C>(op, d, s, in.colours, in.t, n, key);
+  }
+}
+
+// The walkers copy what they read of the frame into locals first: their stores go
+// through byte pointers, which could alias the frame.
+
+// The general path: every pixel of the clipped rectangle, row by row.
+template <int Bits, Src S, bool Blend, bool Key, class Op>
+void WalkGeneral(const Frame& f, const Op op) {
+  using In = Source<Bits, S>;
+  using Out = Dest<Bits>;
+  const int width = f.width;
+  const int height = f.height;
+  const uint32_t key = f.key;
+  const uint8_t* const palette = f.palette;
+  const uint8_t* s = f.src;
+  uint8_t* d = f.dst;
+  const uint8_t* b = f.blend;
+  SpanInputs<Bits, S, Blend> in;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; x += kSpan) {
+      const int n = width - x < kSpan ? width - x : kSpan;
+      const uint8_t* sp = s + x * In::kBytes;
+      in.Prepare(sp, Blend ? b + x : nullptr, palette, n);
+      RunSpan<Bits, S, Blend, Key, Cls::Tested>(op, d + x * Out::kBytes, sp, in, n, key);
+    }
+    s += f.srcPitch;
+    d += f.dstPitch;
+    if constexpr (Blend) b += f.blendPitch;
+  }
+}
+
+// The skip-plane path: the whole source, its rows read as runs of the skip plane. Skip
+// runs are passed over; opaque runs draw as opaque pixels; translucent runs weigh each
+// pixel by its own alpha (a source without alpha draws them as opaque). No pixel is
+// tested.
+template <int Bits, Src S, bool Blend, class Op>
+void WalkSkip(const Frame& f, const Op op) {
+  using In = Source<Bits, S>;
+  using Out = Dest<Bits>;
+  const int width = f.width;
+  const int height = f.height;
+  const uint8_t* const palette = f.palette;
+  const uint8_t* plane = f.skip;
+  const uint8_t* s = f.src;
+  uint8_t* d = f.dst;
+  const uint8_t* b = f.blend;
+  SpanInputs<Bits, S, Blend> in;
+  for (int y = 0; y < height; ++y) {
+    int x = 0;
+    for (;;) {
+      const uint32_t control = *plane++;
+      const uint32_t type = control >> 6;
+      if (type == 3) break;
+      int n = static_cast<int>(control & 63u) + 1;
+      if (n > width - x) n = width - x;  // the runs of a row add up to its width
+      if (type != 0) {
+        const uint8_t* sp = s + x * In::kBytes;
+        uint8_t* dp = d + x * Out::kBytes;
+        in.Prepare(sp, Blend ? b + x : nullptr, palette, n);
+        if (S == Src::Alpha && type == 2) {
+          SpanPixels<Bits, S, Blend, false, Cls::Translucent>(op, dp, sp, in.colours, in.t, n, 0);
+        } else {
+          SpanPixels<Bits, S, Blend, false, Cls::Opaque>(op, dp, sp, in.colours, in.t, n, 0);
+        }
+      }
+      x += n;
+    }
+    s += f.srcPitch;
+    d += f.dstPitch;
+    if constexpr (Blend) b += f.blendPitch;
+  }
+}
+
+// Copies n pixels of Bytes bytes from s, walking the source backwards, into out.
+template <ptrdiff_t Bytes>
+inline void GatherReversed(uint8_t* out, const uint8_t* s, int n) {
+  for (int i = 0; i < n; ++i) std::memcpy(out + i * Bytes, s - i * Bytes, Bytes);
+}
+
+// The stretched walker. Along a row the column counter starts at the frame's value;
+// after each destination pixel it drops by 65536 and, while it is not positive, gains
+// the step while the source moves one column; rows step the same way. The walker takes
+// the destination in bands of kSpan columns: it steps the columns of a band once, then
+// for each row gathers the source pixels (and blend bytes) that the band's pixels show
+// into a row of the source's own format, which the span then draws. Rows that show the
+// same source row as the row before reuse its gathered pixels. A step of exactly one
+// source column per destination pixel (a mirrored draw at the source's width) gathers
+// by a plain copy, backwards when mirrored.
+template <int Bits, Src S, bool Blend, bool Key, class Op>
+void WalkStretched(const Frame& f, const Op op) {
+  using In = Source<Bits, S>;
+  using Out = Dest<Bits>;
+  const int width = f.width;
+  const int height = f.height;
+  const uint32_t key = f.key;
+  const uint8_t* const palette = f.palette;
+  const ptrdiff_t srcColStep = f.srcColStep;
+  const ptrdiff_t blendColStep = f.blendColStep;
+  const bool consecutive = f.stepX == 65536;
+
+  ptrdiff_t offsets[kSpan];  // per pixel of the band: source byte offsets from the first column
+  ptrdiff_t blendOffsets[Blend ? kSpan : 1];
+  alignas(16) uint8_t row[kSpan * In::kBytes];
+  SpanInputs<Bits, S, Blend> in;
+
+  int64_t counter = f.colCounter;
+  ptrdiff_t column = 0;  // source columns moved from the first
+  for (int x = 0; x < width; x += kSpan) {
+    const int n = width - x < kSpan ? width - x : kSpan;
+    for (int i = 0; i < n; ++i) {
+      offsets[i] = column * srcColStep;
+      if constexpr (Blend) blendOffsets[i] = column * blendColStep;
+      counter -= 65536;
+      while (counter <= 0) {
+        counter += f.stepX;
+        ++column;
+      }
+    }
+
+    const uint8_t* srcRow = f.src;
+    const uint8_t* blendLine = f.blend;
+    const uint8_t* gathered = nullptr;
+    uint8_t* d = f.dst + x * Out::kBytes;
+    int64_t rowCounter = f.rowCounter;
+    for (int y = 0;;) {
+      if (srcRow != gathered) {
+        if constexpr (S == Src::Palette) {
+          // The indices and their entries in one pass.
+          for (int i = 0; i < n; ++i) {
+            const uint8_t index = srcRow[offsets[i]];
+            row[i] = index;
+            in.colours[i] = In::Entry(palette, index);
+          }
+        } else if (consecutive && srcColStep > 0) {
+          std::memcpy(row, srcRow + offsets[0], static_cast<size_t>(n) * In::kBytes);
+        } else if (consecutive) {
+          GatherReversed<In::kBytes>(row, srcRow + offsets[0], n);
+        } else {
+          for (int i = 0; i < n; ++i) std::memcpy(row + i * In::kBytes, srcRow + offsets[i], In::kBytes);
+        }
+        if constexpr (Blend) {
+          for (int i = 0; i < n; ++i) in.t[i] = BlendImageThresholdTable[blendLine[blendOffsets[i]]];
+        }
+        gathered = srcRow;
+      }
+      RunSpan<Bits, S, Blend, Key, Cls::Tested>(op, d, row, in, n, key);
+      if (++y == height) break;
+      d += f.dstPitch;
+      rowCounter -= 65536;
+      while (rowCounter <= 0) {
+        rowCounter += f.stepY;
+        srcRow += f.srcRowStep;
+        if constexpr (Blend) blendLine += f.blendRowStep;
+      }
+    }
+  }
+}
+
+template <Path P, int Bits, Src S, bool Blend, bool Key, class Op>
+inline void Walk(const Frame& f, const Op& op) {
+  if constexpr (P == Path::General) {
+    WalkGeneral<Bits, S, Blend, Key>(f, op);
+  } else if constexpr (P == Path::Skip) {
+    WalkSkip<Bits, S, Blend>(f, op);
+  } else {
+    WalkStretched<Bits, S, Blend, Key>(f, op);
+  }
+}
+
+// ---- loop choice and tables ----
+
+// Calls fn.template operator()<b1, b2, ...>() with the runtime flags as template
+// arguments: one instantiation per combination.
+template <bool... Done, class F>
+inline void Expand(F&& fn) {
+  fn.template operator()<Done...>();
+}
+template <bool... Done, class F, class... Rest>
+inline void Expand(F&& fn, bool first, Rest... rest) {
+  if (first) {
+    Expand<Done..., true>(fn, rest...);
+  } else {
+    Expand<Done..., false>(fn, rest...);
+  }
+}
+
+// The loop choice every body makes, in this order: blend image given, bright colour
+// white, transparency on. The skip-plane path always has the transparency on.
+template <Path P, class F>
+inline void ChooseLoop(const Frame& f, F&& fn) {
+  if constexpr (P == Path::Skip) {
+    Expand([&]<bool Blend, bool White>() { fn.template operator()<Blend, White, true>(); }, f.blend != nullptr,
+           f.white);
+  } else {
+    Expand(fn, f.blend != nullptr, f.white, f.keyed);
+  }
+}
+
+// Mode: a struct with template <Path, int Bits, Src> static void Body(const Frame&).
+template <class Mode, Path P, int Bits>
+constexpr void FillBodies(ModeBodies& m) {
+  m.fn[int(P)][Bits == 32][int(Src::Palette)] = &Mode::template Body<P, Bits, Src::Palette>;
+  m.fn[int(P)][Bits == 32][int(Src::Direct)] = &Mode::template Body<P, Bits, Src::Direct>;
+  m.fn[int(P)][Bits == 32][int(Src::Alpha)] = &Mode::template Body<P, Bits, Src::Alpha>;
+}
+
+template <class Mode>
+constexpr ModeBodies MakeBodies() {
+  ModeBodies m{};
+  FillBodies<Mode, Path::General, 16>(m);
+  FillBodies<Mode, Path::General, 32>(m);
+  FillBodies<Mode, Path::Skip, 16>(m);
+  FillBodies<Mode, Path::Skip, 32>(m);
+  FillBodies<Mode, Path::Stretched, 16>(m);
+  FillBodies<Mode, Path::Stretched, 32>(m);
+  return m;
+}
+
+}  // namespace imgk
