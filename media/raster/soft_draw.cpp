@@ -13,6 +13,7 @@
 #include "media/graphics/base_image.h"
 #include "media/graphics/draw_state.h"
 #include "media/graphics/graphics_system.h"
+#include "media/raster/image_kernels.h"
 #include "media/raster/primitives.h"
 #include "media/raster/rotated_image.h"
 
@@ -64,6 +65,19 @@ int CreatePrimaryRasterImage() {
                      ColorValueForFormat(g_screenRasterImg.Block->Format, g_drawState.BackgroundRed,
                                          g_drawState.BackgroundGreen, g_drawState.BackgroundBlue, 0));
   g_drawState.SoftDrawTargetImage = &g_screenRasterImg;
+  return 0;
+}
+
+int SoftDrawGraph(int x, int y, const GraphRecord* graph, int transFlag) {
+  if (graph == nullptr) return 0;
+  DrawRasterImg(DrawTarget(), &graph->RasterView, x, y, transFlag, g_drawState.BlendImageView);
+  return 0;
+}
+
+int SoftDrawGraphStretched(int x1, int y1, int x2, int y2, const GraphRecord* graph, int transFlag) {
+  if (graph == nullptr) return 0;
+  const QzRect corners{x1, y1, x2, y2};
+  DrawRasterImgStretched(DrawTarget(), &graph->RasterView, &corners, transFlag, g_drawState.BlendImageView);
   return 0;
 }
 

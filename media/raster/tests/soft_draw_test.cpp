@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "media/core/memory.h"
+#include "media/raster/image_kernels.h"
 #include "media/raster/soft_draw.h"
 #include "media/raster/tests/primitive_test_support.h"
 #include "testing/log_capture.h"
@@ -188,6 +189,43 @@ TEST_F(SoftDrawTest, TriangleFilledOrOutlined) {
   }
 }
 
+// A graph at a point shows its pixels from there on; stretched between corners given
+// right to left it is mirrored (here to twice its width), as the stretched kernel draws
+// it; both honour the transparency flag and the draw state's blend image.
+TEST_F(SoftDrawTest, GraphAtAPointAndStretched) {
+  for (int kind : {0, 1}) {
+    SCOPED_TRACE(kind);
+    RasterImgView* src = Numbered(3, 2, kind);
+    src->Block->TransparentKey = 5;  // texel (1, 1)
+    const GraphRecord* graph = Graph(src);
+    RasterImgView* target = Target(8, 4, kind);
+    EXPECT_EQ(SoftDrawGraph(2, 1, graph, 1), 0);
+    EXPECT_EQ(Pixels(target), (std::vector<uint32_t>{0, 0, 0, 0, 0, 0, 0, 0,  //
+                                                     0, 0, 1, 2, 3, 0, 0, 0,  //
+                                                     0, 0, 4, 0, 6, 0, 0, 0,  //
+                                                     0, 0, 0, 0, 0, 0, 0, 0}));
+
+    RasterImgView* expected = Target(8, 4, kind);
+    const QzRect corners{6, 0, 0, 4};
+    DrawRasterImgStretched(expected, &graph->RasterView, &corners, 0, nullptr);
+    target = Target(8, 4, kind);
+    EXPECT_EQ(SoftDrawGraphStretched(6, 0, 0, 4, graph, 0), 0);
+    EXPECT_EQ(Pixels(target), Pixels(expected));
+    EXPECT_EQ(Pixel(target, 0, 0), 3u);  // the source's top-right texel, on the left
+    EXPECT_EQ(Pixel(target, 5, 3), 4u);
+
+    RasterImgView* blend = Image(3, 2, 2, 0);
+    BuildBlendImageTable(255, 0);  // every weight 0
+    g_drawState.BlendImageView = blend;
+    target = Target(8, 4, kind, 7);
+    SoftDrawGraph(2, 1, graph, 0);
+    SoftDrawGraphStretched(6, 0, 0, 4, graph, 0);
+    EXPECT_EQ(Pixels(target), std::vector<uint32_t>(32, 7));
+    g_drawState.BlendImageView = nullptr;
+    BuildBlendImageTable(0, 255);
+  }
+}
+
 // The rotated and float quad draws truncate their float coordinates toward zero: the
 // result is that of the integer draw at the truncated place.
 TEST_F(SoftDrawTest, FloatCoordinatesTruncateTowardZero) {
@@ -243,6 +281,7 @@ TEST_F(SoftDrawTest, QuadPlacesTheGraphsCorners) {
     SoftDrawGraphRotated(3.0f, 3.0f, 1.0, 0.0, graph, 0, 0);
     EXPECT_EQ(Pixels(target), std::vector<uint32_t>(36, 7));
     g_drawState.BlendImageView = nullptr;
+    BuildBlendImageTable(0, 255);
   }
 }
 
@@ -256,7 +295,11 @@ TEST_F(SoftDrawTest, NothingToDrawInto) {
   EXPECT_EQ(SoftDrawTriangle(0, 0, 4, 0, 0, 4, 1, 0), 0);
   EXPECT_EQ(SoftDrawGraphQuad(0, 0, 4, 0, 0, 4, 4, 4, graph, 0), 0);
   EXPECT_EQ(SoftDrawGraphRotated(2.0f, 2.0f, 1.0, 0.0, graph, 0, 0), 0);
+  EXPECT_EQ(SoftDrawGraph(0, 0, graph, 0), 0);
+  EXPECT_EQ(SoftDrawGraphStretched(0, 0, 4, 4, graph, 0), 0);
   RasterImgView* target = Target(4, 4, 0, 3);
+  EXPECT_EQ(SoftDrawGraph(0, 0, nullptr, 0), 0);
+  EXPECT_EQ(SoftDrawGraphStretched(0, 0, 4, 4, nullptr, 0), 0);
   EXPECT_EQ(SoftDrawGraphQuad(0, 0, 4, 0, 0, 4, 4, 4, nullptr, 0), 0);
   EXPECT_EQ(SoftDrawGraphRotated(2.0f, 2.0f, 1.0, 0.0, nullptr, 0, 0), 0);
   EXPECT_EQ(Pixels(target), std::vector<uint32_t>(16, 3));
