@@ -1,9 +1,9 @@
-// The software renderer's textured kernels on a 640 x 480 16-bit screen, in megapixels
-// covered per second: the map's cell diamonds (32 x 16, two triangles each) textured
-// from a 32 x 16 tile; 64 x 64 sprites turned by 30 degrees; and a whole 640 x 480
-// picture turned by 30 degrees at scale 1. Blend modes 0, 1 and 2, from plain 565
-// sources, 565 sources with alpha (drawn with transparency, as sprites are) and palette
-// sources.
+// The software renderer's textured kernels on a 640 x 480 screen of 16 or 32 bits, in
+// megapixels covered per second: the map's cell diamonds (32 x 16, two triangles each)
+// textured from a 32 x 16 tile; 64 x 64 sprites turned by 30 degrees; and a whole
+// 640 x 480 picture turned by 30 degrees at scale 1. Blend modes 0, 1 and 2, from plain
+// sources, sources with alpha (drawn with transparency, as sprites are) and palette
+// sources of the screen's depth.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -28,8 +28,8 @@ constexpr float kTurn = 0.52359878f;  // 30 degrees
 
 struct Image {
   RasterImgView view{};
-  Image(int width, int height, int palette, int alpha) {
-    InitRasterImg(&view, width, height, -1, 0, 0, palette, alpha, 0, nullptr);
+  Image(int width, int height, int kind, int palette, int alpha) {
+    InitRasterImg(&view, width, height, -1, 0, kind, palette, alpha, 0, nullptr);
     ClearRasterImgRect(&view, nullptr, 0);
   }
   ~Image() { ReleaseRasterImgView(&view); }
@@ -37,16 +37,18 @@ struct Image {
   Image& operator=(const Image&) = delete;
 };
 
-// Form 0: plain 565; 1: 565 with alpha (a quarter transparent, a quarter translucent);
-// 2: palette. filler: nonzero gives every texel that plain 565 value instead.
+// Form 0: plain; 1: with alpha (a quarter transparent, a quarter translucent);
+// 2: palette. filler: nonzero gives every texel that plain colour value instead.
 void FillSource(Image* image, int form, uint32_t filler) {
   std::mt19937 rng(7);
   RasterImgView& v = image->view;
+  const bool wide = v.Block->Kind == 1;
   const int bytes = RasterImgBytesPerPixel(v.Block);
   if (form == 2) {
+    const int entry = wide ? 4 : 2;
     for (int i = 0; i < 256; ++i) {
-      const auto entry = static_cast<uint16_t>(filler != 0 ? filler : rng());
-      std::memcpy(v.Block->Palette + 2 * i, &entry, 2);
+      const uint32_t value = filler != 0 ? filler : static_cast<uint32_t>(rng());
+      std::memcpy(v.Block->Palette + entry * i, &value, entry);
     }
   }
   for (int y = 0; y < v.Height; ++y) {
@@ -57,9 +59,9 @@ void FillSource(Image* image, int form, uint32_t filler) {
         p[0] = static_cast<uint8_t>(r);
         continue;
       }
-      const auto word = static_cast<uint16_t>(filler != 0 ? filler : r);
-      std::memcpy(p, &word, 2);
-      if (form == 1) p[2] = static_cast<uint8_t>(filler != 0 ? 255 : (r >> 16) % 4 == 0 ? 0 : (r >> 24));
+      const uint32_t word = filler != 0 ? filler : static_cast<uint32_t>(rng());
+      std::memcpy(p, &word, wide ? 4 : 2);
+      if (form == 1) p[wide ? 3 : 2] = static_cast<uint8_t>(filler != 0 ? 255 : (r >> 16) % 4 == 0 ? 0 : (r >> 24));
     }
   }
 }
@@ -76,28 +78,30 @@ std::vector<std::pair<int, int>> SpriteCentres() {
 // Pixels covered by one pass of draw: a source of blue 1 added in mode 2 on a cleared
 // screen adds 1 per covered pixel and pass.
 template <class Draw>
-int64_t PixelsCovered(int sourceWidth, int sourceHeight, Draw draw) {
-  Image screen(kWidth, kHeight, 0, 0);
-  Image ones(sourceWidth, sourceHeight, 0, 0);
+int64_t PixelsCovered(int kind, int sourceWidth, int sourceHeight, Draw draw) {
+  Image screen(kWidth, kHeight, kind, 0, 0);
+  Image ones(sourceWidth, sourceHeight, kind, 0, 0);
   FillSource(&ones, 0, 1);
   SetUpDrawState(2);
   g_drawState.BlendParam = 255;
   draw(&screen.view, &ones.view, 0);
+  const int bytes = kind == 0 ? 2 : 4;
   int64_t total = 0;
   for (int y = 0; y < kHeight; ++y) {
     const uint8_t* row = screen.view.Pixels + screen.view.Block->Pitch * y;
-    for (int x = 0; x < kWidth; ++x) total += row[2 * x] & 31;
+    for (int x = 0; x < kWidth; ++x) total += row[bytes * x] & 31;
   }
   return total;
 }
 
 template <class Draw>
 void Run(benchmark::State& state, int sourceWidth, int sourceHeight, Draw draw) {
-  const int mode = static_cast<int>(state.range(0));
-  const int form = static_cast<int>(state.range(1));
-  const int64_t pixels = PixelsCovered(sourceWidth, sourceHeight, draw);
-  Image screen(kWidth, kHeight, 0, 0);
-  Image source(sourceWidth, sourceHeight, form == 2 ? 1 : 0, form == 1 ? 1 : 0);
+  const int kind = static_cast<int>(state.range(0));
+  const int mode = static_cast<int>(state.range(1));
+  const int form = static_cast<int>(state.range(2));
+  const int64_t pixels = PixelsCovered(kind, sourceWidth, sourceHeight, draw);
+  Image screen(kWidth, kHeight, kind, 0, 0);
+  Image source(sourceWidth, sourceHeight, kind, form == 2 ? 1 : 0, form == 1 ? 1 : 0);
   FillSource(&source, form, 0);
   SetUpDrawState(mode);
   const int trans = form == 1 ? 1 : 0;
@@ -131,11 +135,14 @@ void BM_RotatedScreen(benchmark::State& state) {
   });
 }
 
-// Arguments: blend mode, source form (0 plain, 1 alpha with transparency, 2 palette).
+// Arguments: screen kind (0 16-bit, 1 32-bit), blend mode, source form (0 plain, 1 alpha
+// with transparency, 2 palette).
 void ModesAndForms(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"mode", "form"});
-  for (int mode = 0; mode <= 2; ++mode) {
-    for (int form = 0; form <= 2; ++form) b->Args({mode, form});
+  b->ArgNames({"kind", "mode", "form"});
+  for (int kind = 0; kind <= 1; ++kind) {
+    for (int mode = 0; mode <= 2; ++mode) {
+      for (int form = 0; form <= 2; ++form) b->Args({kind, mode, form});
+    }
   }
   b->Unit(benchmark::kMicrosecond);
 }

@@ -1,7 +1,8 @@
 // The draw state: the one set of current drawing settings that every draw call reads,
 // on the device path and on the software path alike. The software kernels read the
 // blend mode, the blend parameter, the bright colour, the clip rectangle and the blend
-// image from here once per call and never write them.
+// image from here once per call and never write them; the software draw entry points
+// (media/raster/soft_draw.h) read the draw target and the screen settings.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,16 @@ struct DrawState {
   // BlendImageThresholdTable (media/raster/blend_tables.h), rebuilt whenever it is set.
   RasterImgView* BlendImageView;
 
-  // Screen settings: bits per pixel, 0 until graphics start stores them.
+  // Software draw-target image: the software image that the software draw entry points
+  // draw into (the screen image once the software path has started), or null.
+  RasterImgView* SoftDrawTargetImage;
+
+  // Background colour: the channels (0..255) the screen is cleared to; black.
+  int32_t BackgroundRed, BackgroundGreen, BackgroundBlue;
+
+  // Screen settings: width, height and bits per pixel, 0 until graphics start stores
+  // them (taking 640 x 480 x 16 for what is not set).
+  int32_t ScreenWidth, ScreenHeight;
   int32_t ScreenColorDepth;
 };
 

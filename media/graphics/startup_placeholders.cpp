@@ -15,8 +15,6 @@
 namespace {
 int g_graphicsStarted = 0;
 GraphicsRestoreCallback g_restoreCallback = nullptr;
-int g_wantedWidth = 0;
-int g_wantedHeight = 0;
 int g_pixelDoubling = 0;
 int g_doubledSetting = 0;
 int g_deviceAllowed = 1;
@@ -24,7 +22,6 @@ int g_drawTarget = -2;
 int g_vblankWait = 1;
 int g_textLogReady = 0;
 int g_meshesReady = 0;
-int g_screenDepth = 0;
 int g_screenRefresh = 0;
 }  // namespace
 
@@ -57,23 +54,23 @@ int SetDoubled320x240Mode(int flag) {
 }
 
 int QueryScreenSizeDefaulted(int* width, int* height) {
-  if (width != nullptr) *width = g_wantedWidth != 0 ? g_wantedWidth : 640;
-  if (height != nullptr) *height = g_wantedHeight != 0 ? g_wantedHeight : 480;
+  if (width != nullptr) *width = g_drawState.ScreenWidth != 0 ? g_drawState.ScreenWidth : 640;
+  if (height != nullptr) *height = g_drawState.ScreenHeight != 0 ? g_drawState.ScreenHeight : 480;
   return 0;
 }
 
 int QueryScreenState(int* width, int* height, int* depth) {
   const bool reduced = g_pixelDoubling || g_doubledSetting ||
-                       (g_wantedWidth == 320 && g_wantedHeight == 240);
-  if (width != nullptr) *width = reduced ? 320 : g_wantedWidth;
-  if (height != nullptr) *height = reduced ? 240 : g_wantedHeight;
+                       (g_drawState.ScreenWidth == 320 && g_drawState.ScreenHeight == 240);
+  if (width != nullptr) *width = reduced ? 320 : g_drawState.ScreenWidth;
+  if (height != nullptr) *height = reduced ? 240 : g_drawState.ScreenHeight;
   if (depth != nullptr) *depth = g_drawState.ScreenColorDepth;
   return 0;
 }
 
 int SetWantedScreenSize(int width, int height) {
-  g_wantedWidth = width;
-  g_wantedHeight = height;
+  g_drawState.ScreenWidth = width;
+  g_drawState.ScreenHeight = height;
   return 0;
 }
 
@@ -122,9 +119,9 @@ int RestoreDesktopDisplayMode() {
 }
 
 int ChangeScreenMode(int width, int height, int depth, int windowSwitch, int refresh) {
-  int w = width == -1 ? g_wantedWidth : width;
-  int h = height == -1 ? g_wantedHeight : height;
-  const int d = depth == -1 ? g_screenDepth : depth;
+  int w = width == -1 ? g_drawState.ScreenWidth : width;
+  int h = height == -1 ? g_drawState.ScreenHeight : height;
+  const int d = depth == -1 ? g_drawState.ScreenColorDepth : depth;
   const int r = refresh == -1 ? g_screenRefresh : refresh;
   if (!QueryWindowMode()) {
     g_pixelDoubling = (w == 320 && h == 240) ? 1 : 0;
@@ -139,7 +136,8 @@ int ChangeScreenMode(int width, int height, int depth, int windowSwitch, int ref
     }
     g_pixelDoubling = 0;
   }
-  if (w == g_wantedWidth && h == g_wantedHeight && d == g_screenDepth && r == g_screenRefresh && windowSwitch == 0) {
+  if (w == g_drawState.ScreenWidth && h == g_drawState.ScreenHeight && d == g_drawState.ScreenColorDepth &&
+      r == g_screenRefresh && windowSwitch == 0) {
     return 0;
   }
   WriteLog("画面モード変更処理を開始します\n");
@@ -150,9 +148,9 @@ int ChangeScreenMode(int width, int height, int depth, int windowSwitch, int ref
   }
   const int target = g_drawTarget;
   if (g_graphicsStarted) EndGraphics();
-  g_wantedWidth = w;
-  g_wantedHeight = h;
-  g_screenDepth = d;
+  g_drawState.ScreenWidth = w;
+  g_drawState.ScreenHeight = h;
+  g_drawState.ScreenColorDepth = d;
   g_screenRefresh = r;
   InitGraphicsSystem();
   // The display follows the mode: full screen shows the screen size as a display mode,

@@ -39,8 +39,7 @@ struct LineRecord {
 // Rasterises the triangle of three vertices. With src null the triangle is filled with
 // colour, lit by the bright colour (each channel * bright / 255, truncated); otherwise it
 // is mapped affinely from src (which must be of the destination's kind, at most 8191
-// texels wide and high; only 16-bit sources have textured loops so far, a 32-bit one
-// draws nothing), honouring the transparent key or alpha when transFlag is
+// texels wide and high), honouring the transparent key or alpha when transFlag is
 // nonzero and weighting by blendImage when given (a valid view at least as large as the
 // source and at most 8191 wide and high, else nothing is drawn). Texels outside the
 // source leave their pixels alone; the source is not repeated. Coverage: from the top

@@ -16,8 +16,8 @@ TexturedSpanFn ChooseTexturedSpan(int kind, TexelForm form, int32_t mode, int pa
   if ((mode == 1 || mode == 2) && param == 0) return nullptr;
   if (mode == 3 && param == 0 && form != TexelForm::Palette) return nullptr;
   if (mode == 1 && param == 255) modeIndex = 0;
-  // 16-bit destinations; 32-bit sources have no loops yet and draw nothing.
   if (kind == 0) return TexturedSpan565(form, modeIndex, blendImage, bright, transparency);
+  if (kind == 1) return TexturedSpan8888(form, modeIndex, blendImage, bright, transparency);
   return nullptr;
 }
 

@@ -63,9 +63,10 @@ inline int TexturedModeIndex(int32_t mode) {
 TexturedSpanFn ChooseTexturedSpan(int kind, TexelForm form, int32_t mode, int param, bool blendImage, bool bright,
                                   bool transparency);
 
-// The spans of 16-bit 565 destinations, indexed by form, mode index, blend image given,
-// bright colour not white and transparency on.
+// The spans of 16-bit 565 destinations and of 32-bit destinations, indexed by form, mode
+// index, blend image given, bright colour not white and transparency on.
 TexturedSpanFn TexturedSpan565(TexelForm form, int modeIndex, bool blendImage, bool bright, bool transparency);
+TexturedSpanFn TexturedSpan8888(TexelForm form, int modeIndex, bool blendImage, bool bright, bool transparency);
 
 // A textured draw made ready: its inputs, its span loop and the destination's bytes per
 // pixel.

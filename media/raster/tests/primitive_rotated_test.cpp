@@ -1,5 +1,6 @@
-// Rotated image kernel: the set-up's box and steps and whole pictures at angles 0, plus
-// and minus a quarter turn and a half turn and at power-of-two scales (exact); at other
+// Rotated image kernel: the set-up's box and steps and whole pictures of both depths at
+// angles 0, plus and minus a quarter turn and a half turn and at power-of-two scales
+// (exact); at other
 // angles and scales, every drawn pixel shows the texel that its exact inverse position
 // falls in, and every pixel whose position lies inside the source is drawn; the
 // mirrored path; far centres and tall sources.
@@ -22,8 +23,8 @@ constexpr int32_t kOne = 262144;
 class RotatedTest : public PrimitiveTest {
  protected:
   // A source whose every texel is its own number: y * width + x + 1.
-  RasterImgView* Numbered(int width, int height) {
-    RasterImgView* src = Image(width, height, 0);
+  RasterImgView* Numbered(int width, int height, int kind = 0) {
+    RasterImgView* src = Image(width, height, kind);
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) SetPixel(src, x, y, static_cast<uint32_t>(y * width + x + 1));
     }
@@ -112,27 +113,29 @@ TEST_F(RotatedTest, ExactPictures) {
   };
   for (const Case& c : cases) {
     for (const auto& size : {std::pair<int, int>{6, 4}, std::pair<int, int>{5, 7}}) {
-      SCOPED_TRACE(testing::Message() << c.name << " " << size.first << "x" << size.second);
-      const int w = size.first, h = size.second;
-      RasterImgView* src = Numbered(w, h);
-      RasterImgView* dest = Image(31, 29, 0, 0xFFFF);
-      const int cx = 14, cy = 13;
-      DrawRasterImgRotated(dest, src, cx, cy, c.angle, c.scale, 0, 0, nullptr);
-      int drawn = 0;
-      for (int y = 0; y < dest->Height; ++y) {
-        for (int x = 0; x < dest->Width; ++x) {
-          int u2, v2;
-          c.map(x - cx, y - cy, &u2, &v2);
-          // floor(u2 / 2) + (w >> 1), in texels.
-          const int tx = (u2 >= 0 ? u2 / 2 : -((1 - u2) / 2)) + (w >> 1);
-          const int ty = (v2 >= 0 ? v2 / 2 : -((1 - v2) / 2)) + (h >> 1);
-          const bool inside = tx >= 0 && tx < w && ty >= 0 && ty < h;
-          const uint32_t expected = inside ? Number(w, tx, ty) : 0xFFFF;
-          drawn += inside ? 1 : 0;
-          ASSERT_EQ(Pixel(dest, x, y), expected) << x << "," << y;
+      for (int kind : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << size.first << "x" << size.second << " kind " << kind);
+        const int w = size.first, h = size.second;
+        RasterImgView* src = Numbered(w, h, kind);
+        RasterImgView* dest = Image(31, 29, kind, 0xFFFF);
+        const int cx = 14, cy = 13;
+        DrawRasterImgRotated(dest, src, cx, cy, c.angle, c.scale, 0, 0, nullptr);
+        int drawn = 0;
+        for (int y = 0; y < dest->Height; ++y) {
+          for (int x = 0; x < dest->Width; ++x) {
+            int u2, v2;
+            c.map(x - cx, y - cy, &u2, &v2);
+            // floor(u2 / 2) + (w >> 1), in texels.
+            const int tx = (u2 >= 0 ? u2 / 2 : -((1 - u2) / 2)) + (w >> 1);
+            const int ty = (v2 >= 0 ? v2 / 2 : -((1 - v2) / 2)) + (h >> 1);
+            const bool inside = tx >= 0 && tx < w && ty >= 0 && ty < h;
+            const uint32_t expected = inside ? Number(w, tx, ty) : 0xFFFF;
+            drawn += inside ? 1 : 0;
+            ASSERT_EQ(Pixel(dest, x, y), expected) << x << "," << y;
+          }
         }
+        EXPECT_EQ(drawn, static_cast<int>(std::lround(w * h * c.scale * c.scale)));
       }
-      EXPECT_EQ(drawn, static_cast<int>(std::lround(w * h * c.scale * c.scale)));
     }
   }
 }

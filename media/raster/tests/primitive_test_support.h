@@ -27,6 +27,8 @@ class PrimitiveTest : public ::testing::Test {
     liveAtStart_ = GetTrackedLiveCount();
     SetBlend(0, 255);
     g_drawState.BrightColor = 0x00FFFFFFu;
+    // Every blend-image byte weighs 255 until a test sets the border otherwise.
+    BuildBlendImageTable(0, 255);
     // Wider than any test image: the kernels cut it to the destination.
     SetClip(0, 0, 1 << 20, 1 << 20);
   }

@@ -1,6 +1,6 @@
 // The textured triangle and rotated image kernels against the per-channel reference
 // (tests/support/textured_oracle.h): random small images of odd sizes with a fixed
-// seed, every source form, blend mode (and some without loops), a set of parameters and
+// seed, 16-bit and 32-bit, every source form, blend mode (and some without loops), a set of parameters and
 // bright colours, with and without blend image and transparency; the destination
 // block's whole pixel plane is compared byte for byte, so a write outside the clip or
 // the view shows too.
@@ -37,25 +37,31 @@ class TexturedOracleTest : public PrimitiveTest {
   }
   void RandomPlane(const RasterImgView* v) { RandomBytes(v->Block->Pixels, v->Block->Pitch * v->Block->Height); }
 
-  // A source view inside a larger block, its texels drawn from telling values: the key,
-  // black, white and random ones; alphas 0, 1, 128, 254, 255 and random.
-  RasterImgView* Source(Form form, int width, int height) {
+  // A source view of the kind inside a larger block, its texels drawn from telling
+  // values: the key, black, white and random ones, and on 32 bits the key with another
+  // byte 3; alphas 0, 1, 128, 254, 255 and random.
+  RasterImgView* Source(int kind, Form form, int width, int height) {
     RasterImgView* parent =
-        Image(width + 3, height + 2, 0, 0, form == Form::Palette ? 1 : 0, form == Form::Alpha ? 1 : 0);
+        Image(width + 3, height + 2, kind, 0, form == Form::Palette ? 1 : 0, form == Form::Alpha ? 1 : 0);
     RandomPlane(parent);
     RasterImgBlock* block = parent->Block;
+    const bool wide = kind == 1;
     uint32_t key;
     switch (form) {
       case Form::Palette: key = Pick({3, 3, 0, 300}); break;  // 300 matches no index
-      case Form::Direct: key = Pick({0xF81Fu, 0xF81Fu, 0, 0x1F81Fu}); break;  // 0x1F81F matches no word
+      case Form::Direct:
+        // 0x1F81F matches no 565 word.
+        key = wide ? Pick({0x00FF00FFu, 0x7F00FF00u, 0, Random()}) : Pick({0xF81Fu, 0xF81Fu, 0, 0x1F81Fu});
+        break;
       default: key = Random(); break;
     }
     block->TransparentKey = key;
     if (form == Form::Palette) {
-      RandomBytes(block->Palette, 512);
+      const int entry = wide ? 4 : 2;
+      RandomBytes(block->Palette, 256 * entry);
       // An entry whose colour equals the key's index's colour, and one equal to the key.
-      std::memcpy(block->Palette + 2 * 9, block->Palette + 2 * 3, 2);
-      pixel::Store16(block->Palette + 2 * 4, 3);
+      std::memcpy(block->Palette + entry * 9, block->Palette + entry * 3, entry);
+      pixel::StoreRaw(block->Palette + entry * 4, entry, 3);
     }
     RasterImgView* view = Derived(parent, 2, 1, width, height);
     for (int y = 0; y < height; ++y) {
@@ -63,16 +69,20 @@ class TexturedOracleTest : public PrimitiveTest {
         uint8_t* p = At(view, x, y);
         if (form == Form::Palette) {
           p[0] = static_cast<uint8_t>(Pick({3, 4, 9, 0, 255, Random() & 0xFF}));
-          continue;
+        } else if (wide) {
+          pixel::Store32(p, Pick({key, key ^ 0x01000000u, 0, 0xFFFFFFFFu, 0x00FFFFFFu, Random(), Random()}));
+          if (form == Form::Alpha) p[3] = static_cast<uint8_t>(Pick({0, 1, 128, 254, 255, Random() & 0xFF}));
+        } else {
+          pixel::Store16(p, Pick({key & 0xFFFF, 0, 0xFFFF, Random() & 0xFFFF, Random() & 0xFFFF}));
+          if (form == Form::Alpha) p[2] = static_cast<uint8_t>(Pick({0, 1, 128, 254, 255, Random() & 0xFF}));
         }
-        pixel::Store16(p, Pick({key & 0xFFFF, 0, 0xFFFF, Random() & 0xFFFF, Random() & 0xFFFF}));
-        if (form == Form::Alpha) p[2] = static_cast<uint8_t>(Pick({0, 1, 128, 254, 255, Random() & 0xFF}));
       }
     }
     return view;
   }
 
   struct Case {
+    int kind;
     Form form;
     int32_t mode, param;
     uint32_t bright;
@@ -82,8 +92,9 @@ class TexturedOracleTest : public PrimitiveTest {
   static std::string Describe(const char* kernel, const Case& c, int rep) {
     static const char* const kForms[] = {"direct", "alpha", "palette"};
     char text[160];
-    std::snprintf(text, sizeof text, "%s %s mode %d param %d bright %08X blend %d trans %d rep %d", kernel,
-                  kForms[static_cast<int>(c.form)], c.mode, c.param, c.bright, c.blend ? 1 : 0, c.trans, rep);
+    std::snprintf(text, sizeof text, "%s %d-bit %s mode %d param %d bright %08X blend %d trans %d rep %d", kernel,
+                  c.kind == 0 ? 16 : 32, kForms[static_cast<int>(c.form)], c.mode, c.param, c.bright,
+                  c.blend ? 1 : 0, c.trans, rep);
     return text;
   }
 };
@@ -93,13 +104,22 @@ constexpr int32_t kParams[] = {0, 1, 128, 254, 255};
 // White (with a top byte that must not matter), white but for one blue step, a colour.
 constexpr uint32_t kBrights[] = {0xA5FFFFFFu, 0x00FFFFFEu, 0x00804020u};
 
+struct KindAndForm {
+  int kind;
+  Form form;
+};
+constexpr KindAndForm kSources[] = {{0, Form::Direct}, {0, Form::Alpha}, {0, Form::Palette},
+                                    {1, Form::Direct}, {1, Form::Alpha}, {1, Form::Palette}};
+
 TEST_F(TexturedOracleTest, EveryCombinationMatchesTheReference) {
   constexpr int kDestW = 23, kDestH = 19;
   int failures = 0;
   int drawn = 0;
-  for (Form form : {Form::Direct, Form::Alpha, Form::Palette}) {
-    RasterImgView* sources[2] = {Source(form, 13, 11), Source(form, 7, 5)};
-    RasterImgView* destParent = Image(kDestW + 5, kDestH + 4, 0);
+  for (const KindAndForm& source : kSources) {
+    const int kind = source.kind;
+    const Form form = source.form;
+    RasterImgView* sources[2] = {Source(kind, form, 13, 11), Source(kind, form, 7, 5)};
+    RasterImgView* destParent = Image(kDestW + 5, kDestH + 4, kind);
     RasterImgView* dest = Derived(destParent, 3, 2, kDestW, kDestH);
     RasterImgView* blends[2] = {Image(13 + 2, 11, 2), Image(7, 5 + 3, 2)};
     for (RasterImgView* b : blends) RandomPlane(b);
@@ -109,7 +129,7 @@ TEST_F(TexturedOracleTest, EveryCombinationMatchesTheReference) {
         for (uint32_t bright : kBrights) {
           for (int blend = 0; blend <= 1; ++blend) {
             for (int trans = 0; trans <= 1; ++trans) {
-              const Case c{form, mode, param, bright, blend != 0, trans};
+              const Case c{kind, form, mode, param, bright, blend != 0, trans};
               for (int rep = 0; rep < 2; ++rep) {
                 const int which = Uniform(0, 1);
                 const RasterImgView* src = sources[which];
@@ -165,7 +185,7 @@ TEST_F(TexturedOracleTest, EveryCombinationMatchesTheReference) {
     }
   }
   EXPECT_EQ(failures, 0);
-  EXPECT_GT(drawn, 1000);  // the cases draw, not only refuse
+  EXPECT_GT(drawn, 2000);  // the cases draw, not only refuse
 }
 
 }  // namespace

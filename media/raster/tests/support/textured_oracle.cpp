@@ -34,6 +34,35 @@ uint32_t Join(const Channels& ch) {
 // The bright colour's byte for channel i (red, green, blue).
 int64_t BrightByte(uint32_t bright, int i) { return (bright >> (16 - 8 * i)) & 0xFF; }
 
+// The weights of a drawn texel: t with a blend image, a in the alpha form; their product
+// and count.
+struct Weights {
+  bool alphaForm;
+  int64_t weight;
+  int factors;
+};
+
+// The transparency test of a texel and its weights; false when it is skipped. Alpha 0
+// with transparency is skipped when skipsAlphaZero (which depends on the mode).
+bool TexelWeights(const PixelCase& c, bool skipsAlphaZero, Weights* w) {
+  w->alphaForm = false;
+  if (c.form == Form::Alpha) {
+    if (c.transparency) {
+      if (c.alpha == 0 && skipsAlphaZero) return false;
+      w->alphaForm = c.alpha != 255;
+    } else {
+      w->alphaForm = true;
+    }
+  } else if (c.transparency && c.raw == c.key) {
+    return false;
+  }
+  w->weight = 1;
+  w->factors = 0;
+  if (c.blendImage) w->weight *= c.t, ++w->factors;
+  if (w->alphaForm) w->weight *= c.alpha, ++w->factors;
+  return true;
+}
+
 }  // namespace
 
 bool ModeDraws(Form form, int32_t mode, int32_t param) {
@@ -73,18 +102,13 @@ bool Pixel565(const PixelCase& c, uint32_t* result) {
   const int64_t p = c.param;
   if (mode == 1 && p == 255) mode = 0;
 
-  // Transparency, and whether the alpha weighs the texel.
-  bool alphaForm = false;
-  if (c.form == Form::Alpha) {
-    if (c.transparency) {
-      if (c.alpha == 0 && mode != 4 && mode != 11) return false;
-      alphaForm = c.alpha != 255;
-    } else {
-      alphaForm = true;
-    }
-  } else if (c.transparency && c.raw == c.key) {
-    return false;
-  }
+  // With transparency, alpha 0 is skipped but in modes 4 and 11.
+  Weights w;
+  if (!TexelWeights(c, mode != 4 && mode != 11, &w)) return false;
+  const bool alphaForm = w.alphaForm;
+  const int64_t weight = w.weight;
+  const int factors = w.factors;
+  const int64_t scale = int64_t{1} << (8 * factors);
 
   const bool lit = (c.bright & 0xFFFFFFu) != 0xFFFFFFu;
   const Channels s = Split(c.colour);
@@ -93,12 +117,6 @@ bool Pixel565(const PixelCase& c, uint32_t* result) {
   if (lit) {
     for (int i = 0; i < 3; ++i) sLit.c[i] = Div255(BrightByte(c.bright, i), s.c[i]);
   }
-  // The weights: t with a blend image, a in the alpha form; their product and count.
-  int64_t weight = 1;
-  int factors = 0;
-  if (c.blendImage) weight *= c.t, ++factors;
-  if (alphaForm) weight *= c.alpha, ++factors;
-  const int64_t scale = int64_t{1} << (8 * factors);
 
   Channels out{};
   switch (mode) {
@@ -147,6 +165,111 @@ bool Pixel565(const PixelCase& c, uint32_t* result) {
   return true;
 }
 
+namespace {
+
+// Bytes blue, green, red of a 32-bit pixel, and its byte 3.
+struct Bytes {
+  int64_t c[3];  // blue, green, red
+  int64_t top;
+};
+Bytes SplitBytes(uint32_t w) {
+  return {{int64_t(w) & 0xFF, int64_t(w >> 8) & 0xFF, int64_t(w >> 16) & 0xFF}, int64_t(w >> 24)};
+}
+uint32_t JoinBytes(const Bytes& b) {
+  return uint32_t(b.c[0]) | uint32_t(b.c[1]) << 8 | uint32_t(b.c[2]) << 16 | uint32_t(b.top) << 24;
+}
+// The bright colour's byte for channel i (blue, green, red).
+int64_t BrightByte32(uint32_t bright, int i) { return (bright >> (8 * i)) & 0xFF; }
+
+}  // namespace
+
+uint32_t AddSaturate32ByChannel(uint32_t d, uint32_t x) {
+  const Bytes a = SplitBytes(d), b = SplitBytes(x);
+  Bytes out{};
+  const int64_t blueSum = a.c[0] + b.c[0];
+  bool below = blueSum > 255;  // the overflow of the channel below
+  out.c[0] = std::min<int64_t>(blueSum, 255);
+  for (int i = 1; i < 3; ++i) {
+    const int64_t high = (a.c[i] >> 1) + (b.c[i] >> 1);
+    const bool over = high > 127;
+    out.c[i] = over ? 255 : high * 2 + (((a.c[i] | b.c[i]) & 1) | (below ? 1 : 0));
+    below = over;
+  }
+  out.top = below ? 1 : 0;  // red's overflow
+  return JoinBytes(out);
+}
+
+uint32_t SubSaturate32ByChannel(uint32_t d, uint32_t x) {
+  const Bytes a = SplitBytes(d), b = SplitBytes(x);
+  Bytes out{};
+  const int64_t blueDiff = a.c[0] - b.c[0];
+  bool below = blueDiff < 0;  // the channel below went negative
+  out.c[0] = std::max<int64_t>(blueDiff, 0);
+  for (int i = 1; i < 3; ++i) {
+    const int64_t diff = (a.c[i] >> 1) - (b.c[i] >> 1);
+    out.c[i] = diff < 0 ? 0 : diff * 2 + (below ? 0 : 1);
+    below = diff < 0;
+  }
+  out.top = 0;
+  return JoinBytes(out);
+}
+
+bool Pixel8888(const PixelCase& c, uint32_t* result) {
+  int32_t mode = c.mode;
+  const int64_t p = c.param;
+  if (mode == 1 && p == 255) mode = 0;
+
+  // With transparency, alpha 0 is skipped in modes 0 to 3 only.
+  Weights w;
+  if (!TexelWeights(c, mode <= 3, &w)) return false;
+  const int64_t weight = w.weight;
+  const int factors = w.factors;
+  const int64_t scale = int64_t{1} << (8 * factors);
+
+  const bool lit = (c.bright & 0xFFFFFFu) != 0xFFFFFFu;
+  const Bytes s = SplitBytes(c.colour);
+  const Bytes d = SplitBytes(c.dest);
+  Bytes sLit = s;
+  if (lit) {
+    for (int i = 0; i < 3; ++i) sLit.c[i] = Div255(BrightByte32(c.bright, i), s.c[i]);
+  }
+
+  Bytes out = d;  // byte 3 kept unless a mode says otherwise
+  switch (mode) {
+    case 0:
+      if (factors == 0) {
+        if (!lit) {
+          *result = c.colour;  // the whole texel or entry, byte 3 included
+          return true;
+        }
+        for (int i = 0; i < 3; ++i) out.c[i] = sLit.c[i];
+        break;
+      }
+      for (int i = 0; i < 3; ++i) out.c[i] = d.c[i] + FloorDiv((sLit.c[i] - d.c[i]) * weight, scale);
+      break;
+    case 2:
+    case 3: {
+      Bytes x{};
+      for (int i = 0; i < 3; ++i) x.c[i] = factors == 0 ? Div255(p, sLit.c[i]) : sLit.c[i] * weight * p / (scale * 256);
+      *result = mode == 2 ? AddSaturate32ByChannel(c.dest, JoinBytes(x)) : SubSaturate32ByChannel(c.dest, JoinBytes(x));
+      return true;
+    }
+    case 4:
+      for (int i = 0; i < 3; ++i) out.c[i] = d.c[i] * sLit.c[i] * weight / (256 * scale);
+      break;
+    default:  // 1, 10, 11: toward a target by the parameter
+      for (int i = 0; i < 3; ++i) {
+        int64_t target = sLit.c[i];
+        if (mode == 10) target = lit ? Div255(BrightByte32(c.bright, i), 255 - s.c[i]) : 255 - s.c[i];
+        if (mode == 11) target = sLit.c[i] * d.c[i] / 256;
+        out.c[i] = d.c[i] + FloorDiv((target - d.c[i]) * p * weight, scale * 256);
+      }
+      break;
+  }
+  *result = JoinBytes(out);
+  return true;
+}
+
 std::vector<uint8_t> Snapshot(const RasterImgView& view) {
   const RasterImgBlock* b = view.Block;
   return std::vector<uint8_t>(b->Pixels, b->Pixels + b->Pitch * b->Height);
@@ -160,6 +283,7 @@ Form FormOf(const RasterImgBlock* block) {
 }
 
 uint32_t Load16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+uint32_t Load32(const uint8_t* p) { return Load16(p) | Load16(p + 2) << 16; }
 
 // One destination pixel (x, y of the view) for source position (u, v).
 void DrawAt(std::vector<uint8_t>& plane, const RasterImgView& dest, const RasterImgView& src,
@@ -172,33 +296,34 @@ void DrawAt(std::vector<uint8_t>& plane, const RasterImgView& dest, const Raster
   c.form = FormOf(sb);
   c.transparency = transFlag != 0;
   c.key = sb->TransparentKey;
+  const bool wide = sb->Kind == 1;
   const uint8_t* texel = src.Pixels + sb->Pitch * ty;
   switch (c.form) {
     case Form::Palette:
       c.raw = texel[tx];
-      c.colour = Load16(sb->Palette + 2 * c.raw);
+      c.colour = wide ? Load32(sb->Palette + 4 * c.raw) : Load16(sb->Palette + 2 * c.raw);
       break;
     case Form::Direct:
-      c.raw = c.colour = Load16(texel + 2 * tx);
+      c.raw = c.colour = wide ? Load32(texel + 4 * tx) : Load16(texel + 2 * tx);
       break;
     case Form::Alpha:
-      c.raw = c.colour = Load16(texel + 4 * tx);
-      c.alpha = texel[4 * tx + 2];
+      c.raw = c.colour = wide ? Load32(texel + 4 * tx) : Load16(texel + 4 * tx);
+      c.alpha = texel[4 * tx + (wide ? 3 : 2)];
       break;
   }
   if (blend != nullptr) {
     c.blendImage = true;
     c.t = BlendImageThresholdTable[blend->Pixels[blend->Block->Pitch * ty + tx]];
   }
-  const size_t offset = size_t(dest.Pixels - dest.Block->Pixels) + size_t(dest.Block->Pitch * y) + size_t(2 * x);
-  c.dest = Load16(&plane[offset]);
+  const size_t bytes = wide ? 4 : 2;
+  const size_t offset = size_t(dest.Pixels - dest.Block->Pixels) + size_t(dest.Block->Pitch * y) + size_t(bytes * x);
+  c.dest = wide ? Load32(&plane[offset]) : Load16(&plane[offset]);
   c.mode = settings.mode;
   c.param = settings.param;
   c.bright = settings.bright;
   uint32_t out;
-  if (Pixel565(c, &out)) {
-    plane[offset] = uint8_t(out);
-    plane[offset + 1] = uint8_t(out >> 8);
+  if (wide ? Pixel8888(c, &out) : Pixel565(c, &out)) {
+    for (size_t i = 0; i < bytes; ++i) plane[offset + i] = uint8_t(out >> (8 * i));
   }
 }
 

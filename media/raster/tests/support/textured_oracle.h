@@ -36,8 +36,9 @@ struct PixelCase {
   Form form = Form::Direct;
   bool transparency = false;
   uint32_t key = 0;
-  uint32_t raw = 0;     // the texel as stored: a 565 word, or a palette index
-  uint32_t colour = 0;  // its 565 colour: the word itself, or the palette entry
+  uint32_t raw = 0;     // the texel as stored: a 565 word or 32-bit word, or a palette index
+  uint32_t colour = 0;  // its colour: the word itself (a 32-bit alpha texel's byte 3 is its
+                        // alpha), or the palette entry
   uint32_t alpha = 255;
   bool blendImage = false;
   uint32_t t = 0;  // the blend image's weight at the texel
@@ -54,15 +55,23 @@ bool ModeDraws(Form form, int32_t mode, int32_t param);
 // must draw (ModeDraws).
 bool Pixel565(const PixelCase& c, uint32_t* result);
 
-// The saturating add and subtract of two 565 words, from their channel rules.
+// The new 32-bit destination pixel, or false when the pixel is left as it was. The mode
+// must draw (ModeDraws).
+bool Pixel8888(const PixelCase& c, uint32_t* result);
+
+// The saturating add and subtract of two 565 words and of two 32-bit pixels (byte 3 of
+// the contribution x zero), from their channel rules.
 uint32_t AddSaturate565ByChannel(uint32_t d, uint32_t x);
 uint32_t SubSaturate565ByChannel(uint32_t d, uint32_t x);
+uint32_t AddSaturate32ByChannel(uint32_t d, uint32_t x);
+uint32_t SubSaturate32ByChannel(uint32_t d, uint32_t x);
 
 // The destination block's whole pixel plane.
 std::vector<uint8_t> Snapshot(const RasterImgView& view);
 
 // A textured triangle (vertices in range, not collinear) drawn into plane, which holds
-// the destination block's pixels. The source is 16-bit; blend may be null.
+// the destination block's pixels. The source is of the destination's kind, 16-bit or
+// 32-bit; blend may be null.
 void DrawTriangle(std::vector<uint8_t>& plane, const RasterImgView& dest, const RasterImgView& src,
                   const TriangleVertex vertices[3], int transFlag, const RasterImgView* blend,
                   const Settings& settings);
