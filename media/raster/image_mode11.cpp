@@ -8,21 +8,7 @@
 #include "media/raster/image_walkers.h"
 
 namespace imgk {
-namespace {
 
-struct Mode11 {
-  template <Path P, int Bits, Src S>
-  static void Body(const Frame& f) {
-    // At p = 0 every weight is 0 and every pixel would be written with its own value.
-    if (f.param == 0) return;
-    ChooseLoop<P>(f, [&]<bool Blend, bool White, bool Key>() {
-      Walk<P, Bits, S, Blend, Key>(f, TowardOp<Bits, Blend, White, Toward::Product>(f));
-    });
-  }
-};
-
-}  // namespace
-
-constinit const ModeBodies kImageMode11Bodies = MakeBodies<Mode11>();
+constinit const ModeBodies kImageMode11Bodies = MakeBodies<TowardMode<Toward::Product>>();
 
 }  // namespace imgk

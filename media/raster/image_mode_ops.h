@@ -8,7 +8,7 @@
 //   general path 16-bit pixels go in pairs.
 // - TowardOp: each channel moved from the destination toward a target by a weight made
 //   of the parameter, the blend image's threshold and the source alpha (modes 1, 10 and
-//   11).
+//   11), and TowardMode, the body of a mode made of it alone.
 #pragma once
 
 #include <cstdint>
@@ -240,6 +240,20 @@ struct TowardOp {
     } else {
       return Move<Form::Of65536>(d, o.s, o.n);
     }
+  }
+};
+
+// The body of a mode that moves each channel toward its target and nothing else (modes
+// 10 and 11). At p = 0 every weight is 0 and each pixel would be written with its own
+// value, so such a draw does nothing.
+template <Toward To>
+struct TowardMode {
+  template <Path P, int Bits, Src S>
+  static void Body(const Frame& f) {
+    if (f.param == 0) return;
+    ChooseLoop<P>(f, [&]<bool Blend, bool White, bool Key>() {
+      Walk<P, Bits, S, Blend, Key>(f, TowardOp<Bits, Blend, White, To>(f));
+    });
   }
 };
 

@@ -21,6 +21,13 @@ using oracle::PixelCase;
 // A key no pixel of these rows equals.
 constexpr uint32_t kNoKey = 0xDEADBEEFu;
 
+struct Worked {
+  const char* what;
+  PixelCase c;
+  uint32_t expected;
+  bool palette = false;  // drawn from a palette source whose entry is the colour
+};
+
 class ImageKernelWorkedTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { BuildBlendTables(); }
@@ -93,6 +100,16 @@ class ImageKernelWorkedTest : public ::testing::Test {
     return pixel::LoadRaw(dst->Pixels, bits / 8);
   }
 
+  // Each row against the reference, and drawn by the kernels.
+  template <size_t N>
+  void CheckRows(const Worked (&rows)[N]) {
+    for (const Worked& row : rows) {
+      SCOPED_TRACE(row.what);
+      EXPECT_EQ(oracle::Pixel(row.c), row.expected) << "reference";
+      EXPECT_EQ(Draw(row.c, row.palette), row.expected) << "kernel";
+    }
+  }
+
   // Draws a row of 16-bit pixels in a mode at the given parameter, white, no blend image.
   std::vector<uint32_t> DrawRow16(const std::vector<uint32_t>& source, const std::vector<uint32_t>& dest, int mode,
                                   int param, bool stretchedWider, int flag = 0, uint32_t key = 0x1) {
@@ -121,13 +138,6 @@ class ImageKernelWorkedTest : public ::testing::Test {
   std::mt19937 rng_{7};
   oracle::ImageStore store_;
   DrawState saved_{};
-};
-
-struct Worked {
-  const char* what;
-  PixelCase c;
-  uint32_t expected;
-  bool palette = false;  // drawn from a palette source whose entry is the colour
 };
 
 PixelCase Case(int mode, int param, int bits, Outcome path, uint32_t colour, uint32_t dst) {
@@ -210,11 +220,7 @@ TEST_F(ImageKernelWorkedTest, PixelValuesOfTheModes) {
       {"bright 255,255,254 at p 255: merging, blue 254", WithBright(Case(2, 255, 32, G, 0x000000FF, 0), 0x00FFFFFE),
        0x000000FE},
   };
-  for (const Worked& row : rows) {
-    SCOPED_TRACE(row.what);
-    EXPECT_EQ(oracle::Pixel(row.c), row.expected) << "reference";
-    EXPECT_EQ(Draw(row.c), row.expected) << "kernel";
-  }
+  CheckRows(rows);
 }
 
 constexpr uint32_t Rgb565(uint32_t r, uint32_t g, uint32_t b) { return r << 11 | g << 5 | b; }
@@ -292,11 +298,7 @@ TEST_F(ImageKernelWorkedTest, PixelValuesOfSubtractMultiplyInvertAndTranslucentM
       {"not white, stretched: green 0",
        WithBright(WithAlpha(Case(11, 255, 16, S, 0x0020, 0x07E0), 255, true), 0x00FFFFFE), 0x0000},
   };
-  for (const Worked& row : rows) {
-    SCOPED_TRACE(row.what);
-    EXPECT_EQ(oracle::Pixel(row.c), row.expected) << "reference";
-    EXPECT_EQ(Draw(row.c, row.palette), row.expected) << "kernel";
-  }
+  CheckRows(rows);
 }
 
 // The kernels compute the blend tables' entries with a few integer operations; over
