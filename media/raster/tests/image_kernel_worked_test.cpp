@@ -274,6 +274,8 @@ TEST_F(ImageKernelWorkedTest, PixelValuesOfSubtractMultiplyInvertAndTranslucentM
       {"16-bit p 128 truncates toward d: 31 toward 0 is 16", Case(10, 128, 16, G, 0x001F, 0x001F), Rgb565(15, 31, 16)},
       {"32-bit p 128 floors: 255 toward 0 is 127", Case(10, 128, 32, K, 0x00FFFFFF, 0x00FFFFFF), 0x007F7F7F},
       {"black bright colour: toward black", WithBright(Case(10, 255, 16, G, 0x1234, 0xFFFF), 0x00000000), 0x0000},
+      {"inverted before the bright colour: black under 128 is 128, so 0 toward it is 127",
+       WithBright(Case(10, 255, 32, K, 0x00000000, 0x00000000), 0x00808080), 0x007F7F7F},
       {"inverted source equal to d keeps it", Case(10, 200, 32, S, 0x000000FF, 0x00FFFF00), 0x00FFFF00},
       // Mode 11.
       {"p 255: exactly m, white over 255 is 254", Case(11, 255, 32, G, 0x00FFFFFF, 0x33FFFFFF), 0x33FEFEFE},
