@@ -173,14 +173,16 @@ struct TowardOp {
   // One channel of width Width: its target, then the form.
   template <Form F, unsigned Width>
   [[gnu::always_inline]] static U16 Channel(U16 d, U16 s, U16 n) {
+    // A product target never lies above d.
+    constexpr bool kDown = To == Toward::Product;
     U16 m = s;
-    if constexpr (To == Toward::Product) m = static_cast<U16>(static_cast<U16>(s * d) >> Width);
+    if constexpr (kDown) m = static_cast<U16>(static_cast<U16>(s * d) >> Width);
     if constexpr (F == Form::Trunc) {
-      return TowardTrunc(d, m, n);
+      return TowardTrunc<kDown>(d, m, n);
     } else if constexpr (F == Form::Of256) {
       return Toward256(d, m, n);
     } else {
-      return Toward65536(d, m, n);
+      return Toward65536<kDown>(d, m, n);
     }
   }
   template <Form F>

@@ -143,10 +143,12 @@ using U16 = uint16_t;
 inline U16 Div255N(U16 x) { return static_cast<U16>(static_cast<U16>(x + 1 + (x >> 8)) >> 8); }
 
 // d + trunc(p * (m - d) / 255): ParamScaleTable[p][m - d] added to d, for channel values
-// and p up to 255.
+// and p up to 255. Down: m is known not to lie above d.
+template <bool Down = false>
 inline U16 TowardTrunc(U16 d, U16 m, U16 p) {
-  const U16 q = Div255N(static_cast<U16>(p * static_cast<U16>(m >= d ? m - d : d - m)));
-  return static_cast<U16>(m >= d ? d + q : d - q);
+  const bool up = !Down && m >= d;
+  const U16 q = Div255N(static_cast<U16>(p * static_cast<U16>(up ? m - d : d - m)));
+  return static_cast<U16>(up ? d + q : d - q);
 }
 
 // floor(d + (m - d) * n / 256), n up to 255: (d * (256 - n) + m * n) / 256 for channel
@@ -157,11 +159,14 @@ inline U16 Toward256(U16 d, U16 m, U16 n) {
 
 // floor(d + (m - d) * n / 65536), n below 65536, channel values up to 255: the change
 // (m - d) * n is taken as its high and low 16 bits, so a move down rounds away from d.
+// Down: m is known not to lie above d.
+template <bool Down = false>
 inline U16 Toward65536(U16 d, U16 m, U16 n) {
-  const U16 diff = static_cast<U16>(m >= d ? m - d : d - m);
+  const bool up = !Down && m >= d;
+  const U16 diff = static_cast<U16>(up ? m - d : d - m);
   const U16 hi = static_cast<U16>((static_cast<uint32_t>(diff) * n) >> 16);
   const U16 lo = static_cast<U16>(diff * n);
-  return static_cast<U16>(m >= d ? d + hi : d - hi - (lo != 0));
+  return static_cast<U16>(up ? d + hi : d - hi - (lo != 0));
 }
 
 // floor(s * d * w / (2^n * 2^Shift)) in every channel, n the channel's width (5, 6, 5 or
