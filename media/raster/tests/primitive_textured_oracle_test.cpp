@@ -17,6 +17,7 @@
 
 #include "media/raster/rotated_image.h"
 #include "media/raster/tests/primitive_test_support.h"
+#include "media/raster/tests/support/image_oracle.h"
 #include "media/raster/tests/support/textured_oracle.h"
 
 namespace {
@@ -150,10 +151,10 @@ TEST_F(TexturedOracleTest, EveryCombinationMatchesTheReference) {
                   p = {Uniform(-4, kDestW + 4), Uniform(-4, kDestH + 4), Uniform(-3, src->Width + 3),
                        Uniform(-3, src->Height + 3)};
                 }
-                std::vector<uint8_t> expected = textured_oracle::Snapshot(*dest);
+                std::vector<uint8_t> expected = oracle::Snapshot(*dest);
                 textured_oracle::DrawTriangle(expected, *dest, *src, v, trans, blendImage, settings);
                 DrawRasterImgTriangle(dest, src, v, trans, blendImage, 0);
-                if (textured_oracle::Snapshot(*dest) != expected && failures++ < 5) {
+                if (oracle::Snapshot(*dest) != expected && failures++ < 5) {
                   ADD_FAILURE() << Describe("triangle", c, rep);
                 }
 
@@ -167,14 +168,14 @@ TEST_F(TexturedOracleTest, EveryCombinationMatchesTheReference) {
                                   std::min(settings.clip.right, kDestW), std::min(settings.clip.bottom, kDestH)};
                 RotatedSetup setup;
                 int32_t corners[8];
-                expected = textured_oracle::Snapshot(*dest);
+                expected = oracle::Snapshot(*dest);
                 if (PlanRotatedDraw(src->Width, src->Height, cx, cy, angle, scale, false, clip, &setup, corners) ==
                     RotatedPlan::Box) {
                   textured_oracle::DrawRotatedBox(expected, *dest, *src, setup, trans, blendImage, settings);
                 }
-                const std::vector<uint8_t> before = textured_oracle::Snapshot(*dest);
+                const std::vector<uint8_t> before = oracle::Snapshot(*dest);
                 DrawRasterImgRotated(dest, src, cx, cy, angle, scale, trans, 0, blendImage);
-                const std::vector<uint8_t> after = textured_oracle::Snapshot(*dest);
+                const std::vector<uint8_t> after = oracle::Snapshot(*dest);
                 drawn += after != before ? 1 : 0;
                 if (after != expected && failures++ < 5) ADD_FAILURE() << Describe("rotated", c, rep);
               }

@@ -83,7 +83,7 @@ class TexturedPixelTest : public PrimitiveTest {
     uint32_t out = c.dest;
     uint32_t drawn;
     if (textured_oracle::ModeDraws(c.form, c.mode, c.param) &&
-        (kind == 0 ? textured_oracle::Pixel565(p, &drawn) : textured_oracle::Pixel8888(p, &drawn))) {
+        textured_oracle::Pixel(p, kind == 0 ? 16 : 32, &drawn)) {
       out = drawn;
     }
     EXPECT_EQ(out, expected) << "reference";

@@ -29,16 +29,6 @@ uint32_t Encode(const Channels& c, int bits) {
 
 uint32_t Top(uint32_t pixel, int bits) { return bits == 32 ? (pixel & 0xFF000000u) : 0; }
 
-// Quotient rounded toward minus infinity.
-int64_t FloorDiv(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  if (a % b != 0 && ((a < 0) != (b < 0))) --q;
-  return q;
-}
-
-// floor(a * b / 255), the scaling of one 8-bit factor by another.
-int64_t Scale255(int64_t a, int64_t b) { return a * b / 255; }
-
 bool IsWhite(uint32_t bright) { return (bright & 0xFFFFFFu) == 0xFFFFFFu; }
 
 // The bright colour's byte for a channel: 0 blue, 1 green, 2 red.
@@ -285,17 +275,10 @@ bool Compatible(const RasterImgView& dst, const RasterImgView& src) {
   return s->Kind == d->Kind && !d->PaletteFlag && !d->AlphaFlag && s->Kind <= 1;
 }
 
-// The mode as drawn (mode 1 at 255 is mode 0), or -1 when the draw makes no change:
-// modes without a body, modes 1 and 2 at parameter 0, and mode 3 at parameter 0 from a
-// direct source (a palette source still draws).
+// The mode as drawn at the draw state's parameter, clamped into param.
 int EffectiveMode(const DrawSettings& s, bool paletteSource, int* param) {
   *param = std::clamp(s.param, 0, 255);
-  const uint32_t mode = static_cast<uint32_t>(s.mode);
-  if (mode == 1 && *param == 255) return 0;
-  if (mode > 4 && mode != 10 && mode != 11) return -1;
-  if ((mode == 1 || mode == 2) && *param == 0) return -1;
-  if (mode == 3 && *param == 0 && !paletteSource) return -1;
-  return static_cast<int>(mode);
+  return DrawnMode(s.mode, *param, paletteSource);
 }
 
 // One source pixel as fetched.
@@ -422,6 +405,23 @@ void PairsRow(const DestAccess& out, int64_t y, int64_t left, int64_t right, con
 }
 
 }  // namespace
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  if (a % b != 0 && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+
+int64_t Scale255(int64_t a, int64_t b) { return a * b / 255; }
+
+int DrawnMode(int32_t mode, int param, bool paletteSource) {
+  const uint32_t m = static_cast<uint32_t>(mode);  // a negative mode is no mode
+  if (m == 1 && param == 255) return 0;
+  if (m > 4 && m != 10 && m != 11) return -1;
+  if ((m == 1 || m == 2) && param == 0) return -1;
+  if (m == 3 && param == 0 && !paletteSource) return -1;
+  return static_cast<int>(m);
+}
 
 uint32_t AddMerging(uint32_t d, uint32_t e, int bits) { return Add(d, e, bits, true); }
 uint32_t AddNoMerge(uint32_t d, uint32_t e, int bits) { return Add(d, e, bits, false); }

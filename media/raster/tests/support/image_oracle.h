@@ -71,6 +71,18 @@ uint32_t AddPairNoMerge(uint32_t d2, uint32_t e2);
 uint32_t SubtractOne(uint32_t d, uint32_t s, int bits);
 uint32_t SubtractPair(uint32_t d2, uint32_t s2);
 
+// ---- arithmetic and rules that the textured reference shares ----
+
+// Quotient rounded toward minus infinity.
+int64_t FloorDiv(int64_t a, int64_t b);
+// floor(a * b / 255) for factors of 0 or more: one 8-bit factor scaled by another.
+int64_t Scale255(int64_t a, int64_t b);
+// The blend mode as drawn at a parameter of 0..255 (mode 1 at 255 is mode 0), or -1 when
+// the draw makes no change: modes without pixel operations, modes 1 and 2 at parameter
+// 0, and mode 3 at parameter 0 from a source without palette (a palette source still
+// rewrites the low bits).
+int DrawnMode(int32_t mode, int param, bool paletteSource);
+
 // ---- random test images ----
 
 enum class SourceForm { Palette, Direct, Alpha };

@@ -5,34 +5,35 @@
 #include <cstdint>
 
 #include "media/raster/blend_tables.h"
+#include "media/raster/tests/support/image_oracle.h"
 #include "media/raster/triangle_walk.h"
 
 namespace textured_oracle {
 namespace {
 
-// floor(n / d) for d > 0, whatever the sign of n.
-int64_t FloorDiv(int64_t n, int64_t d) {
-  const int64_t q = n / d;
-  return (n % d != 0 && n < 0) ? q - 1 : q;
-}
+using oracle::FloorDiv;
+using oracle::Scale255;
 
-// trunc(a * b / 255), toward zero.
-int64_t Div255(int64_t a, int64_t b) { return a * b / 255; }
-
+// Channels of a pixel at its depth, blue first, and byte 3 of a 32-bit pixel (0 for a
+// 16-bit one).
 struct Channels {
-  int64_t c[3];  // red, green, blue
+  int64_t c[3];  // blue, green, red
+  int64_t top;
 };
 
-constexpr int64_t kMax[3] = {31, 63, 31};
-constexpr int64_t kWidth[3] = {32, 64, 32};
+int64_t MaxOf(int bits, int i) { return bits == 32 ? 255 : (i == 1 ? 63 : 31); }
 
-Channels Split(uint32_t w) { return {{int64_t(w >> 11) & 31, int64_t(w >> 5) & 63, int64_t(w) & 31}}; }
-uint32_t Join(const Channels& ch) {
-  return uint32_t(ch.c[0]) << 11 | uint32_t(ch.c[1]) << 5 | uint32_t(ch.c[2]);
+Channels Split(uint32_t w, int bits) {
+  if (bits == 16) return {{int64_t(w) & 31, int64_t(w >> 5) & 63, int64_t(w >> 11) & 31}, 0};
+  return {{int64_t(w) & 0xFF, int64_t(w >> 8) & 0xFF, int64_t(w >> 16) & 0xFF}, int64_t(w >> 24)};
+}
+uint32_t Join(const Channels& ch, int bits) {
+  if (bits == 16) return uint32_t(ch.c[0]) | uint32_t(ch.c[1]) << 5 | uint32_t(ch.c[2]) << 11;
+  return uint32_t(ch.c[0]) | uint32_t(ch.c[1]) << 8 | uint32_t(ch.c[2]) << 16 | uint32_t(ch.top) << 24;
 }
 
-// The bright colour's byte for channel i (red, green, blue).
-int64_t BrightByte(uint32_t bright, int i) { return (bright >> (16 - 8 * i)) & 0xFF; }
+// The bright colour's byte for channel i (blue, green, red).
+int64_t BrightByte(uint32_t bright, int i) { return (bright >> (8 * i)) & 0xFF; }
 
 // The weights of a drawn texel: t with a blend image, a in the alpha form; their product
 // and count.
@@ -66,175 +67,32 @@ bool TexelWeights(const PixelCase& c, bool skipsAlphaZero, Weights* w) {
 }  // namespace
 
 bool ModeDraws(Form form, int32_t mode, int32_t param) {
-  switch (mode) {
-    case 0: case 4: case 10: case 11: return true;
-    case 1: case 2: return param != 0;
-    case 3: return param != 0 || form == Form::Palette;
-    default: return false;
-  }
+  return oracle::DrawnMode(mode, param, form == Form::Palette) >= 0;
 }
 
-uint32_t AddSaturate565ByChannel(uint32_t d, uint32_t x) {
-  const Channels a = Split(d), b = Split(x);
-  const int64_t blueSum = a.c[2] + b.c[2];
-  const bool blueOver = blueSum > 31;
-  const int64_t blue = std::min<int64_t>(blueSum, 31);
-  const int64_t greenHigh = (a.c[1] >> 1) + (b.c[1] >> 1);
-  const bool greenOver = greenHigh > 31;
-  const int64_t green = std::min<int64_t>(greenHigh, 31) * 2 + (((a.c[1] | b.c[1]) & 1) | (blueOver ? 1 : 0));
-  const int64_t redHigh = (a.c[0] >> 1) + (b.c[0] >> 1);
-  const int64_t red = redHigh > 15 ? 31 : redHigh * 2 + (((a.c[0] | b.c[0]) & 1) | (greenOver ? 1 : 0));
-  return Join({{red, green, blue}});
-}
-
-uint32_t SubSaturate565ByChannel(uint32_t d, uint32_t x) {
-  const Channels a = Split(d), b = Split(x);
-  const int64_t blue = std::max<int64_t>(a.c[2] - b.c[2], 0);
-  const int64_t greenDiff = (a.c[1] >> 1) - (b.c[1] >> 1);
-  const int64_t green = greenDiff < 0 ? 0 : greenDiff * 2;
-  const int64_t redDiff = (a.c[0] >> 1) - (b.c[0] >> 1);
-  const int64_t red = redDiff < 0 ? 0 : redDiff * 2 + (greenDiff < 0 ? 0 : 1);
-  return Join({{red, green, blue}});
-}
-
-bool Pixel565(const PixelCase& c, uint32_t* result) {
+bool Pixel(const PixelCase& c, int bits, uint32_t* result) {
   int32_t mode = c.mode;
   const int64_t p = c.param;
   if (mode == 1 && p == 255) mode = 0;
 
-  // With transparency, alpha 0 is skipped but in modes 4 and 11.
+  // With transparency, alpha 0 is skipped but in modes 4 and 11 on 16 bits, in modes 0
+  // to 3 only on 32 bits.
   Weights w;
-  if (!TexelWeights(c, mode != 4 && mode != 11, &w)) return false;
+  if (!TexelWeights(c, bits == 16 ? mode != 4 && mode != 11 : mode <= 3, &w)) return false;
   const bool alphaForm = w.alphaForm;
   const int64_t weight = w.weight;
   const int factors = w.factors;
   const int64_t scale = int64_t{1} << (8 * factors);
 
   const bool lit = (c.bright & 0xFFFFFFu) != 0xFFFFFFu;
-  const Channels s = Split(c.colour);
-  const Channels d = Split(c.dest);
+  const Channels s = Split(c.colour, bits);
+  const Channels d = Split(c.dest, bits);
   Channels sLit = s;
   if (lit) {
-    for (int i = 0; i < 3; ++i) sLit.c[i] = Div255(BrightByte(c.bright, i), s.c[i]);
+    for (int i = 0; i < 3; ++i) sLit.c[i] = Scale255(BrightByte(c.bright, i), s.c[i]);
   }
 
-  Channels out{};
-  switch (mode) {
-    case 0:
-      if (factors == 0) {
-        *result = lit ? Join(sLit) : c.colour;
-        return true;
-      }
-      for (int i = 0; i < 3; ++i) out.c[i] = d.c[i] + FloorDiv((sLit.c[i] - d.c[i]) * weight, scale);
-      break;
-    case 2:
-    case 3: {
-      Channels x{};
-      for (int i = 0; i < 3; ++i) {
-        int64_t v;
-        if (alphaForm && !c.blendImage && lit) {
-          v = Div255(BrightByte(c.bright, i), s.c[i] * c.alpha / 256);  // alpha before bright
-        } else {
-          v = sLit.c[i] * weight / scale;
-        }
-        x.c[i] = Div255(p, v);
-      }
-      *result = mode == 2 ? AddSaturate565ByChannel(c.dest, Join(x)) : SubSaturate565ByChannel(c.dest, Join(x));
-      return true;
-    }
-    case 4:
-      for (int i = 0; i < 3; ++i) out.c[i] = d.c[i] * sLit.c[i] * weight / (kWidth[i] * scale);
-      break;
-    default: {  // 1, 10, 11: toward a target by the parameter
-      for (int i = 0; i < 3; ++i) {
-        int64_t target = sLit.c[i];
-        if (mode == 10) target = lit ? Div255(BrightByte(c.bright, i), kMax[i] - s.c[i]) : kMax[i] - s.c[i];
-        if (mode == 11) target = sLit.c[i] * d.c[i] / kWidth[i];
-        if (factors == 0) {
-          out.c[i] = d.c[i] + (target - d.c[i]) * p / 255;
-        } else if (mode == 11 && i == 1 && alphaForm && !c.blendImage && !lit) {
-          out.c[i] = FloorDiv((d.c[1] << 21) + (s.c[1] * d.c[1] / 2 - 32 * d.c[1]) * c.alpha * p, int64_t{1} << 21);
-        } else {
-          out.c[i] = d.c[i] + FloorDiv((target - d.c[i]) * p * weight, scale * 256);
-        }
-      }
-      break;
-    }
-  }
-  *result = Join(out);
-  return true;
-}
-
-namespace {
-
-// Bytes blue, green, red of a 32-bit pixel, and its byte 3.
-struct Bytes {
-  int64_t c[3];  // blue, green, red
-  int64_t top;
-};
-Bytes SplitBytes(uint32_t w) {
-  return {{int64_t(w) & 0xFF, int64_t(w >> 8) & 0xFF, int64_t(w >> 16) & 0xFF}, int64_t(w >> 24)};
-}
-uint32_t JoinBytes(const Bytes& b) {
-  return uint32_t(b.c[0]) | uint32_t(b.c[1]) << 8 | uint32_t(b.c[2]) << 16 | uint32_t(b.top) << 24;
-}
-// The bright colour's byte for channel i (blue, green, red).
-int64_t BrightByte32(uint32_t bright, int i) { return (bright >> (8 * i)) & 0xFF; }
-
-}  // namespace
-
-uint32_t AddSaturate32ByChannel(uint32_t d, uint32_t x) {
-  const Bytes a = SplitBytes(d), b = SplitBytes(x);
-  Bytes out{};
-  const int64_t blueSum = a.c[0] + b.c[0];
-  bool below = blueSum > 255;  // the overflow of the channel below
-  out.c[0] = std::min<int64_t>(blueSum, 255);
-  for (int i = 1; i < 3; ++i) {
-    const int64_t high = (a.c[i] >> 1) + (b.c[i] >> 1);
-    const bool over = high > 127;
-    out.c[i] = over ? 255 : high * 2 + (((a.c[i] | b.c[i]) & 1) | (below ? 1 : 0));
-    below = over;
-  }
-  out.top = below ? 1 : 0;  // red's overflow
-  return JoinBytes(out);
-}
-
-uint32_t SubSaturate32ByChannel(uint32_t d, uint32_t x) {
-  const Bytes a = SplitBytes(d), b = SplitBytes(x);
-  Bytes out{};
-  const int64_t blueDiff = a.c[0] - b.c[0];
-  bool below = blueDiff < 0;  // the channel below went negative
-  out.c[0] = std::max<int64_t>(blueDiff, 0);
-  for (int i = 1; i < 3; ++i) {
-    const int64_t diff = (a.c[i] >> 1) - (b.c[i] >> 1);
-    out.c[i] = diff < 0 ? 0 : diff * 2 + (below ? 0 : 1);
-    below = diff < 0;
-  }
-  out.top = 0;
-  return JoinBytes(out);
-}
-
-bool Pixel8888(const PixelCase& c, uint32_t* result) {
-  int32_t mode = c.mode;
-  const int64_t p = c.param;
-  if (mode == 1 && p == 255) mode = 0;
-
-  // With transparency, alpha 0 is skipped in modes 0 to 3 only.
-  Weights w;
-  if (!TexelWeights(c, mode <= 3, &w)) return false;
-  const int64_t weight = w.weight;
-  const int factors = w.factors;
-  const int64_t scale = int64_t{1} << (8 * factors);
-
-  const bool lit = (c.bright & 0xFFFFFFu) != 0xFFFFFFu;
-  const Bytes s = SplitBytes(c.colour);
-  const Bytes d = SplitBytes(c.dest);
-  Bytes sLit = s;
-  if (lit) {
-    for (int i = 0; i < 3; ++i) sLit.c[i] = Div255(BrightByte32(c.bright, i), s.c[i]);
-  }
-
-  Bytes out = d;  // byte 3 kept unless a mode says otherwise
+  Channels out = d;  // byte 3 kept unless a mode says otherwise
   switch (mode) {
     case 0:
       if (factors == 0) {
@@ -249,30 +107,45 @@ bool Pixel8888(const PixelCase& c, uint32_t* result) {
       break;
     case 2:
     case 3: {
-      Bytes x{};
-      for (int i = 0; i < 3; ++i) x.c[i] = factors == 0 ? Div255(p, sLit.c[i]) : sLit.c[i] * weight * p / (scale * 256);
-      *result = mode == 2 ? AddSaturate32ByChannel(c.dest, JoinBytes(x)) : SubSaturate32ByChannel(c.dest, JoinBytes(x));
+      // The contribution: on 16 bits the weighted channel scaled by p / 255 (without a
+      // blend image the alpha comes before the bright colour); on 32 bits the weights
+      // and p over 256 at once.
+      Channels x{};
+      for (int i = 0; i < 3; ++i) {
+        if (bits == 32) {
+          x.c[i] = factors == 0 ? Scale255(p, sLit.c[i]) : sLit.c[i] * weight * p / (scale * 256);
+        } else if (alphaForm && !c.blendImage && lit) {
+          x.c[i] = Scale255(p, Scale255(BrightByte(c.bright, i), s.c[i] * c.alpha / 256));
+        } else {
+          x.c[i] = Scale255(p, sLit.c[i] * weight / scale);
+        }
+      }
+      *result = mode == 2 ? oracle::AddMerging(c.dest, Join(x, bits), bits)
+                          : oracle::SubtractOne(c.dest, Join(x, bits), bits);
       return true;
     }
     case 4:
-      for (int i = 0; i < 3; ++i) out.c[i] = d.c[i] * sLit.c[i] * weight / (256 * scale);
+      for (int i = 0; i < 3; ++i) out.c[i] = d.c[i] * sLit.c[i] * weight / ((MaxOf(bits, i) + 1) * scale);
       break;
     default:  // 1, 10, 11: toward a target by the parameter
       for (int i = 0; i < 3; ++i) {
         int64_t target = sLit.c[i];
-        if (mode == 10) target = lit ? Div255(BrightByte32(c.bright, i), 255 - s.c[i]) : 255 - s.c[i];
-        if (mode == 11) target = sLit.c[i] * d.c[i] / 256;
-        out.c[i] = d.c[i] + FloorDiv((target - d.c[i]) * p * weight, scale * 256);
+        const int64_t max = MaxOf(bits, i);
+        if (mode == 10) target = lit ? Scale255(BrightByte(c.bright, i), max - s.c[i]) : max - s.c[i];
+        if (mode == 11) target = sLit.c[i] * d.c[i] / (max + 1);
+        if (bits == 16 && factors == 0) {
+          out.c[i] = d.c[i] + (target - d.c[i]) * p / 255;  // toward zero
+        } else if (bits == 16 && mode == 11 && i == 1 && alphaForm && !c.blendImage && !lit) {
+          // Green keeps five more bits of its product target.
+          out.c[i] = FloorDiv((d.c[1] << 21) + (s.c[1] * d.c[1] / 2 - 32 * d.c[1]) * c.alpha * p, int64_t{1} << 21);
+        } else {
+          out.c[i] = d.c[i] + FloorDiv((target - d.c[i]) * p * weight, scale * 256);
+        }
       }
       break;
   }
-  *result = JoinBytes(out);
+  *result = Join(out, bits);
   return true;
-}
-
-std::vector<uint8_t> Snapshot(const RasterImgView& view) {
-  const RasterImgBlock* b = view.Block;
-  return std::vector<uint8_t>(b->Pixels, b->Pixels + b->Pitch * b->Height);
 }
 
 namespace {
@@ -322,7 +195,7 @@ void DrawAt(std::vector<uint8_t>& plane, const RasterImgView& dest, const Raster
   c.param = settings.param;
   c.bright = settings.bright;
   uint32_t out;
-  if (wide ? Pixel8888(c, &out) : Pixel565(c, &out)) {
+  if (Pixel(c, wide ? 32 : 16, &out)) {
     for (size_t i = 0; i < bytes; ++i) plane[offset + i] = uint8_t(out >> (8 * i));
   }
 }

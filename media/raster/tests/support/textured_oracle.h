@@ -2,13 +2,17 @@
 // channel by channel from the per-pixel rules of each source form and blend mode. It
 // shares none of the kernels' pixel code: divisions by 255 are real divisions, floors
 // of negative fractions are taken explicitly, the saturating add and subtract are
-// worked per channel from their channel rules, and the source position of every pixel
-// is computed in closed form rather than stepped. It takes the triangle's set-up and
+// worked per channel from their channel rules (those of the image kernels' reference,
+// image_oracle.h, whose arithmetic it uses), and the source position of every pixel is
+// computed in closed form rather than stepped. Its per-mode weights are the textured
+// spans' own, which differ from the image kernels' in places on purpose (no halving or
+// 64-level forms, alpha 0 drawn in multiply). It takes the triangle's set-up and
 // row walk (tested by their own coverage masks) and the rotated draw's plan (tested by
 // its own goldens) as given.
 //
-// The reference draws into a copy of the destination block's whole pixel plane, so a
-// comparison with the kernel's plane also shows a write outside the clip or the view.
+// The reference draws into a copy of the destination block's whole pixel plane
+// (oracle::Snapshot), so a comparison with the kernel's plane also shows a write outside
+// the clip or the view.
 #pragma once
 
 #include <cstdint>
@@ -51,23 +55,9 @@ struct PixelCase {
 // Whether the mode and parameter draw at all for a source form.
 bool ModeDraws(Form form, int32_t mode, int32_t param);
 
-// The new 565 destination pixel, or false when the pixel is left as it was. The mode
-// must draw (ModeDraws).
-bool Pixel565(const PixelCase& c, uint32_t* result);
-
-// The new 32-bit destination pixel, or false when the pixel is left as it was. The mode
-// must draw (ModeDraws).
-bool Pixel8888(const PixelCase& c, uint32_t* result);
-
-// The saturating add and subtract of two 565 words and of two 32-bit pixels (byte 3 of
-// the contribution x zero), from their channel rules.
-uint32_t AddSaturate565ByChannel(uint32_t d, uint32_t x);
-uint32_t SubSaturate565ByChannel(uint32_t d, uint32_t x);
-uint32_t AddSaturate32ByChannel(uint32_t d, uint32_t x);
-uint32_t SubSaturate32ByChannel(uint32_t d, uint32_t x);
-
-// The destination block's whole pixel plane.
-std::vector<uint8_t> Snapshot(const RasterImgView& view);
+// The new destination pixel of 16 bits (a 565 word) or 32 bits, or false when the pixel
+// is left as it was. The mode must draw (ModeDraws).
+bool Pixel(const PixelCase& c, int bits, uint32_t* result);
 
 // A textured triangle (vertices in range, not collinear) drawn into plane, which holds
 // the destination block's pixels. The source is of the destination's kind, 16-bit or
