@@ -30,5 +30,8 @@ int BuildBlendTables();
 // start = 256 - (q + 256) * position / 256, entry i = clamp(i * 256 / (range + 1) + start, 0, 255).
 void BuildBlendImageTable(int position, int range);
 
+// The blend parameter as every kernel takes it: the draw state's value clamped to 0..255.
+inline int ClampBlendParam(int param) { return param < 0 ? 0 : (param > 255 ? 255 : param); }
+
 // The ParamScaleTable row of the parameter p, positioned at difference 0.
 inline const int32_t* ParamScaleRow(int p) { return &ParamScaleTable[p][255]; }

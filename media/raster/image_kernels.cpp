@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "media/graphics/draw_state.h"
+#include "media/raster/blend_tables.h"
 #include "media/raster/image_kernel_frame.h"
 
 namespace imgk {
@@ -63,8 +64,8 @@ Src SourceKind(const RasterImgBlock* block) {
 }
 
 // The draw state and the source's transparency, common to both frames.
-void FillCommon(Frame* f, const RasterImgBlock* source, int transparencyFlag) {
-  f->param = std::clamp(g_drawState.BlendParam, 0, 255);
+void FillCommon(Frame* f, const RasterImgBlock* source, int transparencyFlag, int param) {
+  f->param = param;
   f->bright = g_drawState.BrightColor;
   f->white = (f->bright & 0xFFFFFFu) == 0xFFFFFFu;
   f->key = source->TransparentKey;
@@ -92,8 +93,8 @@ bool BlendCovers(const RasterImgView* blend, int64_t cols, int64_t rows) {
 void DrawRasterImg(RasterImgView* dst, const RasterImgView* src, int x, int y, int transparencyFlag,
                    const RasterImgView* blendImage) {
   if (!KindsMatch(dst, src)) return;
-  const imgk::ModeBodies* bodies =
-      imgk::ImageModeBodies(static_cast<uint32_t>(g_drawState.BlendMode), std::clamp(g_drawState.BlendParam, 0, 255));
+  const int param = ClampBlendParam(g_drawState.BlendParam);
+  const imgk::ModeBodies* bodies = imgk::ImageModeBodies(static_cast<uint32_t>(g_drawState.BlendMode), param);
   if (bodies == nullptr) return;
 
   Area area{x, y, int64_t{x} + src->Width, int64_t{y} + src->Height};
@@ -118,7 +119,7 @@ void DrawRasterImg(RasterImgView* dst, const RasterImgView* src, int x, int y, i
     f.blendPitch = blendImage->Block->Pitch;
     f.blend = blendImage->Pixels + f.blendPitch * oy + ox;
   }
-  FillCommon(&f, source, transparencyFlag);
+  FillCommon(&f, source, transparencyFlag, param);
 
   // The skip plane describes the whole block from its first pixel: it serves only a
   // draw of all of it with the transparency flag exactly 1.
@@ -153,8 +154,8 @@ void DrawRasterImgStretched(RasterImgView* dst, const RasterImgView* src, const 
   }
   if (sw <= 0 || sh <= 0) return;
 
-  const imgk::ModeBodies* bodies =
-      imgk::ImageModeBodies(static_cast<uint32_t>(g_drawState.BlendMode), std::clamp(g_drawState.BlendParam, 0, 255));
+  const int param = ClampBlendParam(g_drawState.BlendParam);
+  const imgk::ModeBodies* bodies = imgk::ImageModeBodies(static_cast<uint32_t>(g_drawState.BlendMode), param);
   if (bodies == nullptr) return;
 
   // Destination pixels per source pixel in 16.16 fixed point; a rectangle so much
@@ -207,6 +208,6 @@ void DrawRasterImgStretched(RasterImgView* dst, const RasterImgView* src, const 
   f.stepY = stepY;
   f.colCounter = stepX - (dx * 65536 - col0 * stepX);
   f.rowCounter = stepY - (dy * 65536 - row0 * stepY);
-  FillCommon(&f, source, transparencyFlag);
+  FillCommon(&f, source, transparencyFlag, param);
   Run(bodies, Path::Stretched, dst, source, f);
 }

@@ -11,6 +11,7 @@
 
 #include "media/core/utils.h"
 #include "media/graphics/draw_state.h"
+#include "media/raster/blend_tables.h"
 #include "media/raster/flat_colour_ops.h"
 #include "media/raster/primitives.h"
 #include "media/raster/triangle_walk.h"
@@ -100,7 +101,7 @@ void DrawRasterImgLine(RasterImgView* dest, int x1, int y1, int x2, int y2, uint
   const ptrdiff_t majorStep = xMajor ? stepX : stepY;
   const ptrdiff_t minorStep = xMajor ? stepY : stepX;
 
-  const int param = g_drawState.BlendParam < 0 ? 0 : (g_drawState.BlendParam > 255 ? 255 : g_drawState.BlendParam);
+  const int param = ClampBlendParam(g_drawState.BlendParam);
   const uint32_t lit = flat::LightByShift(kind, flat::DestinationColour(kind, colour), g_drawState.BrightColor);
   uint8_t* const pixels = dest->Pixels;
   const ptrdiff_t start = block->Pitch * y1 + static_cast<ptrdiff_t>(x1) * pixelBytes;

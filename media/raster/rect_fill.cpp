@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "media/graphics/draw_state.h"
+#include "media/raster/blend_tables.h"
 #include "media/raster/flat_colour_ops.h"
 #include "media/raster/primitives.h"
 #include "media/raster/triangle_walk.h"
@@ -33,7 +34,7 @@ void FillRect(RasterImgView* dest, const QzRect* rect, uint32_t colour, bool dra
   const int kind = block->Kind;
   if (kind != 0 && kind != 1) return;
   if (RasterImgBytesPerPixel(block) != (kind == 0 ? 2 : 4)) return;
-  const int param = g_drawState.BlendParam < 0 ? 0 : (g_drawState.BlendParam > 255 ? 255 : g_drawState.BlendParam);
+  const int param = ClampBlendParam(g_drawState.BlendParam);
   const uint32_t lit = flat::LightByShift(kind, flat::DestinationColour(kind, colour), g_drawState.BrightColor);
 
   flat::WithFlatColourOp(kind, g_drawState.BlendMode, param, lit, [&](const auto& op) {

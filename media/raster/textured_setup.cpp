@@ -58,7 +58,7 @@ bool PrepareTexturedDraw(const RasterImgView* dest, const RasterImgView* src, in
     if (blendImage->Width < src->Width || blendImage->Height < src->Height) return false;
   }
 
-  const int param = g_drawState.BlendParam < 0 ? 0 : (g_drawState.BlendParam > 255 ? 255 : g_drawState.BlendParam);
+  const int param = ClampBlendParam(g_drawState.BlendParam);
   const uint32_t bright = g_drawState.BrightColor & 0x00FFFFFFu;
   draw->span = ChooseTexturedSpan(kind, form, g_drawState.BlendMode, param, blendImage != nullptr,
                                   bright != 0x00FFFFFFu, transFlag != 0);

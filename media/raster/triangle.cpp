@@ -185,7 +185,7 @@ void DrawRasterImgTriangle(RasterImgView* dest, const RasterImgView* src, const 
     ctx.brightGreen = MulTable[(bright >> 8) & 0xFF];
     ctx.brightBlue = MulTable[bright & 0xFF];
     ctx.blendMode = g_drawState.BlendMode;
-    ctx.blendParam = g_drawState.BlendParam < 0 ? 0 : (g_drawState.BlendParam > 255 ? 255 : g_drawState.BlendParam);
+    ctx.blendParam = ClampBlendParam(g_drawState.BlendParam);
     ctx.flatColour = kind == 0 ? colour & 0xFFFFu : colour;
     DrawFlatTriangleSpans(setup, ctx, kind);
     return;
