@@ -1,7 +1,7 @@
 // The software renderer's primitive kernels filling a 640 x 480 screen, in megapixels
 // written per second: the map's cell diamonds (32 x 16, two triangles each), the same
-// cells as 32 x 16 boxes, and one whole-screen box; blend modes 0, 1 and 2 on 16-bit and
-// 32-bit destinations.
+// cells as 32 x 16 boxes, the diamonds' outlines as lines, and one whole-screen box;
+// blend modes 0, 1 and 2 on 16-bit and 32-bit destinations.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -83,6 +83,24 @@ void BM_CellBoxes(benchmark::State& state) {
   });
 }
 
+// The cell diamonds' outlines: four lines each, as the map's grid draws them.
+void BM_DiamondOutlines(benchmark::State& state) {
+  const std::vector<TriangleVertex> triangles = DiamondTriangles();
+  Run(state, [&](RasterImgView* view, uint32_t colour) {
+    // Each diamond is an upper (top, right, left) and a lower (left, right, bottom) triangle.
+    for (size_t i = 0; i < triangles.size(); i += 6) {
+      const TriangleVertex& top = triangles[i];
+      const TriangleVertex& right = triangles[i + 1];
+      const TriangleVertex& left = triangles[i + 2];
+      const TriangleVertex& bottom = triangles[i + 5];
+      DrawRasterImgLine(view, top.x, top.y, right.x, right.y, colour);
+      DrawRasterImgLine(view, right.x, right.y, bottom.x, bottom.y, colour);
+      DrawRasterImgLine(view, bottom.x, bottom.y, left.x, left.y, colour);
+      DrawRasterImgLine(view, left.x, left.y, top.x, top.y, colour);
+    }
+  });
+}
+
 void BM_ScreenBox(benchmark::State& state) {
   Run(state, [](RasterImgView* view, uint32_t colour) { FillRasterImgRect(view, nullptr, colour); });
 }
@@ -98,6 +116,7 @@ void ModesAndDepths(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Diamonds)->Apply(ModesAndDepths);
 BENCHMARK(BM_CellBoxes)->Apply(ModesAndDepths);
+BENCHMARK(BM_DiamondOutlines)->Apply(ModesAndDepths);
 BENCHMARK(BM_ScreenBox)->Apply(ModesAndDepths);
 
 }  // namespace
