@@ -23,14 +23,10 @@ int ClampInt(int v, int low, int high) { return v < low ? low : (v > high ? high
 }  // namespace
 
 void DrawRasterImgLine(RasterImgView* dest, int x1, int y1, int x2, int y2, uint32_t colour) {
-  if (!IsRasterImgValid(dest)) return;
+  const int kind = PrimitiveDestinationKind(dest);
+  if (kind < 0) return;
   RasterImgBlock* block = dest->Block;
-  // A palette or alpha destination has another pixel size than its kind's colour.
-  if (block->PaletteFlag == 1 || block->AlphaFlag == 1) return;
-  const int kind = block->Kind;
-  if (kind != 0 && kind != 1) return;
   const int pixelBytes = kind == 0 ? 2 : 4;
-  if (RasterImgBytesPerPixel(block) != pixelBytes) return;
 
   const QzRect clip = KernelClip(dest);
   const int left = clip.left, top = clip.top, right = clip.right, bottom = clip.bottom;

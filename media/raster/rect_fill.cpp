@@ -14,9 +14,9 @@
 namespace {
 
 void FillRect(RasterImgView* dest, const QzRect* rect, uint32_t colour, bool drawStateClip) {
-  if (!IsRasterImgValid(dest)) return;
+  const int kind = PrimitiveDestinationKind(dest);
+  if (kind < 0) return;
   RasterImgBlock* block = dest->Block;
-  if (block->PaletteFlag == 1 || block->AlphaFlag == 1) return;
 
   QzRect area{0, 0, dest->Width, dest->Height};
   if (rect != nullptr) {
@@ -31,9 +31,6 @@ void FillRect(RasterImgView* dest, const QzRect* rect, uint32_t colour, bool dra
   const int height = area.bottom - area.top;
   if (width <= 0 || height <= 0) return;
 
-  const int kind = block->Kind;
-  if (kind != 0 && kind != 1) return;
-  if (RasterImgBytesPerPixel(block) != (kind == 0 ? 2 : 4)) return;
   const int param = ClampBlendParam(g_drawState.BlendParam);
   const uint32_t lit = flat::LightByShift(kind, flat::DestinationColour(kind, colour), g_drawState.BrightColor);
 

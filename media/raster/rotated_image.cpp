@@ -153,9 +153,9 @@ RotatedPlan PlanRotatedDraw(int32_t srcWidth, int32_t srcHeight, int32_t centreX
 
 void DrawRasterImgRotated(RasterImgView* dest, const RasterImgView* src, int32_t centreX, int32_t centreY,
                           float angle, float scale, int transFlag, int turnFlag, const RasterImgView* blendImage) {
-  if (!IsRasterImgValid(dest) || !IsRasterImgValid(src)) return;
+  const int kind = PrimitiveDestinationKind(dest);
+  if (kind < 0 || !IsRasterImgValid(src) || src->Block->Kind != kind) return;
   RasterImgBlock* block = dest->Block;
-  if (src->Block->Kind != block->Kind || block->PaletteFlag == 1 || block->AlphaFlag == 1) return;
 
   RotatedSetup setup;
   int32_t corners[8];

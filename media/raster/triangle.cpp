@@ -160,13 +160,10 @@ bool VerticesFitFixedPoint(const TriangleVertex* vertices, bool textured) {
 
 void DrawRasterImgTriangle(RasterImgView* dest, const RasterImgView* src, const TriangleVertex* vertices,
                            int transFlag, const RasterImgView* blendImage, uint32_t colour) {
-  if (!IsRasterImgValid(dest) || vertices == nullptr) return;
+  const int kind = PrimitiveDestinationKind(dest);
+  if (kind < 0 || vertices == nullptr) return;
   RasterImgBlock* block = dest->Block;
-  if (src != nullptr && (!IsRasterImgValid(src) || src->Block->Kind != block->Kind)) return;
-  if (block->PaletteFlag == 1 || block->AlphaFlag == 1) return;
-  const int kind = block->Kind;
-  if (kind != 0 && kind != 1) return;
-  if (RasterImgBytesPerPixel(block) != (kind == 0 ? 2 : 4)) return;
+  if (src != nullptr && (!IsRasterImgValid(src) || src->Block->Kind != kind)) return;
   if (!VerticesFitFixedPoint(vertices, src != nullptr)) return;
 
   TriangleSetup setup;

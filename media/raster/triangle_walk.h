@@ -145,3 +145,15 @@ void DrawFlatTriangleSpans(const TriangleSetup& setup, const SpanContext& ctx, i
 
 // The draw state's clip rectangle within the view (0, 0, width, height).
 QzRect KernelClip(const RasterImgView* dest);
+
+// The kind of a destination that the primitive kernels draw into: 0 for a 16-bit 565
+// view, 1 for a 32-bit one; -1 for an invalid view, a palette or alpha view, or another
+// kind.
+inline int PrimitiveDestinationKind(const RasterImgView* dest) {
+  if (!IsRasterImgValid(dest)) return -1;
+  const RasterImgBlock* block = dest->Block;
+  if (block->PaletteFlag == 1 || block->AlphaFlag == 1) return -1;
+  const int kind = block->Kind;
+  if (kind != 0 && kind != 1) return -1;
+  return RasterImgBytesPerPixel(block) == (kind == 0 ? 2 : 4) ? kind : -1;
+}
