@@ -226,8 +226,23 @@ bool WithFlatColourOp(int kind, int mode, int p, uint32_t c, Fn&& fn) {
 // bits, so that no field indexes past a table row.
 inline uint32_t DestinationColour(int kind, uint32_t colour) { return kind == 0 ? colour & 0xFFFFu : colour; }
 
-// Lighting of the rectangle fill and the lines: unless the bright colour is white, each
-// channel becomes floor(channel * bright / 256); byte 3 of a 32-bit colour is kept.
+// The kernels light their colour by the bright colour in two ways that differ on
+// purpose, each pinned by its kernel's results: the flat triangle through the product
+// table (LightByProduct), the rectangle fill and the lines by a shift (LightByShift).
+// Byte 3 of a 32-bit colour is kept by both.
+
+// The flat triangle: each channel becomes floor(channel * bright / 255), even when the
+// bright colour is white.
+inline uint32_t LightByProduct(int kind, uint32_t c, uint32_t bright) {
+  const uint32_t* red = MulTable[(bright >> 16) & 0xFF];
+  const uint32_t* green = MulTable[(bright >> 8) & 0xFF];
+  const uint32_t* blue = MulTable[bright & 0xFF];
+  if (kind == 0) return Pack565(red[c >> 11], green[(c >> 5) & 63], blue[c & 31]);
+  return (c & 0xFF000000u) | (red[(c >> 16) & 0xFF] << 16) | (green[(c >> 8) & 0xFF] << 8) | blue[c & 0xFF];
+}
+
+// The rectangle fill and the lines: unless the bright colour is white, each channel
+// becomes floor(channel * bright / 256).
 inline uint32_t LightByShift(int kind, uint32_t c, uint32_t bright) {
   if ((bright & 0x00FFFFFFu) == 0x00FFFFFFu) return c;
   const uint32_t br = (bright >> 16) & 0xFF, bg = (bright >> 8) & 0xFF, bb = bright & 0xFF;

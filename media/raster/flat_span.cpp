@@ -6,24 +6,11 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "media/raster/blend_tables.h"
 #include "media/raster/flat_colour_ops.h"
 #include "media/raster/triangle_walk.h"
 
-namespace {
-
-uint32_t LightByProduct(int kind, uint32_t c, const SpanContext& ctx) {
-  if (kind == 0) {
-    return flat::Pack565(ctx.brightRed[c >> 11], ctx.brightGreen[(c >> 5) & 63], ctx.brightBlue[c & 31]);
-  }
-  return (c & 0xFF000000u) | (ctx.brightRed[(c >> 16) & 0xFF] << 16) | (ctx.brightGreen[(c >> 8) & 0xFF] << 8) |
-         ctx.brightBlue[c & 0xFF];
-}
-
-}  // namespace
-
 void DrawFlatTriangleSpans(const TriangleSetup& setup, const SpanContext& ctx, int kind) {
-  const uint32_t lit = LightByProduct(kind, flat::DestinationColour(kind, ctx.flatColour), ctx);
+  const uint32_t lit = flat::LightByProduct(kind, ctx.flatColour, ctx.bright);
   flat::WithFlatColourOp(kind, ctx.blendMode, ctx.blendParam, lit, [&](const auto& op) {
     using Op = std::decay_t<decltype(op)>;
     InvalidateRasterImgPlanes(ctx.destBlock);

@@ -6,6 +6,7 @@
 #include "media/core/utils.h"
 #include "media/graphics/draw_state.h"
 #include "media/raster/blend_tables.h"
+#include "media/raster/flat_colour_ops.h"
 #include "media/raster/primitives.h"
 #include "media/raster/textured_spans.h"
 #include "media/raster/triangle_walk.h"
@@ -177,13 +178,10 @@ void DrawRasterImgTriangle(RasterImgView* dest, const RasterImgView* src, const 
     ctx.destBlock = block;
     ctx.destPixels = dest->Pixels;
     ctx.destPitch = block->Pitch;
-    const uint32_t bright = g_drawState.BrightColor & 0x00FFFFFFu;
-    ctx.brightRed = MulTable[(bright >> 16) & 0xFF];
-    ctx.brightGreen = MulTable[(bright >> 8) & 0xFF];
-    ctx.brightBlue = MulTable[bright & 0xFF];
+    ctx.bright = g_drawState.BrightColor;
     ctx.blendMode = g_drawState.BlendMode;
     ctx.blendParam = ClampBlendParam(g_drawState.BlendParam);
-    ctx.flatColour = kind == 0 ? colour & 0xFFFFu : colour;
+    ctx.flatColour = flat::DestinationColour(kind, colour);
     DrawFlatTriangleSpans(setup, ctx, kind);
     return;
   }

@@ -62,10 +62,7 @@ struct SpanContext {
   RasterImgBlock* destBlock;  // its derived planes are marked stale once a loop draws
   uint8_t* destPixels;
   ptrdiff_t destPitch;
-  // MulTable rows of the bright colour's red, green and blue bytes.
-  const uint32_t* brightRed;
-  const uint32_t* brightGreen;
-  const uint32_t* brightBlue;
+  uint32_t bright;  // the draw state's bright colour
   QzRect clip;  // draw state clip within the destination; right, bottom exclusive
   int blendMode;
   int blendParam;
