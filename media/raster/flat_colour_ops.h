@@ -91,19 +91,14 @@ struct Store8888 {
   uint32_t Apply(uint32_t) const { return c; }
 };
 
-// floor((d * (256 - p) + c * p) / 256) per byte, blue and red side by side in one word:
-// each lane stays below 65536, so no carry crosses into the next. Mode 1, and mode 10
-// with the inverted colour.
+// floor((d * (256 - p) + c * p) / 256) per byte (MixBytes32); mode 1, and mode 10 with
+// the inverted colour.
 struct Mix8888 {
   static constexpr int kBytes = 4;
   uint32_t keep;     // 256 - p
   uint32_t cpRB;     // (c & 0x00FF00FF) * p
   uint32_t cpG;      // (c & 0x0000FF00) * p
-  uint32_t Apply(uint32_t d) const {
-    const uint32_t rb = (((d & 0x00FF00FFu) * keep + cpRB) >> 8) & 0x00FF00FFu;
-    const uint32_t g = (((d & 0x0000FF00u) * keep + cpG) >> 8) & 0x0000FF00u;
-    return (d & 0xFF000000u) | rb | g;
-  }
+  uint32_t Apply(uint32_t d) const { return MixBytes32(d, keep, cpRB, cpG); }
 };
 
 struct Add8888 {

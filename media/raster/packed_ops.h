@@ -45,3 +45,17 @@ inline uint32_t SubSaturate32(uint32_t d, uint32_t x) {
   const uint32_t k = t & 0x01010100u;
   return t & (k - (k >> 8));
 }
+
+// floor((d * (256 - w) + z * w) / 256) on bytes 0 to 2, byte 3 of d kept, for w up to
+// 256: blue and red side by side in one word, each lane stays below 65536, so no carry
+// crosses into the next. The terms of z are given as keep = 256 - w,
+// zwRB = (z & 0x00FF00FF) * w and zwG = (z & 0x0000FF00) * w, which a loop of one colour
+// works out once.
+inline uint32_t MixBytes32(uint32_t d, uint32_t keep, uint32_t zwRB, uint32_t zwG) {
+  const uint32_t rb = (((d & 0x00FF00FFu) * keep + zwRB) >> 8) & 0x00FF00FFu;
+  const uint32_t g = (((d & 0x0000FF00u) * keep + zwG) >> 8) & 0x0000FF00u;
+  return (d & 0xFF000000u) | rb | g;
+}
+inline uint32_t MixBytes32(uint32_t d, uint32_t z, uint32_t w) {
+  return MixBytes32(d, 256 - w, (z & 0x00FF00FFu) * w, (z & 0x0000FF00u) * w);
+}

@@ -50,16 +50,6 @@ constexpr uint32_t Toward(uint32_t d, uint32_t target, uint32_t weight, int shif
   return ((d << shift) + (target - d) * weight) >> shift;
 }
 
-// Toward(d, z, w, 8) for blue, green and red at once, over byte 3 of d: the numerator
-// d * 2^8 + (z - d) * w is d * (256 - w) + z * w, and with blue and red side by side in
-// one word each lane stays below 2^16, so no carry crosses into the next.
-constexpr uint32_t Toward8Packed(uint32_t d, uint32_t z, uint32_t w) {
-  const uint32_t keep = 256 - w;
-  const uint32_t rb = (((d & 0x00FF00FFu) * keep + (z & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
-  const uint32_t g = (((d & 0x0000FF00u) * keep + (z & 0x0000FF00u) * w) >> 8) & 0x0000FF00u;
-  return (d & 0xFF000000u) | rb | g;
-}
-
 // Calls f(integral_constant<c>, d_c, s_c) for blue, green and red and packs the results
 // over byte 3 of d.
 template <class F>
@@ -125,9 +115,9 @@ struct Ops8888 {
       });
       return Saturate(d, x);
     } else if constexpr (Mode == 0 && BlendImage) {
-      return Toward8Packed(d, TargetWord(in, d, s), t);
+      return MixBytes32(d, TargetWord(in, d, s), t);
     } else if constexpr ((Mode == 1 || Mode == 10 || Mode == 11) && !BlendImage) {
-      return Toward8Packed(d, TargetWord(in, d, s), p);
+      return MixBytes32(d, TargetWord(in, d, s), p);
     } else {
       return EachChannel(d, s, [&](auto c, uint32_t dc, uint32_t sc) {
         const uint32_t target = Target<decltype(c)::value>(in, dc, sc);
@@ -152,7 +142,7 @@ struct Ops8888 {
       });
       return Saturate(d, x);
     } else if constexpr (Mode == 0 && !BlendImage) {
-      return Toward8Packed(d, TargetWord(in, d, s), a);
+      return MixBytes32(d, TargetWord(in, d, s), a);
     } else {
       return EachChannel(d, s, [&](auto c, uint32_t dc, uint32_t sc) {
         const uint32_t target = Target<decltype(c)::value>(in, dc, sc);
