@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "media/graphics/pixel_helpers.h"
 #include "media/raster/blend_tables.h"
 #include "media/raster/packed_ops.h"
+#include "media/raster/pixel_word.h"
 
 namespace flat {
 
@@ -143,11 +143,8 @@ struct MixProduct8888 {
 
 template <class Op>
 inline void ApplyPixel(const Op& op, uint8_t* p) {
-  if constexpr (Op::kBytes == 2) {
-    pixel::Store16(p, op.Apply(pixel::Load16(p)));
-  } else {
-    pixel::Store32(p, op.Apply(pixel::Load32(p)));
-  }
+  using Word = PixelWord<Op::kBytes * 8>;
+  Word::Store(p, op.Apply(Word::Load(p)));
 }
 
 // n >= 1 consecutive pixels from p.

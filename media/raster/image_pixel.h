@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "media/graphics/pixel_helpers.h"
 #include "media/raster/image_kernel_frame.h"
+#include "media/raster/pixel_word.h"
 
 namespace imgk {
 
@@ -32,39 +32,27 @@ inline uint32_t Mix63(uint32_t k, uint32_t r, uint32_t c) { return ((r * k + c *
 
 template <int Bits, Src S>
 struct Source {
-  static constexpr ptrdiff_t kBytes = S == Src::Palette ? 1 : ((Bits == 32 || S == Src::Alpha) ? 4 : 2);
+  using Word = PixelWord<Bits>;
+  static constexpr ptrdiff_t kBytes =
+      S == Src::Palette ? 1 : (S == Src::Alpha ? Word::kAlphaPixelBytes : Word::kBytes);
 
   // The raw value compared with the key: the index, the 16-bit word or the 32-bit word.
   static uint32_t Raw(const uint8_t* p) {
     if constexpr (S == Src::Palette) {
       return p[0];
-    } else if constexpr (Bits == 16) {
-      return pixel::Load16(p);
     } else {
-      return pixel::Load32(p);
+      return Word::Load(p);
     }
   }
   // A direct pixel's colour: the R5G6B5 word, or the whole 32-bit word.
-  static uint32_t Colour(const uint8_t* p) { return Bits == 16 ? pixel::Load16(p) : pixel::Load32(p); }
-  static uint32_t Alpha(const uint8_t* p) { return Bits == 16 ? p[2] : p[3]; }
+  static uint32_t Colour(const uint8_t* p) { return Word::Load(p); }
+  static uint32_t Alpha(const uint8_t* p) { return p[Word::kAlphaByte]; }
   // A palette entry.
-  static uint32_t Entry(const uint8_t* palette, uint32_t index) {
-    return Bits == 16 ? pixel::Load16(palette + 2 * index) : pixel::Load32(palette + 4 * index);
-  }
+  static uint32_t Entry(const uint8_t* palette, uint32_t index) { return Word::Entry(palette, index); }
 };
 
 template <int Bits>
-struct Dest {
-  static constexpr ptrdiff_t kBytes = Bits / 8;
-  static uint32_t Load(const uint8_t* p) { return Bits == 16 ? pixel::Load16(p) : pixel::Load32(p); }
-  static void Store(uint8_t* p, uint32_t v) {
-    if constexpr (Bits == 16) {
-      pixel::Store16(p, v);
-    } else {
-      pixel::Store32(p, v);
-    }
-  }
-};
+using Dest = PixelWord<Bits>;
 
 // Channel values in their own widths: 5, 6, 5 bits of an R5G6B5 word, or bytes 2, 1, 0
 // of a 32-bit pixel.

@@ -1,6 +1,6 @@
 // The one textured span loop from which every combination is specialised, and the table
-// of its specialisations for one destination depth. A depth supplies its texel layout
-// (how a colour, an alpha byte and a palette entry are read) and its pixel operations,
+// of its specialisations for one destination depth. Texels and destination pixels are
+// read as the depth's pixel words (pixel_word.h); a depth supplies its pixel operations,
 // a class template Ops<mode, blendImage, bright> with
 //   kSkipsAlphaZero                      whether transparency skips alpha-0 texels,
 //   Plain(in, d, s, t)                   the result for a texel without alpha weighting,
@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "media/raster/blend_tables.h"
+#include "media/raster/pixel_word.h"
 #include "media/raster/textured_spans.h"
 
 namespace textured {
@@ -22,12 +23,12 @@ constexpr int kTexelShift = 18;
 constexpr int kModeCount = 7;
 constexpr int32_t kModeNumbers[kModeCount] = {0, 1, 2, 3, 4, 10, 11};
 
-// Layout: kDestBytes, LoadDest, StoreDest, kDirectBytes, Direct(p), kAlphaBytes,
-// AlphaColour(p), AlphaOf(p), PaletteColour(palette, index).
-template <class Layout, TexelForm Form, class Ops, bool BlendImage, bool Transparency>
+// Bits: the destination's and the source's depth, 16 or 32.
+template <int Bits, TexelForm Form, class Ops, bool BlendImage, bool Transparency>
 void TexturedSpan(const TexturedSpanInputs& in, uint8_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du,
                   uint32_t dv) {
-  for (; count > 0; --count, dest += Layout::kDestBytes, u += du, v += dv) {
+  using Word = PixelWord<Bits>;
+  for (; count > 0; --count, dest += Word::kBytes, u += du, v += dv) {
     if (u >= in.uLimit || v >= in.vLimit) continue;
     const uint32_t tx = u >> kTexelShift;
     const uint32_t ty = v >> kTexelShift;
@@ -39,14 +40,14 @@ void TexturedSpan(const TexturedSpanInputs& in, uint8_t* dest, int32_t count, ui
     if constexpr (Form == TexelForm::Palette) {
       const uint32_t index = row[tx];
       if (Transparency && index == in.key) continue;
-      s = Layout::PaletteColour(in.palette, index);
+      s = Word::Entry(in.palette, index);
     } else if constexpr (Form == TexelForm::Direct) {
-      s = Layout::Direct(row + static_cast<size_t>(tx) * Layout::kDirectBytes);
+      s = Word::Load(row + static_cast<size_t>(tx) * Word::kBytes);
       if (Transparency && s == in.key) continue;
     } else {
-      const uint8_t* texel = row + static_cast<size_t>(tx) * Layout::kAlphaBytes;
-      s = Layout::AlphaColour(texel);
-      a = Layout::AlphaOf(texel);
+      const uint8_t* texel = row + static_cast<size_t>(tx) * Word::kAlphaPixelBytes;
+      s = Word::Load(texel);
+      a = texel[Word::kAlphaByte];
       if constexpr (Transparency) {
         if (Ops::kSkipsAlphaZero && a == 0) continue;
         alphaForm = a != 255;
@@ -59,11 +60,11 @@ void TexturedSpan(const TexturedSpanInputs& in, uint8_t* dest, int32_t count, ui
     if constexpr (BlendImage) {
       t = BlendImageThresholdTable[in.blendPixels[in.blendPitch * static_cast<ptrdiff_t>(ty) + tx]];
     }
-    const uint32_t d = Layout::LoadDest(dest);
+    const uint32_t d = Word::Load(dest);
     if constexpr (Form == TexelForm::Alpha) {
-      Layout::StoreDest(dest, alphaForm ? Ops::Alpha(in, d, s, a, t) : Ops::Plain(in, d, s, t));
+      Word::Store(dest, alphaForm ? Ops::Alpha(in, d, s, a, t) : Ops::Plain(in, d, s, t));
     } else {
-      Layout::StoreDest(dest, Ops::Plain(in, d, s, t));
+      Word::Store(dest, Ops::Plain(in, d, s, t));
     }
   }
 }
@@ -75,25 +76,25 @@ constexpr size_t SpanTableIndex(TexelForm form, int modeIndex, bool blendImage, 
          (bright ? 2 : 0) + (transparency ? 1 : 0);
 }
 
-template <class Layout, template <int, bool, bool> class Ops, size_t I>
+template <int Bits, template <int, bool, bool> class Ops, size_t I>
 constexpr TexturedSpanFn SpanAt() {
   constexpr auto form = static_cast<TexelForm>(I / (kModeCount * 8));
   constexpr int mode = kModeNumbers[(I / 8) % kModeCount];
   constexpr bool blendImage = (I & 4) != 0;
   constexpr bool bright = (I & 2) != 0;
   constexpr bool transparency = (I & 1) != 0;
-  return &TexturedSpan<Layout, form, Ops<mode, blendImage, bright>, blendImage, transparency>;
+  return &TexturedSpan<Bits, form, Ops<mode, blendImage, bright>, blendImage, transparency>;
 }
 
-template <class Layout, template <int, bool, bool> class Ops, size_t... I>
+template <int Bits, template <int, bool, bool> class Ops, size_t... I>
 constexpr std::array<TexturedSpanFn, kSpanTableSize> MakeSpanTable(std::index_sequence<I...>) {
-  return {SpanAt<Layout, Ops, I>()...};
+  return {SpanAt<Bits, Ops, I>()...};
 }
 
 // Every combination's span for one depth, in SpanTableIndex order.
-template <class Layout, template <int, bool, bool> class Ops>
+template <int Bits, template <int, bool, bool> class Ops>
 constexpr std::array<TexturedSpanFn, kSpanTableSize> MakeSpanTable() {
-  return MakeSpanTable<Layout, Ops>(std::make_index_sequence<kSpanTableSize>{});
+  return MakeSpanTable<Bits, Ops>(std::make_index_sequence<kSpanTableSize>{});
 }
 
 }  // namespace textured

@@ -10,28 +10,12 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "media/graphics/pixel_helpers.h"
 #include "media/raster/blend_tables.h"
 #include "media/raster/packed_ops.h"
 #include "media/raster/textured_span_loop.h"
 
 namespace textured {
 namespace {
-
-struct Layout565 {
-  static constexpr int kDestBytes = 2;
-  static uint32_t LoadDest(const uint8_t* p) { return pixel::Load16(p); }
-  static void StoreDest(uint8_t* p, uint32_t value) { pixel::Store16(p, value); }
-  // Plain texels: the 565 word.
-  static constexpr int kDirectBytes = 2;
-  static uint32_t Direct(const uint8_t* p) { return pixel::Load16(p); }
-  // Texels with alpha: the 565 word in bytes 0 and 1, alpha in byte 2, byte 3 unread.
-  static constexpr int kAlphaBytes = 4;
-  static uint32_t AlphaColour(const uint8_t* p) { return pixel::Load16(p); }
-  static uint32_t AlphaOf(const uint8_t* p) { return p[2]; }
-  // Palette texels: an index into 256 565 words.
-  static uint32_t PaletteColour(const uint8_t* palette, uint32_t index) { return pixel::Load16(palette + 2 * index); }
-};
 
 // Channel c (0 red, 1 green, 2 blue) of a 565 word, its largest value and its width in
 // bits.
@@ -153,7 +137,7 @@ struct Ops565 {
   }
 };
 
-constexpr std::array<TexturedSpanFn, kSpanTableSize> kSpans565 = MakeSpanTable<Layout565, Ops565>();
+constexpr std::array<TexturedSpanFn, kSpanTableSize> kSpans565 = MakeSpanTable<16, Ops565>();
 
 }  // namespace
 }  // namespace textured

@@ -1,6 +1,7 @@
 // Textured spans onto 32-bit pixels (blue, green, red in bytes 0 to 2, byte 3 no
 // colour), from 32-bit sources (with or without alpha in byte 3) and from palette
-// sources of 4-byte entries.
+// sources of 4-byte entries. A texel is read as its whole word, byte 3 included, so the
+// transparent key compares all 32 bits.
 //
 // Each channel is a byte. A division by 255 is a MulTable lookup and truncates toward
 // zero (the bright colour, and the parameter's weighting of the add and subtract
@@ -15,28 +16,12 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "media/graphics/pixel_helpers.h"
 #include "media/raster/blend_tables.h"
 #include "media/raster/packed_ops.h"
 #include "media/raster/textured_span_loop.h"
 
 namespace textured {
 namespace {
-
-struct Layout8888 {
-  static constexpr int kDestBytes = 4;
-  static uint32_t LoadDest(const uint8_t* p) { return pixel::Load32(p); }
-  static void StoreDest(uint8_t* p, uint32_t value) { pixel::Store32(p, value); }
-  // Plain texels: the whole word, byte 3 included (the key compares all 32 bits).
-  static constexpr int kDirectBytes = 4;
-  static uint32_t Direct(const uint8_t* p) { return pixel::Load32(p); }
-  // Texels with alpha: the whole word, alpha in byte 3.
-  static constexpr int kAlphaBytes = 4;
-  static uint32_t AlphaColour(const uint8_t* p) { return pixel::Load32(p); }
-  static uint32_t AlphaOf(const uint8_t* p) { return p[3]; }
-  // Palette texels: an index into 256 entries of blue, green, red and a fourth byte.
-  static uint32_t PaletteColour(const uint8_t* palette, uint32_t index) { return pixel::Load32(palette + 4 * index); }
-};
 
 // Byte c (0 blue, 1 green, 2 red) of a pixel.
 template <int C>
@@ -158,7 +143,7 @@ struct Ops8888 {
   }
 };
 
-constexpr std::array<TexturedSpanFn, kSpanTableSize> kSpans8888 = MakeSpanTable<Layout8888, Ops8888>();
+constexpr std::array<TexturedSpanFn, kSpanTableSize> kSpans8888 = MakeSpanTable<32, Ops8888>();
 
 }  // namespace
 }  // namespace textured
