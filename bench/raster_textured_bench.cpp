@@ -3,7 +3,7 @@
 // textured from a 32 x 16 tile; 64 x 64 sprites turned by 30 degrees; and a whole
 // 640 x 480 picture turned by 30 degrees at scale 1. Blend modes 0, 1 and 2, from plain
 // sources, sources with alpha (drawn with transparency, as sprites are) and palette
-// sources of the screen's depth.
+// sources of the screen's depth; modes 10 and 11 from sources with alpha.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -143,6 +143,8 @@ void ModesAndForms(benchmark::internal::Benchmark* b) {
     for (int mode = 0; mode <= 2; ++mode) {
       for (int form = 0; form <= 2; ++form) b->Args({kind, mode, form});
     }
+    // The inverting and the multiplying blend of sprites with alpha.
+    for (int mode : {10, 11}) b->Args({kind, mode, 1});
   }
   b->Unit(benchmark::kMicrosecond);
 }
