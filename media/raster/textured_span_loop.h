@@ -2,7 +2,10 @@
 // of its specialisations for one destination depth. Texels and destination pixels are
 // read as the depth's pixel words (pixel_word.h); a depth supplies its pixel operations,
 // a class template Ops<mode, blendImage, bright> with
-//   kSkipsAlphaZero                      whether transparency skips alpha-0 texels,
+//   kSkipsAlphaZero                      whether transparency skips alpha-0 texels (it
+//                                        must not in multiply, whose alpha form gives
+//                                        black; where the alpha form gives the pixel back,
+//                                        modes 10 and 11, it changes only the speed),
 //   Plain(in, d, s, t)                   the result for a texel without alpha weighting,
 //   Alpha(in, d, s, a, t)                the result weighted by the texel's alpha a,
 // where d is the destination pixel, s the texel's colour and t the blend-image weight.

@@ -75,10 +75,11 @@ bool Pixel(const PixelCase& c, int bits, uint32_t* result) {
   const int64_t p = c.param;
   if (mode == 1 && p == 255) mode = 0;
 
-  // With transparency, alpha 0 is skipped but in modes 4 and 11 on 16 bits, in modes 0
-  // to 3 only on 32 bits.
+  // With transparency, alpha 0 is skipped but in mode 4, whose alpha form gives black.
+  // (The kernels also draw it in mode 11, and on 32 bits in mode 10: the alpha form of
+  // those modes gives the pixel back unchanged, the same picture.)
   Weights w;
-  if (!TexelWeights(c, bits == 16 ? mode != 4 && mode != 11 : mode <= 3, &w)) return false;
+  if (!TexelWeights(c, mode != 4, &w)) return false;
   const bool alphaForm = w.alphaForm;
   const int64_t weight = w.weight;
   const int factors = w.factors;
