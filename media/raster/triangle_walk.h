@@ -82,13 +82,15 @@ inline void TextureCoordsAt(const TextureGradients& g, int32_t x, int32_t y, int
 // Walks the rows of a set-up triangle and calls span(y, xStart, count) for each row
 // that is visible in clip, with xStart the first visible column and count >= 1 pixels,
 // all inside the clip. Each row covers floor(left x) to floor(right x), both included;
-// the bottom vertex's row is not walked.
+// the bottom vertex's row is not walked. Rows only go down, so the walk ends at the
+// clip's bottom.
 template <class SpanFn>
 inline void WalkTriangle(const TriangleSetup& setup, const QzRect& clip, SpanFn&& span) {
   TriangleEdge left = setup.left;
   TriangleEdge right = setup.right;
   int32_t y = setup.y;
   for (;;) {
+    if (y >= clip.bottom) return;
     // Edge columns lie within -8192..8191, so these differences cannot overflow.
     int32_t xStart = FixedFloor(left.x);
     int32_t count = FixedFloor(right.x) - xStart;
@@ -97,7 +99,7 @@ inline void WalkTriangle(const TriangleSetup& setup, const QzRect& clip, SpanFn&
       xStart = clip.left;
     }
     count += 1;
-    if (y >= clip.top && y < clip.bottom && xStart < clip.right && count > 0) {
+    if (y >= clip.top && xStart < clip.right && count > 0) {
       span(y, xStart, count < clip.right - xStart ? count : clip.right - xStart);
     }
 
