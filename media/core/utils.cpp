@@ -9,13 +9,14 @@
 #include "media/core/library_state.h"
 #include "media/core/log.h"
 #include "media/core/memory.h"
+#include "media/platform/path.h"
 
 // ---------------------------------------------------------------- text
 
 int IsLeadByte(const char* p, int kind) {
   const unsigned char c = static_cast<unsigned char>(*p);
   if (kind == 2 || kind == 3 || kind == 4) return c >= 0x80 ? 1 : 0;
-  return ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 1 : 0;
+  return plat::IsSjisLeadByte(c) ? 1 : 0;
 }
 
 int IsLeadByte(const char* p) { return IsLeadByte(p, g_charSetKind); }
