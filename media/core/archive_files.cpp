@@ -245,14 +245,8 @@ int MakeUpperFullPath(const char* path, char* out, size_t outSize) {
     const size_t at = length;
     append(start, n);
     if (overflow) break;
-    for (size_t i = at; i < length;) {
-      if (IsLeadByte(out + i) && i + 1 < length) {
-        i += 2;
-        continue;
-      }
-      if (out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 'a' + 'A');
-      ++i;
-    }
+    out[length] = 0;
+    UpperCaseString(out + at);
   }
   if (overflow) {
     out[0] = 0;
