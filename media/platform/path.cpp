@@ -250,6 +250,16 @@ void ClearPathCache() {
   g_stats = PathCacheStats{};
 }
 
+bool PosixToWindowsPath(const std::string& posixPath, std::string& out) {
+  out.clear();
+  std::string cp932;
+  if (!Utf8ToCp932(posixPath, cp932)) return false;
+  out = "Z:";
+  // '/' is never the trail byte of a double-byte character, so every one separates.
+  for (char c : cp932) out.push_back(c == '/' ? '\\' : c);
+  return true;
+}
+
 bool GetCurrentDirectoryWin(std::string& out) {
   out.clear();
   std::vector<char> buffer(4096);
@@ -257,11 +267,7 @@ bool GetCurrentDirectoryWin(std::string& out) {
     if (errno != ERANGE) return false;
     buffer.resize(buffer.size() * 2);
   }
-  std::string cp932;
-  if (!Utf8ToCp932(buffer.data(), cp932)) return false;
-  out = "Z:";
-  for (char c : cp932) out.push_back(c == '/' ? '\\' : c);
-  return true;
+  return PosixToWindowsPath(buffer.data(), out);
 }
 
 bool SetCurrentDirectoryWin(const char* windowsPath) {

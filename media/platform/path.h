@@ -20,6 +20,10 @@ namespace plat {
 // name cannot be converted.
 bool MapPath(const char* windowsPath, std::string& posixPath);
 
+// The Windows form of an absolute POSIX path (UTF-8): "Z:" followed by the path in CP932
+// with '\' separators. False (and out empty) when the name cannot be converted.
+bool PosixToWindowsPath(const std::string& posixPath, std::string& out);
+
 // The current directory in Windows form: "Z:" followed by the cwd with '\' separators.
 bool GetCurrentDirectoryWin(std::string& out);
 // Changes the current directory; false when it does not exist.
