@@ -287,17 +287,21 @@ bool IsExtendedKey(int usage) {
          usage == 230 || usage == 70;
 }
 
+// The CP932 bytes of the first `characters` characters of composition text (UTF-8, as the
+// backend counts in characters); a character without a CP932 form takes none.
+uint32_t Cp932BytesBefore(const std::string& utf8, int characters) {
+  const std::string_view prefix = std::string_view(utf8).substr(0, Utf8PrefixBytes(utf8, characters));
+  return static_cast<uint32_t>(Utf8ToCp932Skipping(prefix).size());
+}
+
 // The composition's clauses from the part being converted: the text before it, the
 // part itself and the text after it, as byte offsets of the CP932 text.
 std::vector<uint32_t> ClausesOf(const std::string& utf8, int cursor, int selection) {
   std::vector<uint32_t> offsets{0};
   const size_t total = Utf8ToCp932Skipping(utf8).size();
   if (total == 0) return {};
-  auto bytesBefore = [&utf8](int characters) {
-    return static_cast<uint32_t>(Utf8ToCp932Skipping(std::string_view(utf8).substr(0, Utf8PrefixBytes(utf8, characters))).size());
-  };
-  const uint32_t start = bytesBefore(cursor);
-  const uint32_t end = selection > 0 ? bytesBefore(cursor + selection) : start;
+  const uint32_t start = Cp932BytesBefore(utf8, cursor);
+  const uint32_t end = selection > 0 ? Cp932BytesBefore(utf8, cursor + selection) : start;
   if (start > 0 && start < total) offsets.push_back(start);
   if (end > start && end < total) offsets.push_back(end);
   offsets.push_back(static_cast<uint32_t>(total));
@@ -386,8 +390,7 @@ void TranslateEvent(const InputEvent& e) {
       s.composing = true;
       s.composition = Utf8ToCp932Skipping(e.text);
       // The cursor arrives in characters; the layer reports it in bytes.
-      s.compositionCursor = static_cast<int>(
-          Utf8ToCp932Skipping(std::string_view(e.text).substr(0, Utf8PrefixBytes(e.text, e.cursor))).size());
+      s.compositionCursor = static_cast<int>(Cp932BytesBefore(e.text, e.cursor));
       s.clauses = ClausesOf(e.text, e.cursor, e.selection);
       PostToWindow(window, WM_IME_COMPOSITION, 0, GCS_COMPSTR | GCS_CURSORPOS | GCS_COMPCLAUSE);
       break;
