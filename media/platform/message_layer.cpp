@@ -504,6 +504,14 @@ void TranslateEvent(const InputEvent& e) {
   }
 }
 
+// Frees the drop record of a WM_DROPFILES message that no window procedure will see:
+// nothing could finish it any more.
+void ForgetDrop(const MSG& m) {
+  if (m.message != WM_DROPFILES) return;
+  auto* drop = reinterpret_cast<DropRecord*>(m.wParam);
+  if (S().drops.erase(drop) != 0) delete drop;
+}
+
 bool ThreadOwnsWindows(int thread) {
   for (auto& [id, rec] : S().windows) {
     if (rec.thread == thread) return true;
@@ -1023,6 +1031,13 @@ LRESULT DispatchMessage(const MSG& msg) {
     return 0;
   }
   if (msg.hwnd == nullptr) return 0;
+  if (msg.message == WM_DROPFILES) {
+    Lock guard(S().mutex);
+    if (Find(msg.hwnd) == nullptr) {
+      ForgetDrop(msg);
+      return 0;
+    }
+  }
   return SendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
 }
 
@@ -1062,7 +1077,11 @@ void DiscardStaleMessages() {
   LayerState& s = S();
   Lock guard(s.mutex);
   ThreadQueue& q = s.queues[ThisThread()];
-  std::erase_if(q.posted, [](const MSG& m) { return m.hwnd != nullptr && Find(m.hwnd) == nullptr; });
+  std::erase_if(q.posted, [](const MSG& m) {
+    if (m.hwnd == nullptr || Find(m.hwnd) != nullptr) return false;
+    ForgetDrop(m);
+    return true;
+  });
   q.quit = false;
 }
 
