@@ -343,9 +343,10 @@ intptr_t FindFirstFileWin(const char* pattern, FindData* data) {
 
   std::string posixDir;
   if (!MapPath(directory.c_str(), posixDir)) return -1;
-  int dirFd = open(posixDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dirFd = open(posixDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return -1;
-  DIR* d = fdopendir(dup(dirFd));
+  // The listing owns the descriptor from here on; the entries are described through it.
+  DIR* d = fdopendir(dirFd);
   if (d == nullptr) {
     close(dirFd);
     return -1;
@@ -359,14 +360,13 @@ intptr_t FindFirstFileWin(const char* pattern, FindData* data) {
     if (!Utf8ToCp932(posixName, cp932) || cp932.size() >= sizeof(FindData::name)) continue;
     names.emplace_back(std::move(cp932), std::move(posixName));
   }
-  closedir(d);
   std::sort(names.begin() + 2, names.end());
   for (const auto& [cp932, posixName] : names) {
     if (!MatchWindowsPattern(cp932.c_str(), namePattern.c_str())) continue;
     FindData found;
-    if (Describe(dirFd, posixName.c_str(), cp932, found)) state->matches.push_back(found);
+    if (Describe(dirfd(d), posixName.c_str(), cp932, found)) state->matches.push_back(found);
   }
-  close(dirFd);
+  closedir(d);
   if (state->matches.empty()) return -1;
   if (data != nullptr) *data = state->matches[0];
   state->next = 1;
