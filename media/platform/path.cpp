@@ -20,8 +20,6 @@
 namespace plat {
 namespace {
 
-bool IsSeparator(unsigned char c) { return c == '\\' || c == '/'; }
-
 // A Windows-form path split into its root and its components (CP932, never empty).
 struct SplitPath {
   bool absolute = false;
@@ -36,7 +34,7 @@ SplitPath Split(const char* windowsPath) {
     out.absolute = true;
     p += 2;
   }
-  if (IsSeparator(*p)) out.absolute = true;
+  if (IsPathSeparator(*p)) out.absolute = true;
   std::string current;
   while (*p) {
     if (IsSjisLeadByte(*p) && p[1] != 0) {
@@ -45,7 +43,7 @@ SplitPath Split(const char* windowsPath) {
       p += 2;
       continue;
     }
-    if (IsSeparator(*p)) {
+    if (IsPathSeparator(*p)) {
       if (!current.empty()) out.components.push_back(current);
       current.clear();
       ++p;
@@ -327,7 +325,7 @@ intptr_t FindFirstFileWin(const char* pattern, FindData* data) {
       i += 2;
       continue;
     }
-    if (IsSeparator(c) || (c == ':' && i == 1)) cut = i;
+    if (IsPathSeparator(c) || (c == ':' && i == 1)) cut = i;
     ++i;
   }
   std::string directory;

@@ -29,6 +29,9 @@ bool GetCurrentDirectoryWin(std::string& out);
 // Changes the current directory; false when it does not exist.
 bool SetCurrentDirectoryWin(const char* windowsPath);
 
+// The separators of a Windows-form path.
+inline bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
 // Shift-JIS lead byte (0x81-0x9F, 0xE0-0xFC).
 inline bool IsSjisLeadByte(unsigned char c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
