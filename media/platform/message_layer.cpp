@@ -1475,20 +1475,33 @@ int AcquireInstanceLock(const char* cp932Name) {
   if (cp932Name == nullptr) return -1;
   const char* dir = std::getenv("XDG_RUNTIME_DIR");
   std::string path = (dir != nullptr && *dir != 0) ? dir : "/tmp";
-  path += "/qzlib-";
   static const char kHex[] = "0123456789abcdef";
+  std::string escaped;
   for (const char* p = cp932Name; *p != 0; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
         c == '-') {
-      path.push_back(static_cast<char>(c));
+      escaped.push_back(static_cast<char>(c));
     } else {
-      path.push_back('%');
-      path.push_back(kHex[c >> 4]);
-      path.push_back(kHex[c & 15]);
+      escaped.push_back('%');
+      escaped.push_back(kHex[c >> 4]);
+      escaped.push_back(kHex[c & 15]);
     }
   }
-  path += ".lock";
+  // A file name holds at most 255 bytes: a longer escaped name keeps its start and
+  // stands for the rest by a 64-bit hash (FNV-1a) of the whole name.
+  constexpr size_t kMaxEscaped = 200;
+  if (escaped.size() > kMaxEscaped) {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (const char* p = cp932Name; *p != 0; ++p) {
+      hash ^= static_cast<unsigned char>(*p);
+      hash *= 0x100000001B3ull;
+    }
+    escaped.resize(kMaxEscaped - 17);
+    escaped.push_back('-');
+    for (int shift = 60; shift >= 0; shift -= 4) escaped.push_back(kHex[(hash >> shift) & 15]);
+  }
+  path += "/qzlib-" + escaped + ".lock";
   // The holder removes the file when it lets go; a lock taken on a file that was
   // removed meanwhile does not count, and the file is opened again.
   for (int attempt = 0; attempt < 8; ++attempt) {

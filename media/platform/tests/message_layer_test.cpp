@@ -502,6 +502,21 @@ TEST_F(MessageLayerTest, InstanceLockIsExclusiveUntilReleased) {
   ReleaseInstanceLock(again);
 }
 
+TEST_F(MessageLayerTest, InstanceLocksOfNamesTooLongForAFileNameAreHeldAlike) {
+  // 100 double-byte characters escape to 600 bytes, more than a file name holds.
+  std::string base = "QzTest-" + std::to_string(::getpid()) + "-";
+  for (int i = 0; i < 100; ++i) base += "\x82\xA0";
+  const std::string name = base + "1";
+  const std::string other = base + "2";  // the same but for its last byte
+  const int first = AcquireInstanceLock(name.c_str());
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(AcquireInstanceLock(name.c_str()), -1);
+  const int second = AcquireInstanceLock(other.c_str());
+  EXPECT_GE(second, 0);
+  ReleaseInstanceLock(second);
+  ReleaseInstanceLock(first);
+}
+
 TEST_F(MessageLayerTest, MessageBoxWithoutDisplayIsRecordedAndReturns) {
   EXPECT_EQ(MessageBox(window_, "\x96\xE2\x91\xE8", "Message", 0), 1);
   const std::vector<RecordedMessageBox> boxes = TakeRecordedMessageBoxes();
