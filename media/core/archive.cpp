@@ -131,17 +131,17 @@ bool FindInDirectory(const ArchiveRecord* r, const DirectoryView& d, const Archi
 
 // ---------------------------------------------------------------- loading and file reads
 
+void WaitForFile(FileHandle file) {
+  while (AsyncFileIsIdle(file) == 0) plat::Sleep(0);
+}
+
 void WaitForLoad(ArchiveRecord* r) {
   if (!r->loading) return;
-  while (AsyncFileIsIdle(r->loadFile) == 0) plat::Sleep(0);
+  WaitForFile(r->loadFile);
   CloseAsyncFile(r->loadFile);
   r->loadFile = 0;
   ApplyArchiveKey(r->image, r->imageSize, 0, r->key);
   r->loading = 0;
-}
-
-void WaitForFile(FileHandle file) {
-  while (AsyncFileIsIdle(file) == 0) plat::Sleep(0);
 }
 
 // Starts a read of the archive's file; the file is moved only when it is elsewhere, since
