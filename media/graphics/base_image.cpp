@@ -233,18 +233,10 @@ void SplitPixelToRgba(const PixelFormatDesc* format, uint32_t value, int* r, int
 
 namespace {
 
-// Lowest set bit and the run of set bits from it; (0, 0) for an empty mask.
 void MaskRun(uint32_t mask, uint8_t* shift, uint8_t* width) {
-  if (mask == 0) {
-    *shift = 0;
-    *width = 0;
-    return;
-  }
-  unsigned s = static_cast<unsigned>(__builtin_ctz(mask));
-  unsigned w = 0;
-  while (s + w < 32 && (mask >> (s + w)) & 1u) ++w;
-  *shift = static_cast<uint8_t>(s);
-  *width = static_cast<uint8_t>(w);
+  const pixel::BitRun run = pixel::MaskRun(mask);
+  *shift = static_cast<uint8_t>(run.shift);
+  *width = static_cast<uint8_t>(run.width);
 }
 
 }  // namespace
