@@ -398,8 +398,7 @@ void DecodeBlock(const uint8_t* block, uint32_t kind, uint32_t out[16]) {
       table[6] = 0;
       table[7] = 255;
     }
-    uint64_t indices = 0;
-    for (int i = 7; i >= 2; --i) indices = (indices << 8) | block[i];
+    const uint64_t indices = Load64(block) >> 16;  // the 48 bits after the two alphas
     for (int k = 0; k < 16; ++k) alpha[k] = table[(indices >> (3 * k)) & 7];
     colorBlock = block + 8;
   }
