@@ -1,5 +1,5 @@
-// The scene that the raster kernel benchmarks draw: a 640 x 480 screen, the draw state
-// set for a blend mode, and the map's cell diamonds.
+// The scene that the raster kernel benchmarks draw: a 640 x 480 screen, the software
+// images, the draw state set for a blend mode, and the map's cell diamonds.
 #pragma once
 
 #include <vector>
@@ -7,11 +7,24 @@
 #include "media/graphics/draw_state.h"
 #include "media/raster/blend_tables.h"
 #include "media/raster/primitives.h"
+#include "media/raster/raster_image.h"
 
 namespace bench_scene {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
+
+// A software image cleared to 0, released with the object.
+struct Image {
+  RasterImgView view{};
+  Image(int width, int height, int kind, int palette = 0, int alpha = 0) {
+    InitRasterImg(&view, width, height, -1, 0, kind, palette, alpha, 0, nullptr);
+    ClearRasterImgRect(&view, nullptr, 0);
+  }
+  ~Image() { ReleaseRasterImgView(&view); }
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+};
 
 // Tables built; the mode with parameter 255 in mode 0 and 128 otherwise; bright white;
 // the whole screen as the clip.

@@ -9,24 +9,17 @@
 
 #include "bench/raster_bench_scene.h"
 #include "media/graphics/draw_state.h"
+#include "media/graphics/pixel_helpers.h"
 #include "media/raster/primitives.h"
 #include "media/raster/raster_image.h"
 
 namespace {
 
 using bench_scene::DiamondTriangles;
+using bench_scene::Image;
 using bench_scene::kHeight;
 using bench_scene::kWidth;
 using bench_scene::SetUpDrawState;
-
-struct Screen {
-  RasterImgView view{};
-  explicit Screen(int kind) {
-    InitRasterImg(&view, kWidth, kHeight, -1, 0, kind, 0, 0, 0, nullptr);
-    ClearRasterImgRect(&view, nullptr, 0);
-  }
-  ~Screen() { ReleaseRasterImgView(&view); }
-};
 
 std::vector<QzRect> CellBoxes() {
   std::vector<QzRect> boxes;
@@ -39,14 +32,14 @@ std::vector<QzRect> CellBoxes() {
 // Pixels written by one pass of draw: each write adds 1 in mode 2 on a cleared screen.
 template <class Draw>
 int64_t PixelsWritten(Draw draw) {
-  Screen counter(1);
+  Image counter(kWidth, kHeight, 1);
   SetUpDrawState(2);
   g_drawState.BlendParam = 255;
   draw(&counter.view, 0x000001u);
   int64_t total = 0;
   for (int y = 0; y < kHeight; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(counter.view.Pixels + counter.view.Block->Pitch * y);
-    for (int x = 0; x < kWidth; ++x) total += row[x];
+    const uint8_t* row = counter.view.Pixels + counter.view.Block->Pitch * y;
+    for (int x = 0; x < kWidth; ++x) total += pixel::Load32(row + 4 * x);
   }
   return total;
 }
@@ -56,7 +49,7 @@ void Run(benchmark::State& state, Draw draw) {
   const int kind = static_cast<int>(state.range(0));
   const int mode = static_cast<int>(state.range(1));
   const int64_t pixels = PixelsWritten(draw);
-  Screen screen(kind);
+  Image screen(kWidth, kHeight, kind);
   SetUpDrawState(mode);
   const uint32_t colour = kind == 0 ? 0x7BCFu : 0x00406080u;
   for (auto _ : state) {

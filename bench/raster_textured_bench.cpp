@@ -21,21 +21,11 @@
 namespace {
 
 using bench_scene::DiamondTriangles;
+using bench_scene::Image;
 using bench_scene::kHeight;
 using bench_scene::kWidth;
 using bench_scene::SetUpDrawState;
 constexpr float kTurn = 0.52359878f;  // 30 degrees
-
-struct Image {
-  RasterImgView view{};
-  Image(int width, int height, int kind, int palette, int alpha) {
-    InitRasterImg(&view, width, height, -1, 0, kind, palette, alpha, 0, nullptr);
-    ClearRasterImgRect(&view, nullptr, 0);
-  }
-  ~Image() { ReleaseRasterImgView(&view); }
-  Image(const Image&) = delete;
-  Image& operator=(const Image&) = delete;
-};
 
 // Form 0: plain; 1: with alpha (a quarter transparent, a quarter translucent);
 // 2: palette. filler: nonzero gives every texel that plain colour value instead.

@@ -268,16 +268,22 @@ std::vector<uint8_t> CompressBlock(const void* source, size_t size) {
   out.reserve(kArchiveBlockHeadSize + size / 2 + 16);
   MatchFinder finder(data, size);
   size_t i = 0;
+  // The match found one byte on by the lazy step, when that byte comes next.
+  bool haveNext = false;
+  std::pair<uint32_t, uint32_t> next;
   while (i < size) {
-    auto match = finder.Longest(i);
-    int gain = Gain(data, i, match, escape);
+    const auto match = haveNext ? next : finder.Longest(i);
+    haveNext = false;
+    const int gain = Gain(data, i, match, escape);
     if (gain > 0 && i + 1 < size) {
       // One step of lazy matching: a better match one byte on wins over this one.
       finder.Insert(i);
-      const auto next = finder.Longest(i + 1);
+      next = finder.Longest(i + 1);
       const int literalCost = data[i] == escape ? 2 : 1;
       if (Gain(data, i + 1, next, escape) - literalCost > gain) {
+        // Nothing is inserted before the next round, so its match is this one.
         PutLiteral(out, data[i], escape);
+        haveNext = true;
         ++i;
         continue;
       }

@@ -12,6 +12,7 @@
 #include "media/core/timing.h"
 #include "media/core/utils.h"
 #include "media/platform/clock.h"
+#include "media/platform/path.h"
 
 namespace {
 
@@ -22,8 +23,6 @@ constexpr char kLongNameMessage[] = "ＱＺＡファイルの中を探す名前�
 
 // Bytes of the read window of a plainly stored file.
 constexpr uint32_t kReadWindowSize = 8192;
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 size_t HeaderSizeOf(uint16_t version) { return version >= 4 ? kArchiveHeaderSizeV4 : kArchiveHeaderSize; }
 size_t EntrySizeOf(const ArchiveRecord* r) { return r->version < 2 ? kArchiveEntrySizeV1 : kArchiveEntrySizeV2; }
@@ -132,17 +131,17 @@ bool FindInDirectory(const ArchiveRecord* r, const DirectoryView& d, const Archi
 
 // ---------------------------------------------------------------- loading and file reads
 
+void WaitForFile(FileHandle file) {
+  while (AsyncFileIsIdle(file) == 0) plat::Sleep(0);
+}
+
 void WaitForLoad(ArchiveRecord* r) {
   if (!r->loading) return;
-  while (AsyncFileIsIdle(r->loadFile) == 0) plat::Sleep(0);
+  WaitForFile(r->loadFile);
   CloseAsyncFile(r->loadFile);
   r->loadFile = 0;
   ApplyArchiveKey(r->image, r->imageSize, 0, r->key);
   r->loading = 0;
-}
-
-void WaitForFile(FileHandle file) {
-  while (AsyncFileIsIdle(file) == 0) plat::Sleep(0);
 }
 
 // Starts a read of the archive's file; the file is moved only when it is elsewhere, since
@@ -219,13 +218,13 @@ int Walk(ArchiveRecord* r, const char* path, size_t length, int restore, Archive
   // Components are copied out so that the walk stops at `length`.
   char component[kArchiveSearchKeyBytes + 1];
   size_t i = 0;
-  if (length > 0 && IsSeparator(path[0])) {
+  if (length > 0 && plat::IsPathSeparator(path[0])) {
     r->currentDirectory = 0;
     i = 1;
   }
   while (i < length) {
     size_t n = 0;
-    while (i + n < length && !IsSeparator(path[i + n])) {
+    while (i + n < length && !plat::IsPathSeparator(path[i + n])) {
       const size_t step = (IsLeadByte(path + i + n, r->codeKind) && i + n + 1 < length) ? 2 : 1;
       n += step;
     }
@@ -264,7 +263,7 @@ size_t NameStart(const ArchiveRecord* r, const char* path, bool colon) {
       i += 2;
       continue;
     }
-    if (IsSeparator(path[i]) || (colon && path[i] == ':')) start = i + 1;
+    if (plat::IsPathSeparator(path[i]) || (colon && path[i] == ':')) start = i + 1;
     ++i;
   }
   return start;

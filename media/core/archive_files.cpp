@@ -19,8 +19,6 @@ constexpr char kNoFileMemoryMessage[] = "ファイルの情報を格納するメ
 constexpr char kNotInArchiveMessage[] = "ＱＺＡファイルの中に指定のファイルは見つかりませんでした\n";
 constexpr char kNoListMemoryMessage[] = "ＱＺＡファイルの情報を格納するメモリの確保に失敗しました\n";
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 // ---------------------------------------------------------------- settings
 
 char g_keyString[kArchiveKeySize + 1] = {};
@@ -174,7 +172,7 @@ int SetArchiveExtension(const char* extension) {
   const size_t n = std::strlen(extension);
   if (n == 0 || n >= sizeof g_extension) return -1;
   for (size_t i = 0; i < n; ++i) {
-    if (IsSeparator(extension[i]) || extension[i] == '.' || extension[i] == ':') return -1;
+    if (plat::IsPathSeparator(extension[i]) || extension[i] == '.' || extension[i] == ':') return -1;
   }
   std::memcpy(g_extension, extension, n + 1);
   UpperCaseString(g_extension);
@@ -201,11 +199,11 @@ int MakeUpperFullPath(const char* path, char* out, size_t outSize) {
   };
   const char* p = path;
   size_t root = 0;  // what ".." never removes: a drive and its colon, or a network start
-  if (IsSeparator(p[0]) && p[1] == p[0]) {
+  if (plat::IsPathSeparator(p[0]) && p[1] == p[0]) {
     append("\\", 1);
     p += 2;
     root = 1;
-  } else if (IsSeparator(p[0])) {
+  } else if (plat::IsPathSeparator(p[0])) {
     append(cwd.c_str(), std::min<size_t>(2, cwd.size()));
     p += 1;
     root = length;
@@ -216,14 +214,14 @@ int MakeUpperFullPath(const char* path, char* out, size_t outSize) {
     root = 2;
   } else {
     size_t n = cwd.size();
-    if (n > 0 && IsSeparator(cwd[n - 1]) && !(n >= 2 && IsLeadByte(cwd.c_str() + n - 2))) --n;
+    if (n > 0 && plat::IsPathSeparator(cwd[n - 1]) && !(n >= 2 && IsLeadByte(cwd.c_str() + n - 2))) --n;
     append(cwd.c_str(), n);
     root = (cwd.size() >= 2 && cwd[1] == ':') ? 2 : std::min<size_t>(1, n);
   }
 
   while (*p != 0 && !overflow) {
     const char* start = p;
-    while (*p != 0 && !IsSeparator(*p)) p += (IsLeadByte(p) && p[1] != 0) ? 2 : 1;
+    while (*p != 0 && !plat::IsPathSeparator(*p)) p += (IsLeadByte(p) && p[1] != 0) ? 2 : 1;
     const size_t n = static_cast<size_t>(p - start);
     if (*p != 0) ++p;
     if (n == 0 || (n == 1 && start[0] == '.')) continue;
@@ -245,14 +243,8 @@ int MakeUpperFullPath(const char* path, char* out, size_t outSize) {
     const size_t at = length;
     append(start, n);
     if (overflow) break;
-    for (size_t i = at; i < length;) {
-      if (IsLeadByte(out + i) && i + 1 < length) {
-        i += 2;
-        continue;
-      }
-      if (out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 'a' + 'A');
-      ++i;
-    }
+    out[length] = 0;
+    UpperCaseString(out + at);
   }
   if (overflow) {
     out[0] = 0;

@@ -3,13 +3,12 @@
 #include <cstring>
 
 #include "media/core/utils.h"
+#include "media/platform/path.h"
 
 namespace {
 
 uint8_t RotateLeft(uint8_t v, int n) { return static_cast<uint8_t>((v << n) | (v >> (8 - n))); }
 uint8_t RotateRight(uint8_t v, int n) { return static_cast<uint8_t>((v >> n) | (v << (8 - n))); }
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
 
@@ -67,7 +66,7 @@ int MakeArchiveSearchKey(const char* component, int codeKind, ArchiveSearchKey* 
   size_t n = 0;
   uint16_t sum = 0;
   const char* p = component;
-  while (*p != 0 && !IsSeparator(*p)) {
+  while (*p != 0 && !plat::IsPathSeparator(*p)) {
     if (IsLeadByte(p, codeKind) && p[1] != 0) {
       if (n + 2 >= kArchiveSearchKeyBytes) return -1;
       key->bytes[n++] = static_cast<uint8_t>(p[0]);

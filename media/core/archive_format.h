@@ -27,6 +27,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "media/core/byte_order.h"
+
 constexpr uint16_t kArchiveMagic = 0x5A51;  // "QZ"
 constexpr uint16_t kArchiveMaxVersion = 4;
 constexpr size_t kArchiveHeaderSize = 24;
@@ -100,23 +102,3 @@ int64_t DecompressArchiveData(const void* source, void* destination);
 // name bytes up to the first one equal to the pattern's next character (no
 // backtracking); double-byte pairs of the code kind must be equal. 1 on a match.
 int MatchWildcard(const char* name, const char* pattern, int codeKind);
-
-// Little-endian fields.
-inline uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t ReadLe32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-inline uint64_t ReadLe64(const uint8_t* p) {
-  return static_cast<uint64_t>(ReadLe32(p)) | (static_cast<uint64_t>(ReadLe32(p + 4)) << 32);
-}
-inline void WriteLe16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void WriteLe32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-inline void WriteLe64(uint8_t* p, uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}

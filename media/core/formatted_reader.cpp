@@ -424,8 +424,10 @@ bool Scanner::CollectField(unsigned char letter, const ScanSet& set, bool invert
         break;
       }
       const bool member = set.pairs.test((static_cast<uint32_t>(b) << 8) | trail);
-      if (member == inverted || n + 2 > kFieldBufferSize - 1) {
-        GiveBack(2);  // the whole character stays in the file
+      // A pair that the width or the buffer cannot take whole stays in the file, so a
+      // field of width N never holds more than N bytes.
+      if (member == inverted || left < 2 || n + 2 > kFieldBufferSize - 1) {
+        GiveBack(2);
         break;
       }
       field[n++] = static_cast<char>(b);

@@ -38,6 +38,16 @@ SocketRecord* FindBySocket(uintptr_t socket) {
   return nullptr;
 }
 
+// Appends bytes to a ring that RingBufferReserve has made room in.
+void AppendToRing(RingBuffer* ring, const void* data, int n) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  for (int i = 0; i < n; ++i) {
+    ring->data[ring->end] = bytes[i];
+    ring->end = (ring->end + 1) % ring->capacity;
+  }
+  ring->stored += n;
+}
+
 // Moves whatever the socket has into the receive ring.
 int ReceiveIntoRing(SocketRecord* record) {
   char chunk[4096];
@@ -53,11 +63,7 @@ int ReceiveIntoRing(SocketRecord* record) {
       record->error = 1;
       return -1;
     }
-    for (int i = 0; i < n; ++i) {
-      record->receive.data[record->receive.end] = static_cast<uint8_t>(chunk[i]);
-      record->receive.end = (record->receive.end + 1) % record->receive.capacity;
-    }
-    record->receive.stored += n;
+    AppendToRing(&record->receive, chunk, n);
   }
 }
 
@@ -177,12 +183,7 @@ int SendSocket(int handle, const void* data, int size) {
   if (record == nullptr) return WriteLog("有効なネットワークハンドルではありません in SendSocket\n");
   if (record->error) return WriteLog("このネットワークハンドルにはエラーが発生しています in SendSocket\n");
   if (size < 0 || RingBufferReserve(&record->send, size) != 0) return -1;
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  for (int i = 0; i < size; ++i) {
-    record->send.data[record->send.end] = bytes[i];
-    record->send.end = (record->send.end + 1) % record->send.capacity;
-  }
-  record->send.stored += size;
+  AppendToRing(&record->send, data, size);
   record->pendingSend = record->send.stored;
   if (record->readyToSend) SendFromRing(record);
   return 0;

@@ -1,8 +1,6 @@
 #include "media/core/random.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#endif
+#include "media/platform/system_info.h"
 
 namespace {
 
@@ -21,11 +19,12 @@ int g_seeded = 0;
 int g_fastPath = 0;
 
 int DetectMmx() {
-#if defined(__x86_64__) || defined(__i386__)
-  unsigned a, b, c, d;
-  if (__get_cpuid(1, &a, &b, &c, &d)) return (d >> 23) & 1;
-#endif
-  return 0;
+  if (!plat::HasCpuid()) return 0;
+  uint32_t regs[4];
+  plat::Cpuid(0, regs);
+  if (regs[0] < 1) return 0;
+  plat::Cpuid(1, regs);
+  return static_cast<int>((regs[3] >> 23) & 1);
 }
 
 void GenerateBlock() {

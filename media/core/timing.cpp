@@ -82,10 +82,16 @@ void SetWaitPumpFunction(WaitPumpFunction pump) { g_waitPump = pump; }
 
 int WaitMilliseconds(int ms) {
   // Elapsed time is always a difference of two readings, so a clock wrap never
-  // freezes the wait.
+  // freezes the wait. Of the clocks that serve GetMicroTime(0), only the millisecond
+  // clock wraps within a lifetime, at 2^32 ms: a reading below the start has come
+  // round it.
+  constexpr uint64_t kMilliClockSpan = (1ull << 32) * 1000ull;
   const uint64_t start = GetMicroTime(0);
   const int64_t span = static_cast<int64_t>(ms) * 1000;
-  auto elapsed = [start] { return static_cast<int64_t>(GetMicroTime(0) - start); };
+  auto elapsed = [start] {
+    const uint64_t now = GetMicroTime(0);
+    return static_cast<int64_t>(now >= start ? now - start : now + kMilliClockSpan - start);
+  };
   WaitPumpFunction pump = g_waitPump != nullptr ? g_waitPump : &PumpWindowMessages;
   if (span > 4000) {
     int r = pump();

@@ -9,13 +9,14 @@
 #include "media/core/library_state.h"
 #include "media/core/log.h"
 #include "media/core/memory.h"
+#include "media/platform/path.h"
 
 // ---------------------------------------------------------------- text
 
 int IsLeadByte(const char* p, int kind) {
   const unsigned char c = static_cast<unsigned char>(*p);
   if (kind == 2 || kind == 3 || kind == 4) return c >= 0x80 ? 1 : 0;
-  return ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 1 : 0;
+  return plat::IsSjisLeadByte(c) ? 1 : 0;
 }
 
 int IsLeadByte(const char* p) { return IsLeadByte(p, g_charSetKind); }
@@ -102,8 +103,6 @@ int GetLibraryCurrentDirectory(char* out, size_t outSize) {
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 // True when the last character (not a trail byte) is a separator.
 bool EndsWithSeparator(const char* s, size_t len) {
   bool last = false;
@@ -113,7 +112,7 @@ bool EndsWithSeparator(const char* s, size_t len) {
       i += 2;
       continue;
     }
-    last = IsSeparator(s[i]);
+    last = plat::IsPathSeparator(s[i]);
     ++i;
   }
   return last;
@@ -184,17 +183,17 @@ int MakeFullPath(const char* path, char* out, size_t outSize, const char* base) 
     result.Append(base, std::strlen(base));
   } else {
     const char* p = path;
-    if (IsSeparator(p[0]) && p[1] == p[0]) {
+    if (plat::IsPathSeparator(p[0]) && p[1] == p[0]) {
       // Network path: a single backslash, the server name follows as the first component.
       result.Append("\\", 1);
       p += 2;
-    } else if (IsSeparator(p[0])) {
+    } else if (plat::IsPathSeparator(p[0])) {
       result.Append(base, std::min<size_t>(2, std::strlen(base)));
       p += 1;
     } else if (p[0] != 0 && p[1] == ':') {
       result.Append(p, 2);
       p += 2;
-      if (IsSeparator(*p)) ++p;
+      if (plat::IsPathSeparator(*p)) ++p;
     } else {
       size_t len = std::strlen(base);
       if (EndsWithSeparator(base, len)) --len;
@@ -208,7 +207,7 @@ int MakeFullPath(const char* path, char* out, size_t outSize, const char* base) 
         p += 2;
         continue;
       }
-      if (IsSeparator(*p)) {
+      if (plat::IsPathSeparator(*p)) {
         ApplyComponent(result, comp, true);
         comp.clear();
         ++p;

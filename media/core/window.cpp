@@ -32,11 +32,6 @@ const char kDefaultTitle[] = "QzLib";
 // Linux has no module handles; the window keeps a fixed value in their place.
 constexpr uintptr_t kModuleInstance = 0x400000;
 
-constexpr uint32_t kWindowModeStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;  // 0x80CA0000
-constexpr uint32_t kWindowModeExStyle = WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE;               // 0x300
-constexpr uint32_t kFullScreenStyle = WS_POPUP;                                           // 0x80000000
-constexpr uint32_t kFullScreenExStyle = WS_EX_TOPMOST;                                    // 8
-
 struct EditKey {
   int virtualKey;
   int code;

@@ -16,10 +16,6 @@ namespace {
 
 using namespace plat;
 
-constexpr uint32_t kWindowModeStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;  // 0x80CA0000
-constexpr uint32_t kWindowModeExStyle = WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE;               // 0x300
-constexpr uint32_t kFullScreenStyle = WS_POPUP;                                           // 0x80000000
-constexpr uint32_t kFullScreenExStyle = WS_EX_TOPMOST;                                    // 8
 // In full-screen mode the cursor counts as near the top within this many pixels.
 constexpr int kNearTopPixels = 60;
 

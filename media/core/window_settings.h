@@ -3,7 +3,16 @@
 // setters and queries around the main window.
 #pragma once
 
+#include <cstdint>
+
 #include "media/platform/window.h"
+
+// The main window's styles in each mode.
+constexpr uint32_t kWindowModeStyle =
+    plat::WS_POPUP | plat::WS_CAPTION | plat::WS_SYSMENU | plat::WS_MINIMIZEBOX;          // 0x80CA0000
+constexpr uint32_t kWindowModeExStyle = plat::WS_EX_WINDOWEDGE | plat::WS_EX_CLIENTEDGE;  // 0x300
+constexpr uint32_t kFullScreenStyle = plat::WS_POPUP;                                     // 0x80000000
+constexpr uint32_t kFullScreenExStyle = plat::WS_EX_TOPMOST;                              // 8
 
 // 1 window mode, 0 full screen. Before init only the flag changes; after init the
 // window is restyled and the screen made afresh. 0, or the screen-mode change's result.

@@ -233,18 +233,10 @@ void SplitPixelToRgba(const PixelFormatDesc* format, uint32_t value, int* r, int
 
 namespace {
 
-// Lowest set bit and the run of set bits from it; (0, 0) for an empty mask.
 void MaskRun(uint32_t mask, uint8_t* shift, uint8_t* width) {
-  if (mask == 0) {
-    *shift = 0;
-    *width = 0;
-    return;
-  }
-  unsigned s = static_cast<unsigned>(__builtin_ctz(mask));
-  unsigned w = 0;
-  while (s + w < 32 && (mask >> (s + w)) & 1u) ++w;
-  *shift = static_cast<uint8_t>(s);
-  *width = static_cast<uint8_t>(w);
+  const pixel::BitRun run = pixel::MaskRun(mask);
+  *shift = static_cast<uint8_t>(run.shift);
+  *width = static_cast<uint8_t>(run.width);
 }
 
 }  // namespace
@@ -406,8 +398,7 @@ void DecodeBlock(const uint8_t* block, uint32_t kind, uint32_t out[16]) {
       table[6] = 0;
       table[7] = 255;
     }
-    uint64_t indices = 0;
-    for (int i = 7; i >= 2; --i) indices = (indices << 8) | block[i];
+    const uint64_t indices = Load64(block) >> 16;  // the 48 bits after the two alphas
     for (int k = 0; k < 16; ++k) alpha[k] = table[(indices >> (3 * k)) & 7];
     colorBlock = block + 8;
   }

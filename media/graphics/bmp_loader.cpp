@@ -109,14 +109,10 @@ struct Field {
 };
 
 bool MakeField(uint32_t mask, Field* field) {
-  field->mask = mask;
-  field->shift = 0;
-  field->width = 0;
-  if (mask == 0) return true;
-  while (((mask >> field->shift) & 1) == 0) ++field->shift;
-  while (field->shift + field->width < 32 && ((mask >> (field->shift + field->width)) & 1) != 0) ++field->width;
+  const pixel::BitRun run = pixel::MaskRun(mask);
+  *field = Field{mask, run.shift, run.width};
   // One run of bits only.
-  return (mask >> field->shift) == uint32_t(pixel::WidthMax(field->width));
+  return (mask >> run.shift) == uint32_t(pixel::WidthMax(run.width));
 }
 
 inline uint8_t FieldValue(const Field& f, uint32_t value) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "media/core/file_access.h"
+#include "media/core/library_state.h"
 #include "media/core/memory.h"
 
 const ImageLoaderFunction ImageLoaderTable[] = {
@@ -89,7 +90,8 @@ int LoadBaseImage(const char* path, const void* data, size_t size, int fromMemor
   if (alphaMode == 0) {
     // A picture from memory has no name to derive the alpha image's name from.
     if (path == nullptr) return 1;
-    char alphaPath[260];
+    // Any path the library opens may carry an alpha image, up to the library's path limit.
+    char alphaPath[kQzMaxPath];
     if (MakeAlphaImageFileName(path, alphaPath, sizeof alphaPath) != 0) return 1;
     return LoadBaseImageCore(alphaPath, nullptr, 0, 0, mirror, alphaImage) == 0 ? 0 : 1;
   }

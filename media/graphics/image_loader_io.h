@@ -1,5 +1,6 @@
-// Shared reading helpers of the image loaders: exact reads and seeks through a stream,
-// the stream's length, little-endian fields, and checked pixel-block sizes.
+// Shared reading helpers of the image loaders: exact reads, a look at the next bytes and
+// seeks through a stream, the stream's length, little-endian fields, and checked
+// pixel-block sizes.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,13 @@ inline bool SeekTo(StreamDescriptor* s, int64_t offset) {
 inline bool ReadBytes(StreamDescriptor* s, void* destination, size_t n) {
   if (n == 0) return true;
   return s->functions.read(destination, 1, n, s->data) == n;
+}
+
+// Reads n bytes and seeks back to where they began (a look at a file's signature);
+// false when they cannot be read.
+inline bool PeekBytes(StreamDescriptor* s, void* destination, size_t n) {
+  const int64_t start = Tell(s);
+  return start >= 0 && ReadBytes(s, destination, n) && SeekTo(s, start);
 }
 
 // The stream's whole length (seek to the end, tell, seek back); -1 when it cannot be told.

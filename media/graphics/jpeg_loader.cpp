@@ -189,11 +189,8 @@ int DecodeJpeg(JpegDecode* d) {
 int LoadJpegImage(StreamDescriptor* stream, BaseImage* image) {
   if (stream == nullptr || image == nullptr) return -1;
   // Data of another format is turned away before the library is set up.
-  const int64_t start = Tell(stream);
   uint8_t soi[2];
-  if (start < 0 || !ReadBytes(stream, soi, sizeof soi) || soi[0] != 0xFF || soi[1] != 0xD8 || !SeekTo(stream, start)) {
-    return -1;
-  }
+  if (!PeekBytes(stream, soi, sizeof soi) || soi[0] != 0xFF || soi[1] != 0xD8) return -1;
 
   JpegDecode d;
   std::memset(&d, 0, sizeof d);

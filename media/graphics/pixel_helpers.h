@@ -1,6 +1,7 @@
 // Small pixel helpers shared by the decoded-image operations and the rectangle
 // converter: unaligned little-endian pixel reads and writes, palette entries, channel
-// extraction and the exact widening and narrowing of channel widths.
+// extraction, the bit runs of channel masks and the exact widening and narrowing of
+// channel widths.
 #pragma once
 
 #include <cstdint>
@@ -82,6 +83,18 @@ inline uint32_t Rescale(uint32_t v, unsigned from, unsigned to) {
   const unsigned k = to - from;
   const uint64_t wide = (uint64_t(v) << k) + uint64_t(v) * WidthMax(k) / WidthMax(from);
   return static_cast<uint32_t>(wide);
+}
+
+// The lowest set bit of a mask and the number of consecutive set bits from it; both 0
+// for an empty mask.
+struct BitRun {
+  unsigned shift, width;
+};
+inline BitRun MaskRun(uint32_t mask) {
+  if (mask == 0) return {0, 0};
+  const unsigned shift = static_cast<unsigned>(__builtin_ctz(mask));
+  const uint64_t rest = mask >> shift;
+  return {shift, static_cast<unsigned>(__builtin_ctzll(~rest))};
 }
 
 // The bits of a pixel `bits` wide (all ones for 32 and above).

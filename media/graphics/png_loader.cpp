@@ -133,12 +133,8 @@ void SetPngFormat(const PngDecode& d, PixelFormatDesc* format) {
 int LoadPngImage(StreamDescriptor* stream, BaseImage* image) {
   if (stream == nullptr || image == nullptr) return -1;
   // Data of another format is turned away before the library is set up.
-  const int64_t start = Tell(stream);
   uint8_t signature[8];
-  if (start < 0 || !ReadBytes(stream, signature, sizeof signature) || png_sig_cmp(signature, 0, 8) != 0 ||
-      !SeekTo(stream, start)) {
-    return -1;
-  }
+  if (!PeekBytes(stream, signature, sizeof signature) || png_sig_cmp(signature, 0, 8) != 0) return -1;
 
   PngDecode d;
   std::memset(&d, 0, sizeof d);

@@ -141,6 +141,9 @@ int LoadTgaImage(StreamDescriptor* stream, BaseImage* image) {
   const int64_t dataEnd = length - (footer ? int64_t(kFooterSize) : 0);
   if (position > dataEnd || !SeekTo(stream, position)) return -1;
   const int64_t dataSize = dataEnd - position;
+  // Plain data must hold every pixel: a file too short for its header's size is turned
+  // away before anything is allocated.
+  if (!RunLength(h) && int64_t(pixels * valueBytes) > dataSize) return -1;
 
   // The values as the file holds them (indices or pixels), top-down or not.
   auto* values = static_cast<uint8_t*>(QZ_ALLOC(pixels * valueBytes));
@@ -155,7 +158,7 @@ int LoadTgaImage(StreamDescriptor* stream, BaseImage* image) {
     }
     DecodeRunLength(packed, size_t(dataSize), valueBytes, values, pixels);
     QZ_FREE(packed);
-  } else if (int64_t(pixels * valueBytes) > dataSize || !ReadBytes(stream, values, pixels * valueBytes)) {
+  } else if (!ReadBytes(stream, values, pixels * valueBytes)) {
     QZ_FREE(values);
     return -1;
   }

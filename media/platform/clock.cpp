@@ -53,19 +53,19 @@ uint64_t ReadTimeStampCounter() {
 bool HasTimeStampCounter() { return true; }
 
 void Sleep(uint32_t ms) {
-  if (g_manual.load(std::memory_order_acquire)) {
-    if (ms > 0) {
-      g_sleepCalls.fetch_add(1, std::memory_order_relaxed);
-      g_sleptMs.fetch_add(ms, std::memory_order_relaxed);
-      g_manualNs.fetch_add(static_cast<uint64_t>(ms) * 1'000'000ull, std::memory_order_acq_rel);
-    }
-    return;
-  }
+  // Sleep(0) gives the processor away on either clock: loops that wait for another
+  // thread with it must let that thread run.
   if (ms == 0) {
     std::this_thread::yield();
-  } else {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return;
   }
+  if (g_manual.load(std::memory_order_acquire)) {
+    g_sleepCalls.fetch_add(1, std::memory_order_relaxed);
+    g_sleptMs.fetch_add(ms, std::memory_order_relaxed);
+    g_manualNs.fetch_add(static_cast<uint64_t>(ms) * 1'000'000ull, std::memory_order_acq_rel);
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 bool LocalTime(std::time_t t, std::tm& out) { return localtime_r(&t, &out) != nullptr; }

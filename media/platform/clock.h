@@ -2,7 +2,7 @@
 // the processor's time-stamp counter, Sleep and the local time.
 //
 // A manual (settable) clock replaces the real one for deterministic tests: while it is
-// on, every reading comes from it, Sleep advances it instead of sleeping, and each
+// on, every reading comes from it, Sleep(n) advances it instead of sleeping, and each
 // reading may advance it by a fixed step so that busy-waits still finish.
 #pragma once
 

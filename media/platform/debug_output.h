@@ -6,7 +6,7 @@ namespace plat {
 // Writes CP932 text to stderr, converted to UTF-8.
 void DebugOutput(const char* cp932Text);
 
-// Tests may silence it (the text is still converted, then dropped).
+// Tests may silence it: the text is then dropped unconverted.
 void SetDebugOutputEnabled(bool on);
 
 }  // namespace plat

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "media/platform/path.h"
-#include "media/platform/text.h"
 
 namespace plat {
 
@@ -85,14 +84,11 @@ int CreateTempFileWin(std::string& windowsPath) {
   pattern += "tmpXXXXXX";
   int fd = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return -1;
-  std::string cp932;
-  if (!Utf8ToCp932(pattern, cp932)) {
+  if (!PosixToWindowsPath(pattern, windowsPath)) {
     ::unlink(pattern.c_str());
     ::close(fd);
     return -1;
   }
-  windowsPath = "Z:";
-  for (char c : cp932) windowsPath.push_back(c == '/' ? '\\' : c);
   return fd;
 }
 

@@ -287,17 +287,21 @@ bool IsExtendedKey(int usage) {
          usage == 230 || usage == 70;
 }
 
+// The CP932 bytes of the first `characters` characters of composition text (UTF-8, as the
+// backend counts in characters); a character without a CP932 form takes none.
+uint32_t Cp932BytesBefore(const std::string& utf8, int characters) {
+  const std::string_view prefix = std::string_view(utf8).substr(0, Utf8PrefixBytes(utf8, characters));
+  return static_cast<uint32_t>(Utf8ToCp932Skipping(prefix).size());
+}
+
 // The composition's clauses from the part being converted: the text before it, the
 // part itself and the text after it, as byte offsets of the CP932 text.
 std::vector<uint32_t> ClausesOf(const std::string& utf8, int cursor, int selection) {
   std::vector<uint32_t> offsets{0};
   const size_t total = Utf8ToCp932Skipping(utf8).size();
   if (total == 0) return {};
-  auto bytesBefore = [&utf8](int characters) {
-    return static_cast<uint32_t>(Utf8ToCp932Skipping(std::string_view(utf8).substr(0, Utf8PrefixBytes(utf8, characters))).size());
-  };
-  const uint32_t start = bytesBefore(cursor);
-  const uint32_t end = selection > 0 ? bytesBefore(cursor + selection) : start;
+  const uint32_t start = Cp932BytesBefore(utf8, cursor);
+  const uint32_t end = selection > 0 ? Cp932BytesBefore(utf8, cursor + selection) : start;
   if (start > 0 && start < total) offsets.push_back(start);
   if (end > start && end < total) offsets.push_back(end);
   offsets.push_back(static_cast<uint32_t>(total));
@@ -386,8 +390,7 @@ void TranslateEvent(const InputEvent& e) {
       s.composing = true;
       s.composition = Utf8ToCp932Skipping(e.text);
       // The cursor arrives in characters; the layer reports it in bytes.
-      s.compositionCursor = static_cast<int>(
-          Utf8ToCp932Skipping(std::string_view(e.text).substr(0, Utf8PrefixBytes(e.text, e.cursor))).size());
+      s.compositionCursor = static_cast<int>(Cp932BytesBefore(e.text, e.cursor));
       s.clauses = ClausesOf(e.text, e.cursor, e.selection);
       PostToWindow(window, WM_IME_COMPOSITION, 0, GCS_COMPSTR | GCS_CURSORPOS | GCS_COMPCLAUSE);
       break;
@@ -499,6 +502,14 @@ void TranslateEvent(const InputEvent& e) {
     case K::DisplayChanged:
       break;
   }
+}
+
+// Frees the drop record of a WM_DROPFILES message that no window procedure will see:
+// nothing could finish it any more.
+void ForgetDrop(const MSG& m) {
+  if (m.message != WM_DROPFILES) return;
+  auto* drop = reinterpret_cast<DropRecord*>(m.wParam);
+  if (S().drops.erase(drop) != 0) delete drop;
 }
 
 bool ThreadOwnsWindows(int thread) {
@@ -1020,6 +1031,13 @@ LRESULT DispatchMessage(const MSG& msg) {
     return 0;
   }
   if (msg.hwnd == nullptr) return 0;
+  if (msg.message == WM_DROPFILES) {
+    Lock guard(S().mutex);
+    if (Find(msg.hwnd) == nullptr) {
+      ForgetDrop(msg);
+      return 0;
+    }
+  }
   return SendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
 }
 
@@ -1059,7 +1077,11 @@ void DiscardStaleMessages() {
   LayerState& s = S();
   Lock guard(s.mutex);
   ThreadQueue& q = s.queues[ThisThread()];
-  std::erase_if(q.posted, [](const MSG& m) { return m.hwnd != nullptr && Find(m.hwnd) == nullptr; });
+  std::erase_if(q.posted, [](const MSG& m) {
+    if (m.hwnd == nullptr || Find(m.hwnd) != nullptr) return false;
+    ForgetDrop(m);
+    return true;
+  });
   q.quit = false;
 }
 
@@ -1453,20 +1475,33 @@ int AcquireInstanceLock(const char* cp932Name) {
   if (cp932Name == nullptr) return -1;
   const char* dir = std::getenv("XDG_RUNTIME_DIR");
   std::string path = (dir != nullptr && *dir != 0) ? dir : "/tmp";
-  path += "/qzlib-";
   static const char kHex[] = "0123456789abcdef";
+  std::string escaped;
   for (const char* p = cp932Name; *p != 0; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
         c == '-') {
-      path.push_back(static_cast<char>(c));
+      escaped.push_back(static_cast<char>(c));
     } else {
-      path.push_back('%');
-      path.push_back(kHex[c >> 4]);
-      path.push_back(kHex[c & 15]);
+      escaped.push_back('%');
+      escaped.push_back(kHex[c >> 4]);
+      escaped.push_back(kHex[c & 15]);
     }
   }
-  path += ".lock";
+  // A file name holds at most 255 bytes: a longer escaped name keeps its start and
+  // stands for the rest by a 64-bit hash (FNV-1a) of the whole name.
+  constexpr size_t kMaxEscaped = 200;
+  if (escaped.size() > kMaxEscaped) {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (const char* p = cp932Name; *p != 0; ++p) {
+      hash ^= static_cast<unsigned char>(*p);
+      hash *= 0x100000001B3ull;
+    }
+    escaped.resize(kMaxEscaped - 17);
+    escaped.push_back('-');
+    for (int shift = 60; shift >= 0; shift -= 4) escaped.push_back(kHex[(hash >> shift) & 15]);
+  }
+  path += "/qzlib-" + escaped + ".lock";
   // The holder removes the file when it lets go; a lock taken on a file that was
   // removed meanwhile does not count, and the file is opened again.
   for (int attempt = 0; attempt < 8; ++attempt) {

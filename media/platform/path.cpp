@@ -20,8 +20,6 @@
 namespace plat {
 namespace {
 
-bool IsSeparator(unsigned char c) { return c == '\\' || c == '/'; }
-
 // A Windows-form path split into its root and its components (CP932, never empty).
 struct SplitPath {
   bool absolute = false;
@@ -36,7 +34,7 @@ SplitPath Split(const char* windowsPath) {
     out.absolute = true;
     p += 2;
   }
-  if (IsSeparator(*p)) out.absolute = true;
+  if (IsPathSeparator(*p)) out.absolute = true;
   std::string current;
   while (*p) {
     if (IsSjisLeadByte(*p) && p[1] != 0) {
@@ -45,7 +43,7 @@ SplitPath Split(const char* windowsPath) {
       p += 2;
       continue;
     }
-    if (IsSeparator(*p)) {
+    if (IsPathSeparator(*p)) {
       if (!current.empty()) out.components.push_back(current);
       current.clear();
       ++p;
@@ -250,6 +248,16 @@ void ClearPathCache() {
   g_stats = PathCacheStats{};
 }
 
+bool PosixToWindowsPath(const std::string& posixPath, std::string& out) {
+  out.clear();
+  std::string cp932;
+  if (!Utf8ToCp932(posixPath, cp932)) return false;
+  out = "Z:";
+  // '/' is never the trail byte of a double-byte character, so every one separates.
+  for (char c : cp932) out.push_back(c == '/' ? '\\' : c);
+  return true;
+}
+
 bool GetCurrentDirectoryWin(std::string& out) {
   out.clear();
   std::vector<char> buffer(4096);
@@ -257,11 +265,7 @@ bool GetCurrentDirectoryWin(std::string& out) {
     if (errno != ERANGE) return false;
     buffer.resize(buffer.size() * 2);
   }
-  std::string cp932;
-  if (!Utf8ToCp932(buffer.data(), cp932)) return false;
-  out = "Z:";
-  for (char c : cp932) out.push_back(c == '/' ? '\\' : c);
-  return true;
+  return PosixToWindowsPath(buffer.data(), out);
 }
 
 bool SetCurrentDirectoryWin(const char* windowsPath) {
@@ -321,7 +325,7 @@ intptr_t FindFirstFileWin(const char* pattern, FindData* data) {
       i += 2;
       continue;
     }
-    if (IsSeparator(c) || (c == ':' && i == 1)) cut = i;
+    if (IsPathSeparator(c) || (c == ':' && i == 1)) cut = i;
     ++i;
   }
   std::string directory;
@@ -337,9 +341,10 @@ intptr_t FindFirstFileWin(const char* pattern, FindData* data) {
 
   std::string posixDir;
   if (!MapPath(directory.c_str(), posixDir)) return -1;
-  int dirFd = open(posixDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dirFd = open(posixDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return -1;
-  DIR* d = fdopendir(dup(dirFd));
+  // The listing owns the descriptor from here on; the entries are described through it.
+  DIR* d = fdopendir(dirFd);
   if (d == nullptr) {
     close(dirFd);
     return -1;
@@ -353,14 +358,13 @@ intptr_t FindFirstFileWin(const char* pattern, FindData* data) {
     if (!Utf8ToCp932(posixName, cp932) || cp932.size() >= sizeof(FindData::name)) continue;
     names.emplace_back(std::move(cp932), std::move(posixName));
   }
-  closedir(d);
   std::sort(names.begin() + 2, names.end());
   for (const auto& [cp932, posixName] : names) {
     if (!MatchWindowsPattern(cp932.c_str(), namePattern.c_str())) continue;
     FindData found;
-    if (Describe(dirFd, posixName.c_str(), cp932, found)) state->matches.push_back(found);
+    if (Describe(dirfd(d), posixName.c_str(), cp932, found)) state->matches.push_back(found);
   }
-  close(dirFd);
+  closedir(d);
   if (state->matches.empty()) return -1;
   if (data != nullptr) *data = state->matches[0];
   state->next = 1;

@@ -20,10 +20,17 @@ namespace plat {
 // name cannot be converted.
 bool MapPath(const char* windowsPath, std::string& posixPath);
 
+// The Windows form of an absolute POSIX path (UTF-8): "Z:" followed by the path in CP932
+// with '\' separators. False (and out empty) when the name cannot be converted.
+bool PosixToWindowsPath(const std::string& posixPath, std::string& out);
+
 // The current directory in Windows form: "Z:" followed by the cwd with '\' separators.
 bool GetCurrentDirectoryWin(std::string& out);
 // Changes the current directory; false when it does not exist.
 bool SetCurrentDirectoryWin(const char* windowsPath);
+
+// The separators of a Windows-form path.
+inline bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Shift-JIS lead byte (0x81-0x9F, 0xE0-0xFC).
 inline bool IsSjisLeadByte(unsigned char c) {

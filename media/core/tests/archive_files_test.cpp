@@ -15,8 +15,8 @@
 #include "media/core/memory.h"
 #include "media/core/timing.h"
 #include "media/core/tests/support/archive_support.h"
+#include "media/core/tests/support/start_directory.h"
 #include "media/platform/clock.h"
-#include "media/platform/debug_output.h"
 #include "testing/temp_dir.h"
 #include "tools/archive_writer.h"
 
@@ -48,12 +48,10 @@ void WaitReady(FileHandle h) {
   while (FileWaitReadyThunk(h) == 0) plat::Sleep(0);
 }
 
-class ArchiveFilesTest : public ::testing::Test {
+class ArchiveFilesTest : public qztest::StartDirectoryTest {
  protected:
   void SetUp() override {
-    plat::SetDebugOutputEnabled(false);
-    std::strcpy(g_startDirectory, dir_.WindowsPath().c_str());
-    SetFileFunctionTable(nullptr);
+    qztest::StartDirectoryTest::SetUp();
     live_ = GetTrackedLiveCount();
   }
   void TearDown() override {
@@ -62,21 +60,13 @@ class ArchiveFilesTest : public ::testing::Test {
     EXPECT_EQ(GetOpenArchiveCount(), 0);
     SetArchiveKeyString(nullptr);
     SetArchiveExtension("QZA");
-    g_noArchiveOption = 0;
-    SetFileFunctionTable(nullptr);
     EXPECT_EQ(GetTrackedLiveCount(), live_);
-    g_startDirectory[0] = 0;
-    plat::SetDebugOutputEnabled(true);
+    qztest::StartDirectoryTest::TearDown();
   }
 
-  void Write(const std::string& name, const std::string& bytes) {
-    fs::create_directories(fs::path(dir_.File(name)).parent_path());
-    qztest::WriteWholeFile(dir_.File(name), bytes);
-  }
   void WriteArchive(const std::string& name, const ArchiveBuilder& builder, const PackOptions& options = {}) {
     Write(name, qztest::AsString(qztest::BuildArchive(builder, options)));
   }
-  std::string Log() { return qztest::ReadWholeFile(dir_.File("Log.txt")); }
   bool Logged(const char* text) { return Log().find(text) != std::string::npos; }
   void ClearLog() { fs::remove(dir_.File("Log.txt")); }
 
@@ -96,8 +86,6 @@ class ArchiveFilesTest : public ::testing::Test {
     return out;
   }
 
-  qztest::TempDir dir_;
-  qztest::ScopedCurrentDir cwd_{dir_.path()};
   int live_ = 0;
 };
 

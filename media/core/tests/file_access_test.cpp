@@ -18,9 +18,9 @@
 #include "media/core/library_state.h"
 #include "media/core/memory.h"
 #include "media/core/stream.h"
+#include "media/core/tests/support/start_directory.h"
 #include "media/core/utils.h"
 #include "media/platform/clock.h"
-#include "media/platform/debug_output.h"
 #include "media/platform/file.h"
 #include "media/platform/thread.h"
 #include "testing/temp_dir.h"
@@ -61,28 +61,7 @@ int ThreadCountSettled(int expected) {
   return n;
 }
 
-class FileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    plat::SetDebugOutputEnabled(false);
-    std::strcpy(g_startDirectory, dir_.WindowsPath().c_str());
-    SetFileFunctionTable(nullptr);
-  }
-  void TearDown() override {
-    g_noArchiveOption = 0;
-    SetFileFunctionTable(nullptr);
-    g_startDirectory[0] = 0;
-    plat::SetDebugOutputEnabled(true);
-  }
-  void Write(const std::string& name, const std::string& bytes) {
-    fs::create_directories(fs::path(dir_.File(name)).parent_path());
-    qztest::WriteWholeFile(dir_.File(name), bytes);
-  }
-  std::string Log() { return qztest::ReadWholeFile(dir_.File("Log.txt")); }
-
-  qztest::TempDir dir_;
-  qztest::ScopedCurrentDir cwd_{dir_.path()};
-};
+using FileTest = qztest::StartDirectoryTest;
 
 // ---------------------------------------------------------------- the four kinds of plain file
 

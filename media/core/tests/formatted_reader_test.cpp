@@ -146,7 +146,9 @@ TEST_F(FormattedReaderTest, StringsAndCharacters) {
   } cases[] = {
       {"ab\tcd ef", "%s", 1, std::string("ab\tcd\0", 6), " ef"},
       {"  \r\nxy", "%s", 1, std::string("xy\0", 3), ""},
-      {"aあb", "%2s", 1, std::string("aあ\0", 4), "b"},  // a pair is never split
+      {"aあb", "%3s", 1, std::string("aあ\0", 4), "b"},
+      // A pair is never split: one that the width cannot take whole stays in the file.
+      {"aあb", "%2s", 1, std::string("a\0", 2), "あb"},
       {"xy", "%c", 1, std::string("x\0", 2), "y"},
       {" xy", "%c", 1, std::string(" \0", 2), "xy"},  // no white space skipped
       {"xyz", "%3c", 1, std::string("xyz\0", 4), ""},
@@ -210,6 +212,7 @@ TEST_F(FormattedReaderTest, ScanSets) {
       {"あいう", "%[あい]", 1, "あい", "う"},
       {"‐‐x", "%[‐]", 1, "‐‐", "x"},    // 81 5D: its trail byte is ']'
       {"ぁぃぅx", "%[ぁ-ぃ]", 1, "ぁぃ", "ぅx"},
+      {"aあい", "%4[^x]", 1, "aあ", "い"},  // the width never cuts a pair
       {"ab", "%l[a]", 0, "", "ab"},       // no size prefix with a scan set
   };
   for (const Case& c : cases) {

@@ -3,17 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "media/core/library_state.h"
 #include "media/core/log.h"
-#include "media/platform/debug_output.h"
 #include "media/platform/thread.h"
-#include "testing/temp_dir.h"
+#include "testing/log_capture.h"
 
 namespace {
 
@@ -125,11 +122,7 @@ TEST_F(LibraryLockTest, HeadTakesTheLockAndTheOthersMoveUpWithTheirEvents) {
 }
 
 TEST_F(LibraryLockTest, ReleaseByAThreadThatDoesNotHoldTheLockIsIgnoredAndLogged) {
-  qztest::TempDir dir;
-  plat::SetDebugOutputEnabled(false);
-  std::strcpy(g_startDirectory, dir.WindowsPath().c_str());
-  EnableLogOutput(1);
-
+  qztest::ScopedLogCapture capture;
   LibraryLock();
   std::thread stranger([] { LibraryUnlock(); });
   stranger.join();
@@ -143,13 +136,11 @@ TEST_F(LibraryLockTest, ReleaseByAThreadThatDoesNotHoldTheLockIsIgnoredAndLogged
   EXPECT_EQ(s.depth, 0);
   EXPECT_EQ(s.held, 0);
 
-  const std::string log = qztest::ReadWholeFile(dir.File("Log.txt"));
+  const std::string log = capture.Contents();
   std::string line = "ライブラリロックを所有していないスレッドからの解放を無視しました\r\n";
   size_t count = 0;
   for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
   EXPECT_EQ(count, 2u);
-  g_startDirectory[0] = 0;
-  plat::SetDebugOutputEnabled(true);
 }
 
 TEST_F(LibraryLockTest, DestroyedLockIsBuiltAfreshByTheNextAcquisition) {

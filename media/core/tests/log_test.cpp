@@ -5,10 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "media/core/library_state.h"
 #include "media/core/memory.h"
 #include "media/platform/clock.h"
-#include "media/platform/debug_output.h"
+#include "testing/log_capture.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -16,24 +15,15 @@ namespace {
 class LogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    plat::SetDebugOutputEnabled(false);
+    // The log starts again on the manual clock, so that its stamps count from 0.
     plat::UseManualClock(true);
-    cwd_ = std::make_unique<qztest::ScopedCurrentDir>(dir_.path());
-    std::strcpy(g_startDirectory, dir_.WindowsPath().c_str());
-    EnableLogOutput(1);
     OpenLogFile();
     while (GetLogIndentLevel() > 0) LogIndentDecrease();
   }
-  void TearDown() override {
-    g_startDirectory[0] = 0;
-    cwd_.reset();
-    plat::UseManualClock(false);
-    plat::SetDebugOutputEnabled(true);
-  }
-  std::string Contents() { return qztest::ReadWholeFile(dir_.File("Log.txt")); }
+  void TearDown() override { plat::UseManualClock(false); }
+  std::string Contents() { return log_.Contents(); }
 
-  qztest::TempDir dir_;
-  std::unique_ptr<qztest::ScopedCurrentDir> cwd_;
+  qztest::ScopedLogCapture log_;
 };
 
 TEST_F(LogTest, LineFeedsBecomeCrLfAndAnOpenLineContinuesWithoutStamp) {
@@ -78,8 +68,8 @@ TEST_F(LogTest, LongTextsAreConvertedThroughATrackedBlock) {
 }
 
 TEST_F(LogTest, SwitchedOffLogNeitherCreatesNorWrites) {
-  std::remove(dir_.File("Log.txt").c_str());
-  qztest::WriteWholeFile(dir_.File("Log.txt"), "keep");
+  std::remove("Log.txt");  // the capture's directory is the current one
+  qztest::WriteWholeFile("Log.txt", "keep");
   EnableLogOutput(0);
   EXPECT_EQ(OpenLogFile(), 1);
   EXPECT_EQ(WriteLog("lost\n"), -1);

@@ -5,35 +5,23 @@
 #include <cstring>
 #include <string>
 
-#include "media/core/library_state.h"
 #include "media/core/log.h"
 #include "media/platform/clock.h"
-#include "media/platform/debug_output.h"
-#include "testing/temp_dir.h"
+#include "testing/log_capture.h"
 
 namespace {
 
-// Captures the log in a temporary start directory.
 class MemoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    plat::SetDebugOutputEnabled(false);
-    plat::UseManualClock(true);  // every stamp reads 0
-    cwd_ = std::make_unique<qztest::ScopedCurrentDir>(dir_.path());
-    std::strcpy(g_startDirectory, dir_.WindowsPath().c_str());
-    EnableLogOutput(1);
+    // The log starts again on the manual clock, so that every stamp reads 0.
+    plat::UseManualClock(true);
     OpenLogFile();
   }
-  void TearDown() override {
-    g_startDirectory[0] = 0;
-    plat::UseManualClock(false);
-    cwd_.reset();
-    plat::SetDebugOutputEnabled(true);
-  }
-  std::string Log() { return qztest::ReadWholeFile(dir_.File("Log.txt")); }
+  void TearDown() override { plat::UseManualClock(false); }
+  std::string Log() { return log_.Contents(); }
 
-  qztest::TempDir dir_;
-  std::unique_ptr<qztest::ScopedCurrentDir> cwd_;
+  qztest::ScopedLogCapture log_;
 };
 
 TEST_F(MemoryTest, HeaderRecordsNameLineSizeAndKeepsDataAligned) {

@@ -2,30 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
-#include "media/core/library_state.h"
 #include "media/core/log.h"
-#include "media/platform/debug_output.h"
-#include "testing/temp_dir.h"
+#include "testing/log_capture.h"
 
 namespace {
 
 class NetworkTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    plat::SetDebugOutputEnabled(false);
-    std::strcpy(g_startDirectory, dir_.WindowsPath().c_str());
-    EnableLogOutput(1);
-  }
-  void TearDown() override {
-    g_startDirectory[0] = 0;
-    plat::SetDebugOutputEnabled(true);
-  }
-  std::string Log() { return qztest::ReadWholeFile(dir_.File("Log.txt")); }
+  std::string Log() { return log_.Contents(); }
 
-  qztest::TempDir dir_;
+  qztest::ScopedLogCapture log_;
 };
 
 TEST_F(NetworkTest, WithTheNetworkOffThePumpAndEndStepsTouchNothing) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ctime>
+#include <thread>
 
 #include "media/core/library_state.h"
 #include "media/platform/clock.h"
@@ -68,6 +70,29 @@ TEST_F(WaitTest, PumpAnsweringEndStopsSleepingButStillWaits) {
   WaitMilliseconds(20);
   EXPECT_EQ(plat::GetManualClockStats().sleepCalls, 0u);
   EXPECT_GE(GetMicroTime(0) - before, 20000u);
+}
+
+TEST_F(WaitTest, AWaitOnTheMillisecondClockEndsAcrossItsWrap) {
+  // Without the performance counter (before the start-up finds it, or once the timer
+  // test chose the multimedia timer) the microsecond time is the millisecond clock x 1000,
+  // which wraps at 2^32 ms.
+  g_perfCounterFlag = 0;
+  plat::UseManualClock(true, (0x100000000ull - 2) * 1'000'000ull);  // 2 ms before the wrap
+  plat::SetManualClockStep(100'000);
+  static std::atomic<bool> done;
+  done = false;
+  std::thread waiter([] {
+    WaitMilliseconds(10);
+    done = true;
+  });
+  for (int i = 0; i < 2000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  InitTimeSources();
+  if (!done) {
+    waiter.detach();  // it would wait until the clock came round once more
+    FAIL() << "the wait did not end across the wrap";
+  }
+  waiter.join();
+  EXPECT_GE(g_pumpCalls, 1);
 }
 
 TEST(TimeTest, MilliTimeIsNeverNegative) {

@@ -12,6 +12,7 @@
 #include "media/core/log.h"
 #include "media/core/memory.h"
 #include "media/platform/debug_output.h"
+#include "testing/log_capture.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -142,22 +143,15 @@ TEST(RingBufferTest, ReadsWrapAroundTheEnd) {
 }
 
 TEST(RingBufferTest, FailedReserveLogsTheSizeItTried) {
-  qztest::TempDir dir;
-  qztest::ScopedCurrentDir cwd(dir.path());
-  plat::SetDebugOutputEnabled(false);
-  std::strcpy(g_startDirectory, dir.WindowsPath().c_str());
-  EnableLogOutput(1);
-  OpenLogFile();
+  qztest::ScopedLogCapture capture;
   RingBuffer ring{};
   ring.data = static_cast<uint8_t*>(QZ_ALLOC(16));
   ring.capacity = 16;
   ring.stored = 16;
   EXPECT_EQ(RingBufferReserve(&ring, INT32_MAX - 100), -1);
   EXPECT_EQ(ring.data, nullptr);
-  const std::string log = qztest::ReadWholeFile(dir.File("Log.txt"));
+  const std::string log = capture.Contents();
   EXPECT_NE(log.find("(確保しようとしたサイズ 2147484571 byte)"), std::string::npos) << log;
-  g_startDirectory[0] = 0;
-  plat::SetDebugOutputEnabled(true);
 }
 
 TEST(ListTest, InsertAndRemoveBetweenSentinels) {

@@ -72,6 +72,8 @@ TEST(PixelFormatTest, BuildFromMasks) {
       {32, 0xFF0000, 0xFF00, 0xFF, 0, {8, 8, 8, 0}, {16, 8, 0, 0}, 0xFF000000u, 24, 8},
       {32, 0x3FF00000, 0xFFC00, 0x3FF, 0, {10, 10, 10, 0}, {20, 10, 0, 0}, 0xC0000000u, 30, 2},
       {16, 0xF800, 0x3E0, 0x1F, 0, {5, 5, 5, 0}, {11, 5, 0, 0}, 0x400, 10, 1},  // a gap between masks
+      {32, 0xFFFFFFFFu, 0, 0, 0, {32, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, 0},          // one mask of every bit
+      {16, 0x0F0F, 0, 0, 0, {4, 0, 0, 0}, {0, 0, 0, 0}, 0xF0F0, 4, 4},          // runs end at the first gap
   };
   for (const Case& c : cases) {
     PixelFormatDesc f{};

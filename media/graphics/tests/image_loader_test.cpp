@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -175,6 +176,22 @@ TEST_F(ImageFileTest, AlphaImageByNameByMemoryOrNone) {
 
   // A main picture that fails answers -1 whatever the alpha image.
   EXPECT_EQ(LoadBaseImage("none.png", nullptr, 0, 0, nullptr, 0, 0, &image, &alphaImage, 0), -1);
+}
+
+// A picture whose path is longer than 260 bytes, but inside the library's path limit,
+// finds its alpha image too.
+TEST_F(ImageFileTest, AlphaImageOfALongPath) {
+  const std::string outer(150, 'o'), inner(150, 'i');
+  std::filesystem::create_directories(dir_.File(outer + "/" + inner));
+  Write(outer + "/" + inner + "/pic.png", ColourPng());
+  Write(outer + "/" + inner + "/pic_a.png", GreyBmp());
+  const std::string path = outer + "\\" + inner + "\\pic.png";
+  ASSERT_GT(path.size(), 300u);
+  BaseImage image{}, alphaImage{};
+  ASSERT_EQ(LoadBaseImage(path.c_str(), nullptr, 0, 0, nullptr, 0, 0, &image, &alphaImage, 0), 0);
+  EXPECT_EQ(alphaImage.Pixels[1], 50);
+  ReleaseBaseImage(&image);
+  ReleaseBaseImage(&alphaImage);
 }
 
 TEST_F(ImageFileTest, MirrorReversesEveryRowOfBothImages) {

@@ -2,13 +2,13 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "media/core/stream.h"
 #include "media/graphics/image_loader.h"
+#include "media/graphics/tests/image_test_support.h"
 
 namespace loadtest {
 
@@ -38,12 +38,7 @@ class Loaded {
   Loaded& operator=(const Loaded&) = delete;
 
   // The raw value of pixel (x, y).
-  uint32_t At(int x, int y) const {
-    uint32_t v = 0;
-    std::memcpy(&v, image.Pixels + size_t(y) * image.Pitch + size_t(x) * image.Format.BytesPerPixel,
-                image.Format.BytesPerPixel);
-    return v;
-  }
+  uint32_t At(int x, int y) const { return imgtest::RawAt(image, x, y); }
   // Every pixel's raw value, row by row.
   std::vector<uint32_t> Values() const {
     std::vector<uint32_t> out;

@@ -425,6 +425,27 @@ TEST_F(MessageLayerTest, DroppedFilesArriveInCp932AndUnconvertibleNamesAreLeftOu
   EXPECT_EQ(g_seen[2].lParam, 10);
 }
 
+TEST_F(MessageLayerTest, DropsLeftToAWindowThatIsGoneAreFinishedByTheLayer) {
+  HWND other = CreateWindowEx(0, "TestClass", "o", WS_POPUP, 0, 0, 10, 10);
+  backend_->PushDrop({"/tmp/a.txt"});  // both go to the newest window
+  backend_->PushDrop({"/tmp/b.txt"});
+  MSG taken;
+  ASSERT_TRUE(PeekMessage(taken, nullptr, PM_REMOVE));
+  ASSERT_EQ(taken.message, WM_DROPFILES);
+  MSG queued;
+  ASSERT_TRUE(PeekMessage(queued, nullptr, PM_NOREMOVE));
+  ASSERT_EQ(queued.message, WM_DROPFILES);
+  ASSERT_EQ(DragQueryFile(reinterpret_cast<HDROP>(taken.wParam), 0xFFFFFFFFu, nullptr, 0), 1u);
+  ASSERT_EQ(DragQueryFile(reinterpret_cast<HDROP>(queued.wParam), 0xFFFFFFFFu, nullptr, 0), 1u);
+  DestroyWindow(other);
+  // No procedure can finish either drop now: one is dispatched to nothing, the other
+  // discarded with the stale messages. Their records are gone with them.
+  DispatchMessage(taken);
+  DiscardStaleMessages();
+  EXPECT_EQ(DragQueryFile(reinterpret_cast<HDROP>(taken.wParam), 0xFFFFFFFFu, nullptr, 0), 0u);
+  EXPECT_EQ(DragQueryFile(reinterpret_cast<HDROP>(queued.wParam), 0xFFFFFFFFu, nullptr, 0), 0u);
+}
+
 TEST_F(MessageLayerTest, CursorShowsWhileTheCountIsNotNegativeAndACursorIsSet) {
   EXPECT_TRUE(IsCursorDrawn());
   EXPECT_EQ(ShowCursor(false), -1);
@@ -479,6 +500,21 @@ TEST_F(MessageLayerTest, InstanceLockIsExclusiveUntilReleased) {
   const int again = AcquireInstanceLock(name.c_str());
   EXPECT_GE(again, 0);
   ReleaseInstanceLock(again);
+}
+
+TEST_F(MessageLayerTest, InstanceLocksOfNamesTooLongForAFileNameAreHeldAlike) {
+  // 100 double-byte characters escape to 600 bytes, more than a file name holds.
+  std::string base = "QzTest-" + std::to_string(::getpid()) + "-";
+  for (int i = 0; i < 100; ++i) base += "\x82\xA0";
+  const std::string name = base + "1";
+  const std::string other = base + "2";  // the same but for its last byte
+  const int first = AcquireInstanceLock(name.c_str());
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(AcquireInstanceLock(name.c_str()), -1);
+  const int second = AcquireInstanceLock(other.c_str());
+  EXPECT_GE(second, 0);
+  ReleaseInstanceLock(second);
+  ReleaseInstanceLock(first);
 }
 
 TEST_F(MessageLayerTest, MessageBoxWithoutDisplayIsRecordedAndReturns) {

@@ -2,11 +2,8 @@
 // clock: every wait of the start-up (system information, timer test) passes in
 // simulated time, and the window's events are pushed by the test.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <initializer_list>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +13,7 @@
 #include "media/core/lifecycle.h"
 #include "media/core/log.h"
 #include "media/core/system_info.h"
+#include "media/core/tests/support/scripted_library.h"
 #include "media/core/typed_text.h"
 #include "media/core/window.h"
 #include "media/core/window_settings.h"
@@ -45,50 +43,18 @@ int CountHooked(UINT message) {
   return n;
 }
 
-class LifecycleTest : public ::testing::Test {
+class LifecycleTest : public qztest::ScriptedLibraryTest {
  protected:
   void SetUp() override {
-    SetDebugOutputEnabled(false);
-    backend_ = &UseScriptedWindowBackend();
-    backend_->Reset();
-    UseManualClock(true);
-    SetManualClockStep(100'000);  // each reading of a clock moves it on by 0.1 ms
-    cwd_ = std::make_unique<qztest::ScopedCurrentDir>(dir_.path());
-    className_ = "QzScripted-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    SetMainWindowClassName(className_.c_str());
-    SetMainWindowTitle("");
+    qztest::ScriptedLibraryTest::SetUp();
     SetUserMessageHook(&Hook);
-    SetWindowModeFlag(1);
-    SetWantedScreenSize(0, 0);
-    SetPixelDoublingFlag(0);
-    EnableLogOutput(1);
     g_hooked.clear();
   }
 
   void TearDown() override {
-    EndMediaLibrary();
-    ResetMessageLayerForTests();
+    qztest::ScriptedLibraryTest::TearDown();
     SetUserMessageHook(nullptr);
-    cwd_.reset();
-    UseManualClock(false);
-    SetDebugOutputEnabled(true);
   }
-
-  std::string Log() { return qztest::ReadWholeFile(dir_.File("Log.txt")); }
-
-  // Each text must appear in the log, in this order.
-  void ExpectInOrder(std::initializer_list<const char*> texts) {
-    const std::string log = Log();
-    size_t at = 0;
-    for (const char* text : texts) {
-      const size_t found = log.find(text, at);
-      ASSERT_NE(found, std::string::npos) << "missing or out of order: " << Cp932ToUtf8Lossy(text);
-      at = found + std::strlen(text);
-    }
-  }
-
-  const ScriptedWindowBackend::NativeWindow* MainNative() { return backend_->Native(backend_->LastNative()); }
 
   int TypedBytes() {
     int n = 0;
@@ -96,11 +62,6 @@ class LifecycleTest : public ::testing::Test {
     while (PopTypedChar(c, 1) > 0) ++n;
     return n;
   }
-
-  qztest::TempDir dir_;
-  std::unique_ptr<qztest::ScopedCurrentDir> cwd_;
-  ScriptedWindowBackend* backend_ = nullptr;
-  std::string className_;
 };
 
 TEST_F(LifecycleTest, StartOpensTheWindowAndEndTearsEverythingDownInOrder) {
