@@ -89,7 +89,9 @@ inline uint32_t KeepTop(uint32_t dst, uint32_t rgb) {
 }
 
 // The bright colour: each channel c becomes floor(bright * c / 255) on the channel's own
-// value, with the bright colour's red, green and blue bytes.
+// value, with the bright colour's red, green and blue bytes: the MulTable entry that the
+// textured spans and the flat triangle look up, worked out here so that a loop can run
+// many pixels at once.
 struct Bright {
   uint32_t r, g, b;
   explicit Bright(uint32_t bright) : r((bright >> 16) & 0xFFu), g((bright >> 8) & 0xFFu), b(bright & 0xFFu) {}

@@ -16,11 +16,11 @@
 // picture clockwise) and scaled by scale. transFlag nonzero honours the transparent key
 // or the source alpha; turnFlag nonzero mirrors the source left to right first;
 // blendImage, when given, weights each texel by its byte at the texel's own column and
-// row. 16-bit 565 and 32-bit images are drawn. Nothing is drawn for a source of another kind than the destination, a palette or alpha
-// destination, a source or blend image wider or higher than 8191, a blend image smaller
-// than the source, a scale of 0, a non-finite angle or scale, an empty clipped box, a
-// blend mode without loops, or positions the fixed point cannot hold. Keeps nothing
-// between calls.
+// row. 16-bit 565 and 32-bit images are drawn. Nothing is drawn for a source of another
+// kind than the destination, a palette or alpha destination, a source or blend image
+// wider or higher than 8191, a blend image smaller than the source, a scale of 0, a
+// non-finite angle or scale, an empty clipped box, a blend mode without loops, or
+// positions the fixed point cannot hold. Keeps nothing between calls.
 void DrawRasterImgRotated(RasterImgView* dest, const RasterImgView* src, int32_t centreX, int32_t centreY,
                           float angle, float scale, int transFlag, int turnFlag, const RasterImgView* blendImage);
 
