@@ -54,9 +54,10 @@ void DrawRasterImgTriangle(RasterImgView* dest, const RasterImgView* src, const 
 // Draws the whole of src onto four free corners as two textured triangles: corners
 // holds x0, y0, x1, y1, x2, y2, x3, y3, receiving the source's top-left, top-right,
 // bottom-left and bottom-right corners. The quad is split along the diagonal from
-// corner 1 to corner 2, so pixels on it are drawn by both triangles. A quad wholly
-// outside the draw state's clip rectangle (grown by 2 pixels left and up, 4 right and
-// down), or with a corner outside -8192..8190, draws nothing.
+// corner 1 to corner 2, so pixels on it are drawn by both triangles. A quad whose
+// corners' bounding box, grown by 2 pixels left and up and 4 right and down, lies wholly
+// outside the draw state's clip rectangle, or with a corner outside -8192..8190, draws
+// nothing.
 void DrawRasterImgQuad(RasterImgView* dest, const RasterImgView* src, const int32_t* corners, int transFlag,
                        const RasterImgView* blendImage);
 
@@ -70,7 +71,7 @@ void FillRasterImgRectInView(RasterImgView* dest, const QzRect* rect, uint32_t c
 
 // Draws the line from (x1, y1), included, to (x2, y2), excluded, under the blend mode,
 // clipped to the draw state's clip rectangle. The bright colour, unless white, scales
-// each channel by bright >> 8. A line that lies wholly outside the clip draws nothing.
+// each channel by bright / 256. A line that lies wholly outside the clip draws nothing.
 void DrawRasterImgLine(RasterImgView* dest, int x1, int y1, int x2, int y2, uint32_t colour);
 // Draws count records in array order through DrawRasterImgLine; count <= 0 draws nothing.
 void DrawRasterImgLineList(RasterImgView* dest, const LineRecord* records, int count);
