@@ -22,16 +22,12 @@
 #include "media/raster/primitives.h"
 #include "media/raster/raster_image.h"
 #include "media/raster/rotated_image.h"
+#include "media/raster/tests/support/image_oracle.h"
 
 namespace textured_oracle {
 
-// The draw state that a textured draw reads.
-struct Settings {
-  int32_t mode = 0;
-  int32_t param = 255;
-  uint32_t bright = 0x00FFFFFFu;
-  QzRect clip{0, 0, 0, 0};
-};
+// The draw state that a textured draw reads: that of the image kernels.
+using Settings = oracle::DrawSettings;
 
 enum class Form { Direct, Alpha, Palette };
 
