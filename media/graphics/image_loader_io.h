@@ -6,16 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "media/core/byte_order.h"
 #include "media/core/stream.h"
 #include "media/graphics/image_loader.h"
 
 namespace imgload {
 
-inline uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-inline uint32_t Le32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline int32_t Le32Signed(const uint8_t* p) { return static_cast<int32_t>(Le32(p)); }
+inline uint16_t Le16(const uint8_t* p) { return ReadLe16(p); }
+inline uint32_t Le32(const uint8_t* p) { return ReadLe32(p); }
+inline int32_t Le32Signed(const uint8_t* p) { return static_cast<int32_t>(ReadLe32(p)); }
 
 inline int64_t Tell(StreamDescriptor* s) { return s->functions.tell(s->data); }
 
