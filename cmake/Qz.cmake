@@ -38,7 +38,10 @@ function(qz_target_options target)
 endfunction()
 
 # qz_module(<target> [DEPS libs...] [EXCLUDE files...])
-# A static library made of every .cpp/.c file directly in the calling folder.
+# One folder of the media library: an object library made of every .cpp/.c file directly in
+# the calling folder. The folders' objects make up the one library, qzlib, that the game,
+# the tools, the tests and the benchmarks link. DEPS are the outside libraries the folder
+# uses; the folders reach each other's headers from the project root and link as one.
 function(qz_module target)
   cmake_parse_arguments(M "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
@@ -47,11 +50,11 @@ function(qz_module target)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
   endforeach()
   if(sources)
-    add_library(${target} STATIC ${sources})
+    add_library(${target} OBJECT ${sources})
     qz_target_options(${target})
     set(scope PUBLIC)
   else()
-    # A module whose first sources have not landed yet: headers only.
+    # A folder whose first sources have not landed yet: headers only.
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
     set(scope INTERFACE)
@@ -59,6 +62,19 @@ function(qz_module target)
   if(M_DEPS)
     target_link_libraries(${target} ${scope} ${M_DEPS})
   endif()
+  set_property(GLOBAL APPEND PROPERTY QZ_LIBRARY_FOLDERS ${target})
+endfunction()
+
+# qz_library(<target>)
+# The library assembled from the folders that qz_module made since the last call.
+function(qz_library target)
+  get_property(folders GLOBAL PROPERTY QZ_LIBRARY_FOLDERS)
+  add_library(${target} STATIC)
+  foreach(folder ${folders})
+    target_link_libraries(${target} PUBLIC ${folder})
+  endforeach()
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  set_property(GLOBAL PROPERTY QZ_LIBRARY_FOLDERS "")
 endfunction()
 
 # qz_add_test(<name> SOURCES files... [LIBS libs...])
@@ -77,6 +93,8 @@ function(qz_add_test name)
 endfunction()
 
 # qz_module_tests(<module target> [LIBS extra libs...])
+# The programs link the library that the folder belongs to (QZ_TEST_LIBRARY, qzlib unless
+# the folder sets another) after the extra libraries.
 # tests/*_test.cpp of the calling folder form one program, <module>_tests;
 # each tests/standalone/*.cpp is a program of its own (for tests that need a fresh process).
 function(qz_module_tests module)
@@ -84,12 +102,12 @@ function(qz_module_tests module)
   file(GLOB shared CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
   if(shared)
-    qz_add_test(${module}_tests SOURCES ${shared} ${helpers} LIBS ${module} ${T_LIBS})
+    qz_add_test(${module}_tests SOURCES ${shared} ${helpers} LIBS ${T_LIBS} ${QZ_TEST_LIBRARY})
   endif()
   file(GLOB standalone CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/standalone/*.cpp)
   foreach(src ${standalone})
     get_filename_component(stem ${src} NAME_WE)
-    qz_add_test(${module}_${stem} SOURCES ${src} ${helpers} LIBS ${module} ${T_LIBS})
+    qz_add_test(${module}_${stem} SOURCES ${src} ${helpers} LIBS ${T_LIBS} ${QZ_TEST_LIBRARY})
   endforeach()
 endfunction()
 
