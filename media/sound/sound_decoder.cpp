@@ -232,7 +232,8 @@ int64_t ReadSoundDecoderPcm(SoundDecoderState* state, void* buffer, int64_t n) {
 
 int SeekSoundDecoder(SoundDecoderState* state, int64_t sample) {
   if (state == nullptr || state->open != 1) return -1;
-  const int64_t target = (sample > 0 ? sample : 0) * state->format.blockAlign;
+  const int64_t limit = INT64_MAX / 4;  // no sound reaches so far; the product stays in 64 bits
+  const int64_t target = (sample < 0 ? 0 : sample > limit ? limit : sample) * state->format.blockAlign;
   const int64_t distance = target - state->position;
   if (distance > -16 && distance < 16) return 0;
   SeekToByte(state, target);
