@@ -46,10 +46,11 @@ void CloseAudioCodecStream(AudioCodecStream* stream);
 // for MPEG audio, whose frames vary, an estimate from the two average rates.
 int64_t AudioCodecOutputSize(const AudioCodecStream* stream, int64_t sourceBytes);
 
-// Converts the whole source blocks of `source` that fit, and whose PCM fits `output`.
-// `sourceUsed` and `outputMade` report what was taken and given. MPEG audio takes every
-// byte it is given and decodes every frame that completes; PCM that does not fit waits
-// in the stream and comes first at the next call. False when the stream is unusable.
+// Converts the whole source blocks of `source` that fit, and whose PCM fits `output`, in
+// whole sample frames. `sourceUsed` and `outputMade` report what was taken and given.
+// MPEG audio takes every byte it is given and decodes every frame that completes; PCM
+// that does not fit waits in the stream and comes first at the next call. False when the
+// stream is unusable.
 bool ConvertAudioCodecStream(AudioCodecStream* stream, const uint8_t* source, size_t sourceBytes, uint8_t* output,
                              size_t outputBytes, int flags, size_t* sourceUsed, size_t* outputMade);
 

@@ -29,7 +29,8 @@ bool LibraryReady() {
 
 class MpegCodec : public Codec {
  public:
-  MpegCodec(const SourceFormat& f) : rate_(f.rate), channels_(f.channels), sourceAverage_(f.averageBytes) {}
+  explicit MpegCodec(const SourceFormat& f)
+      : rate_(f.rate), channels_(f.channels), frameBytes_(2u * f.channels), sourceAverage_(f.averageBytes) {}
   ~MpegCodec() override { Close(); }
 
   bool Open() {
@@ -49,15 +50,19 @@ class MpegCodec : public Codec {
     return true;
   }
 
+  // A decoder starts afresh as a new one: the old is deleted.
   void Restart() override {
     pending_.clear();
     pendingStart_ = 0;
-    if (handle_ != nullptr && mpg123_open_feed(handle_) != MPG123_OK) Close();
+    Close();
+    Open();
   }
 
   bool Convert(const uint8_t* source, size_t sourceBytes, uint8_t* output, size_t outputBytes, size_t* sourceUsed,
                size_t* outputMade) override {
     if (handle_ == nullptr) return false;
+    // Whole sample frames only, as every codec gives.
+    outputBytes -= outputBytes % frameBytes_;
     size_t made = TakePending(output, outputBytes);
     if (sourceBytes != 0 && mpg123_feed(handle_, source, sourceBytes) != MPG123_OK) {
       *outputMade = made;
@@ -113,6 +118,7 @@ class MpegCodec : public Codec {
   mpg123_handle* handle_ = nullptr;
   long rate_;
   int channels_;
+  size_t frameBytes_;  // bytes of one PCM sample frame
   uint32_t sourceAverage_;
   std::vector<uint8_t> pending_;
   size_t pendingStart_ = 0;

@@ -79,6 +79,7 @@ int OpenStreams(SoundDecoderState* state, int64_t workSize) {
   if (state->outputStream == nullptr || state->lookAheadStream == nullptr) return -1;
   const int64_t chunkPcm = plat::AudioCodecOutputSize(state->outputStream, state->chunkBytes);
   if (workSize < chunkPcm) workSize = chunkPcm;
+  workSize -= workSize % state->format.blockAlign;
   if (workSize < 1 || workSize > INT32_MAX) return -1;
   state->workSize = static_cast<int32_t>(workSize);
   state->kind = kSoundDecoderAcm;

@@ -204,30 +204,58 @@ TEST(Mp3DecoderTest, SeeksAndThePrefetchTarget) {
 }
 
 // The codec layer itself: MPEG audio fed in chunks into blocks too small for a chunk's
-// PCM keeps the rest for the next call, in order.
+// PCM keeps the rest for the next call, in order, and gives whole sample frames only.
 TEST(AudioCodecTest, MpegPcmThatDoesNotFitWaits) {
-  const Bytes mp3 = Encode({24000, 1, 8, false}, 2.0);
-  const Bytes reference = sndfix::Mpg123Reference(mp3.data(), mp3.size(), 24000, 1);
+  struct Case {
+    int channels, kbps;
+    size_t room;
+  };
+  for (const Case& c : {Case{1, 8, 3000}, Case{2, 16, 2999}, Case{2, 16, 3}}) {
+    const Bytes mp3 = Encode({24000, c.channels, c.kbps, false}, 1.0);
+    const Bytes reference = sndfix::Mpg123Reference(mp3.data(), mp3.size(), 24000, c.channels);
+    uint8_t format[30] = {};
+    WriteWaveFormat(format, WaveFormatRecord{plat::kAudioTagMpegLayer3, uint16_t(c.channels), 24000, 1000, 1, 0, 12});
+    uint8_t pcm[18];
+    ASSERT_TRUE(plat::SuggestAudioCodecPcm(format, sizeof format, pcm));
+    plat::AudioCodecStream* stream = plat::OpenAudioCodecStream(format, sizeof format, pcm);
+    ASSERT_NE(stream, nullptr);
+    Bytes out;
+    std::vector<uint8_t> block(c.room);
+    size_t at = 0;
+    for (;;) {
+      const size_t n = std::min<size_t>(2048, mp3.size() - at);
+      size_t used = 0, made = 0;
+      ASSERT_TRUE(plat::ConvertAudioCodecStream(stream, mp3.data() + at, n, block.data(), block.size(),
+                                                at == 0 ? plat::kAudioConvertStart : 0, &used, &made));
+      EXPECT_EQ(made % (2 * c.channels), 0u) << c.room;
+      at += used;
+      out.insert(out.end(), block.begin(), block.begin() + long(made));
+      if (n == 0 && made == 0) break;
+    }
+    // A block smaller than one frame takes nothing.
+    EXPECT_EQ(out, c.room < size_t(2 * c.channels) ? Bytes{} : reference) << c.room;
+    plat::CloseAudioCodecStream(stream);
+  }
+}
+
+// A conversion with the start flag on a stream already used forgets what it was fed.
+TEST(AudioCodecTest, TheStartFlagStartsAfresh) {
+  const Bytes mp3 = Encode({22050, 2, 64, false}, 0.5);
+  const Bytes reference = sndfix::Mpg123Reference(mp3.data(), mp3.size(), 22050, 2);
   uint8_t format[30] = {};
-  WaveFormatRecord mpeg{plat::kAudioTagMpegLayer3, 1, 24000, 1000, 1, 0, 12};
-  WriteWaveFormat(format, mpeg);
+  WriteWaveFormat(format, WaveFormatRecord{plat::kAudioTagMpegLayer3, 2, 22050, 8000, 1, 0, 12});
   uint8_t pcm[18];
   ASSERT_TRUE(plat::SuggestAudioCodecPcm(format, sizeof format, pcm));
   plat::AudioCodecStream* stream = plat::OpenAudioCodecStream(format, sizeof format, pcm);
-  ASSERT_NE(stream, nullptr);
-  Bytes out;
-  uint8_t block[3000];
-  size_t at = 0;
-  for (int round = 0; at < mp3.size() || round < 1000; ++round) {
-    const size_t n = std::min<size_t>(2048, mp3.size() - at);
-    size_t used = 0, made = 0;
-    ASSERT_TRUE(plat::ConvertAudioCodecStream(stream, mp3.data() + at, n, block, sizeof block,
-                                              at == 0 ? plat::kAudioConvertStart : 0, &used, &made));
-    at += used;
-    out.insert(out.end(), block, block + made);
-    if (n == 0 && made == 0) break;
-  }
-  EXPECT_EQ(out, reference);
+  std::vector<uint8_t> block(reference.size() + 100000);
+  size_t used = 0, made = 0;
+  // Half a file, with PCM left waiting.
+  ASSERT_TRUE(plat::ConvertAudioCodecStream(stream, mp3.data(), mp3.size() / 2, block.data(), 1000,
+                                            plat::kAudioConvertStart, &used, &made));
+  ASSERT_TRUE(plat::ConvertAudioCodecStream(stream, mp3.data(), mp3.size(), block.data(), block.size(),
+                                            plat::kAudioConvertStart | plat::kAudioConvertEnd, &used, &made));
+  EXPECT_EQ(used, mp3.size());
+  EXPECT_EQ(Bytes(block.begin(), block.begin() + long(made)), reference);
   plat::CloseAudioCodecStream(stream);
 }
 
