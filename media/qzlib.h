@@ -20,5 +20,7 @@
 #include "media/core/window.h"
 #include "media/core/window_settings.h"
 #include "media/graphics/base_image.h"
+#include "media/graphics/graph_handles.h"
+#include "media/graphics/graph_settings.h"
 #include "media/graphics/image_loader.h"
 #include "media/graphics/soft_image.h"

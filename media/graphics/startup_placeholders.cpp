@@ -1,6 +1,7 @@
 // Simplest valid answers of the graphics entry points that the library's lifecycle
-// calls, until the graphics modules replace them: no device and no pictures exist, the
-// software path is in use, and every start and end succeeds.
+// calls, until the graphics modules replace them: no device exists, the software path is
+// in use, and every start and end succeeds. The end deletes what the graph, shader and
+// mask tables hold.
 #include "media/graphics/graphics_system.h"
 
 #include <vector>
@@ -10,6 +11,10 @@
 #include "media/core/window.h"
 #include "media/core/window_settings.h"
 #include "media/graphics/draw_state.h"
+#include "media/graphics/graph_handles.h"
+#include "media/graphics/graph_settings.h"
+#include "media/graphics/mask_screen.h"
+#include "media/graphics/shader_handles.h"
 #include "media/platform/window.h"
 
 namespace {
@@ -26,11 +31,19 @@ int g_screenRefresh = 0;
 }  // namespace
 
 int InitGraphicsSystem() {
+  if (g_graphicsStarted) return 0;
   g_graphicsStarted = 1;
+  ResetGraphCreateSettings();
+  ResetMaskScreenState();
   return 0;
 }
 
 int EndGraphics() {
+  if (!g_graphicsStarted) return 0;
+  DeleteAllGraphs();
+  DeleteAllShaderHandles();
+  EndMaskScreen();
+  DeleteAllMasks();
   g_graphicsStarted = 0;
   return 0;
 }
@@ -176,10 +189,6 @@ int ChangeScreenMode(int width, int height, int depth, int windowSwitch, int ref
 }
 
 int RefreshDialogBoxMode(int) { return 0; }
-
-int IsMaskScreenRequested() { return g_graphicsStarted; }
-
-int SetMaskScreenEnabled(int) { return -1; }
 
 int SetDrawClipRect(int x1, int y1, int x2, int y2) {
   int width = 640, height = 480;

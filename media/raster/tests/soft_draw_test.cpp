@@ -31,8 +31,9 @@ class SoftDrawTest : public PrimitiveTest {
 
   // A graph whose view shows the whole of image.
   const GraphRecord* Graph(const RasterImgView* image) {
-    graphs_.push_back(GraphRecord{image->Width, image->Height, {}});
-    GraphRecord& g = graphs_.back();
+    GraphRecord& g = graphs_.emplace_back();
+    g.Width = image->Width;
+    g.Height = image->Height;
     DeriveRasterImgView(&g.RasterView, image, 0, 0, image->Width, image->Height);
     EXPECT_TRUE(IsRasterImgValid(&g.RasterView));
     return &g;
