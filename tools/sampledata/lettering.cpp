@@ -202,23 +202,36 @@ float DisplayTextWidth(std::string_view text, float cell) { return float(TextCol
 
 Sdf DisplayTextShape(float cx, float y, std::string_view text, float cell, float weight, float italic) {
   const float left = cx - DisplayTextWidth(text, cell) / 2;
-  std::vector<Segment> segs = TextSegments(text, left, y, cell, italic);
   const float r = weight * cell;
-  return [segs = std::move(segs), r](float x, float y) {
+  // The strokes grouped by glyph, each group with its box grown by the stroke radius: a
+  // point looks only into the glyphs whose box lies nearer than the best distance so far.
+  struct Group {
+    float minX, minY, maxX, maxY;
+    std::vector<Segment> segs;
+  };
+  std::vector<Group> groups;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const float start = left + float(TextColumns(text.substr(0, i))) * cell + (i > 0 ? cell : 0.0f);
+    Group g{1e9f, 1e9f, -1e9f, -1e9f, TextSegments(text.substr(i, 1), start, y, cell, italic)};
+    for (const Segment& s : g.segs) {
+      g.minX = std::min({g.minX, s.ax - r, s.bx - r}), g.maxX = std::max({g.maxX, s.ax + r, s.bx + r});
+      g.minY = std::min({g.minY, s.ay - r, s.by - r}), g.maxY = std::max({g.maxY, s.ay + r, s.by + r});
+    }
+    if (!g.segs.empty()) groups.push_back(std::move(g));
+  }
+  return [groups = std::move(groups), r](float x, float y) {
     float best = 1e9f;
-    for (const Segment& s : segs) {
-      // Outside the stroke's box (grown by its radius) the distance is at least the
-      // distance to that box: such a stroke cannot come nearer than the best so far.
-      const float minX = std::min(s.ax, s.bx) - r, maxX = std::max(s.ax, s.bx) + r;
-      const float minY = std::min(s.ay, s.by) - r, maxY = std::max(s.ay, s.by) + r;
-      const float dx = std::max({minX - x, 0.0f, x - maxX}), dy = std::max({minY - y, 0.0f, y - maxY});
-      const float dd = dx * dx + dy * dy;
-      if (dd > 0 && (best <= 0 || dd >= best * best)) continue;
-      const float px = x - s.ax, py = y - s.ay, ex = s.bx - s.ax, ey = s.by - s.ay;
-      const float ee = ex * ex + ey * ey;
-      const float t = ee > 0 ? std::clamp((px * ex + py * ey) / ee, 0.0f, 1.0f) : 0.0f;
-      const float qx = px - ex * t, qy = py - ey * t;
-      best = std::min(best, std::sqrt(qx * qx + qy * qy) - r);
+    for (const Group& g : groups) {
+      const float gx = std::max({g.minX - x, 0.0f, x - g.maxX}), gy = std::max({g.minY - y, 0.0f, y - g.maxY});
+      const float gd = gx * gx + gy * gy;
+      if (gd > 0 && (best <= 0 || gd >= best * best)) continue;
+      for (const Segment& s : g.segs) {
+        const float px = x - s.ax, py = y - s.ay, ex = s.bx - s.ax, ey = s.by - s.ay;
+        const float ee = ex * ex + ey * ey;
+        const float t = ee > 0 ? std::clamp((px * ex + py * ey) / ee, 0.0f, 1.0f) : 0.0f;
+        const float qx = px - ex * t, qy = py - ey * t;
+        best = std::min(best, std::sqrt(qx * qx + qy * qy) - r);
+      }
     }
     return best;
   };

@@ -83,7 +83,7 @@ bool WritePng(const std::string& path, const Canvas& picture, ColourKey key) {
   png_init_io(png, file);
   png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, 6);
+  png_set_compression_level(png, 3);
   png_write_info(png, info);
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);

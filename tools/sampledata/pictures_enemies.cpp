@@ -456,9 +456,8 @@ Canvas DrawDragon(int step, bool breathing, float scale = 1, bool smooth = false
   const Point neck{10, -40 - rear}, head{20 + rear * 0.4f, -54 - rear};
   p.Lit(p.Capsule({4, -30 - rear * 0.5f}, neck, 8.0f, 6.0f), body);
   p.Lit(p.Capsule(neck, head, 6.0f, 5.5f), body);
-  for (float s : {-1.0f, 1.0f}) {
-    p.Lit(p.Capsule(head + Point{-3, -4}, head + Point{-10 + s * 2, -14 + s * 2}, 1.8f, 0.4f), horn);
-  }
+  p.Lit(p.Capsule(head + Point{-3, -3}, head + Point{-11, -9}, 1.8f, 0.4f), horn);
+  p.Lit(p.Capsule(head + Point{-1, -4}, head + Point{-6, -13}, 1.8f, 0.4f), horn);
   const bool open = breathing && step >= 3 && step <= 7;
   p.Lit(p.Capsule(head, head + Point{12, open ? -2.0f : 1.0f}, 6.0f, 3.2f), body);
   if (open) p.Lit(p.Capsule(head + Point{2, 4}, head + Point{12, 8}, 2.8f, 1.8f), body);
@@ -467,11 +466,12 @@ Canvas DrawDragon(int step, bool breathing, float scale = 1, bool smooth = false
   Outline(c, Rgb(0x0C0818));
   if (open) {
     // The breath: a widening stream of violet fire.
-    const float reach = float(step - 2) * 8.0f;
+    // Down in front of the dragon, so the stream stays inside the picture.
+    const float reach = float(step - 2) * 6.0f;
     Rng rng(uint64_t(step) * 13 + 1);
     for (int i = 0; i < 40; ++i) {
-      const float t = rng.Uniform();
-      const Point at = head + Point{14 + t * reach, 4 + t * reach * 0.55f + rng.Range(-1, 1) * (2 + t * 7)};
+      const float t = rng.Uniform(), side = rng.Range(-1, 1) * (2 + t * 6);
+      const Point at = head + Point{13 + t * reach * 0.3f + side, 4 + t * reach};
       p.Flat(p.Circle(at, 1.5f + t * 3.5f), WithAlpha(Mix(Rgb(0xF0C8FF), Rgb(0x7020C0), t), 0.85f - t * 0.4f));
     }
   }

@@ -350,8 +350,7 @@ Canvas Figure(const FigureLook& look, float scale, int facing, Pose pose, int st
   return DrawFigure(look, f, facing, pose, step, dir);
 }
 
-Canvas Campfire() {
-  Canvas c = Forest();
+Canvas Campfire(Canvas c) {
   const auto& looks = CharacterLooks();
   Fill(c, shape::Circle(320, 380, 140), paint::Radial(320, 380, 140, Rgb(0xFFA040, 0.45f), Rgb(0xFF8020, 0)), 1);
   for (int k = 0; k < 5; ++k) {
@@ -366,22 +365,19 @@ Canvas Campfire() {
   return c;
 }
 
-Canvas ScoutRun() {
-  Canvas c = Meadow();
+Canvas ScoutRun(Canvas c) {
   const Canvas scout = Figure(CharacterLooks()[2].look, 6, 2, Pose::kRun, 1);
   c.Paste(scout, 200, 480 - scout.height() + 10);
   return c;
 }
 
-Canvas AxemanPeak() {
-  Canvas c = SnowPeaks();
+Canvas AxemanPeak(Canvas c) {
   const Canvas axe = Figure(CharacterLooks()[3].look, 6, 3, Pose::kAttack, 4, 6);
   c.Paste(axe, 180, 480 - axe.height() + 10);
   return c;
 }
 
-Canvas HealerShrine() {
-  Canvas c = NightCastle();
+Canvas HealerShrine(Canvas c) {
   const Canvas healer = Figure(CharacterLooks()[4].look, 6, 2, Pose::kCast, 4, 7);
   Fill(c, shape::Circle(330, 300, 120), paint::Radial(330, 300, 120, Rgb(0x80FFF0, 0.35f), Rgb(0x40C0C0, 0)), 1);
   c.Paste(healer, 170, 480 - healer.height() + 10);
@@ -389,8 +385,7 @@ Canvas HealerShrine() {
   return c;
 }
 
-Canvas DragonScene() {
-  Canvas c = DragonLair();
+Canvas DragonScene(Canvas c) {
   const Canvas dragon = DragonPicture(5, true, 4.5f);
   c.Paste(dragon, 320 - dragon.width() / 2, 480 - dragon.height() + 30);
   return c;
@@ -407,8 +402,7 @@ Canvas MoonSpirit() {
   return c;
 }
 
-Canvas Party() {
-  Canvas c = TitleBackground();
+Canvas Party(Canvas c) {
   Fill(c, shape::Box(320, 400, 320, 80), paint::Vertical(320, Rgb(0x140A14, 0.0f), 480, Rgb(0x140A14, 0.9f)));
   int k = 0;
   for (const CharacterLook& ch : CharacterLooks()) {
@@ -437,24 +431,27 @@ Canvas Dawn() {
 }  // namespace
 
 void DrawScenePictures(PictureWriter& out) {
-  out.WriteImage("ui/buck/ababa_a.png", Volcano());
-  out.WriteImage("ui/buck/ababa_b.png", NightCastle());
-  out.WriteImage("ui/buck/ababa_c.png", Meadow());
+  const Canvas volcano = Volcano(), night = NightCastle(), meadow = Meadow(), forest = Forest();
+  const Canvas snow = SnowPeaks(), title = TitleBackground(), lair = DragonLair();
+  out.WriteImage("ui/buck/ababa_a.png", volcano);
+  out.WriteImage("ui/buck/ababa_b.png", night);
+  out.WriteImage("ui/buck/ababa_c.png", meadow);
   out.WriteImage("ui/buck/ababa_d.png", ThroneHall());
-  out.WriteImage("ui/buck/ababa_e.png", Forest());
-  out.WriteImage("ui/buck/ababa_f.png", SnowPeaks());
+  out.WriteImage("ui/buck/ababa_e.png", forest);
+  out.WriteImage("ui/buck/ababa_f.png", snow);
   out.WriteImage("ui/buck/back_ground.png", MenuBackground());
-  out.WriteImage("ui/buck/title.png", TitleBackground());
-  out.WriteImage("ui/buck/dragon_back.png", DragonLair());
+  out.WriteImage("ui/buck/title.png", title);
+  out.WriteImage("ui/buck/dragon_back.png", lair);
 
   // The intro's pictures load before the first config read, under the black key.
   out.WriteImage("UI/brackwell-logo1-vesk.png", Logo(), ColourKey::kBlack);
   out.WriteImage("UI/title_01.png", TitleStrips(), ColourKey::kBlack);
   out.WriteImage("UI/title_02.png", TitlePicture(), ColourKey::kBlack);
 
-  const std::vector<Canvas (*)()> bonus = {Campfire, ScoutRun, AxemanPeak, HealerShrine,
-                                           DragonScene, MoonSpirit, Party, Dawn};
-  for (size_t i = 0; i < bonus.size(); ++i) out.WriteImage("bonus/cg" + std::to_string(i + 1) + "_final.png", bonus[i]());
+  // The bonus pictures stage the characters in the backgrounds' places.
+  const Canvas bonus[8] = {Campfire(forest), ScoutRun(meadow),  AxemanPeak(snow), HealerShrine(night),
+                           DragonScene(lair), MoonSpirit(),     Party(title),     Dawn()};
+  for (int i = 0; i < 8; ++i) out.WriteImage("bonus/cg" + std::to_string(i + 1) + "_final.png", bonus[i]);
 }
 
 }  // namespace sampledata

@@ -99,7 +99,7 @@ Canvas Portrait(const FigureLook& look, Colour signature, const std::string& nam
     Fill(c, shape::Circle(rng.Range(12, 116), rng.Range(12, 148), rng.Range(1, 3)),
          WithAlpha(Lighten(look.accent, 0.5f), rng.Range(0.2f, 0.5f)), 1);
   }
-  FigureFrame f{128, 160, 3.9f, 160 + 36, true, false};
+  FigureFrame f{128, 160, 5.4f, 160 + 62, true, false};
   Canvas body = DrawFigure(look, f, 2, Pose::kIdle);
   c.Paste(body, 4, 0);
   Fill(c, shape::Box(64, 146, 52, 9, 4), Rgb(0x141020, 0.7f), 1);
