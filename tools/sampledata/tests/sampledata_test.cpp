@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -108,11 +109,12 @@ Picture Load(const std::string& file) {
   const std::string bytes = qztest::ReadWholeFile(file);
   BaseImage image{};
   if (bytes.empty() || LoadSingleBaseImage(nullptr, bytes.data(), bytes.size(), 1, &image, 0) != 0) return p;
-  p.loaded = true;
+  // RGBA pictures decode to 32-bit ARGB pixels: 0xAARRGGBB words, little-endian.
+  p.loaded = image.Format.BytesPerPixel == 4 && image.Format.AlphaMask == 0xFF000000u;
   p.width = image.Width, p.height = image.Height;
-  p.argb.reserve(size_t(p.width) * p.height);
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) p.argb.push_back(GetBaseImagePixelPacked(&image, x, y));
+  p.argb.resize(size_t(p.width) * p.height);
+  for (int y = 0; p.loaded && y < p.height; ++y)
+    std::memcpy(&p.argb[size_t(y) * p.width], image.Pixels + size_t(y) * image.Pitch, size_t(p.width) * 4);
   ReleaseBaseImage(&image);
   return p;
 }
