@@ -24,3 +24,6 @@
 #include "media/graphics/graph_settings.h"
 #include "media/graphics/image_loader.h"
 #include "media/graphics/soft_image.h"
+#include "media/graphics/draw_state.h"
+#include "media/graphics/camera3d.h"
+#include "media/graphics/light_handles.h"

@@ -314,9 +314,20 @@ int DeleteGraphHandle(int handle, int) {
   CloseMovie(record->Movie);
 
   // A draw state still pointing at the graph's view would draw into freed memory: draws
-  // then draw nothing until another target or blend image is set.
+  // then draw nothing until another target is set.
   if (g_drawState.SoftDrawTargetImage == &record->RasterView) g_drawState.SoftDrawTargetImage = nullptr;
-  if (g_drawState.BlendImageView == &record->RasterView) g_drawState.BlendImageView = nullptr;
+  // The blend image points into the blend graph's picture, which may go with this graph:
+  // deleting the blend graph clears the blend image first.
+  const bool lastOfPicture = record->Original != nullptr && record->Original->RefCount == 1;
+  if (g_drawState.BlendImage == handle || g_drawState.BlendImageView == &record->RasterView ||
+      (lastOfPicture && g_drawState.BlendImageView == &record->Original->RasterView)) {
+    g_drawState.BlendImage = -1;
+    g_drawState.BlendImageView = nullptr;
+    if (GetRenderingPathInUse() == 1) {
+      SelectBlendImageTexture(nullptr, -1, -1);
+      g_drawState.BlendImageTexture = nullptr;
+    }
+  }
   ReleaseRasterImgView(&record->RasterView);
 
   if (GraphOriginal* original = record->Original; original != nullptr) {

@@ -40,7 +40,7 @@ class GraphFileTest : public GraphTest {
  protected:
   void SetUp() override {
     GraphTest::SetUp();
-    g_drawState.ScreenColorDepth = 32;
+    g_screenSettings.ColorDepth = 32;
   }
   std::string SourceName(int handle) {
     const GraphSourceName* name = LookupGraphRecord(handle)->SourceName;
@@ -105,7 +105,7 @@ TEST_F(GraphFileTest, AlphaImageByNameGivesTheGraphAnAlphaChannel) {
 
 // A paletted picture keys the first palette entry of the transparent colour, or entry 0.
 TEST_F(GraphFileTest, PalettedPicturesKeyTheTransparentEntry) {
-  g_drawState.ScreenColorDepth = 16;
+  g_screenSettings.ColorDepth = 16;
   fixtures::PngFixture png;
   png.width = 3;
   png.colorType = 3;
@@ -196,7 +196,7 @@ TEST_F(GraphFileTest, MissingFilesAndFilesThatAreNoPictureAreLogged) {
 // The graph of a movie is made at the screen's depth as a render target, whatever the
 // settings say, and every setting is put back afterwards, on failure too.
 TEST_F(GraphFileTest, MovieGraphsUseTheMovieSettingsAndPutThemBack) {
-  g_drawState.ScreenColorDepth = 16;
+  g_screenSettings.ColorDepth = 16;
   SetNewGraphBitDepth(32);
   SetNewGraphTextureFlag(0);
   SetTransparentColor(1, 2, 3);

@@ -95,7 +95,7 @@ TEST_F(GraphTest, BlankGraphsFollowTheCreationSettings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.screenDepth << " " << c.bitDepthSetting << " " << c.blankAlpha);
-    g_drawState.ScreenColorDepth = c.screenDepth;
+    g_screenSettings.ColorDepth = c.screenDepth;
     SetNewGraphBitDepth(c.bitDepthSetting);
     SetBlankGraphAlpha(c.blankAlpha);
     SetNewGraphRenderTarget(c.renderTarget);
@@ -129,14 +129,14 @@ TEST_F(GraphTest, BlankGraphsFollowTheCreationSettings) {
 TEST_F(GraphTest, TransparentColourKeysThePicture) {
   SetTransparentColor(255, 0, 255);
   const int graph16 = MakeBlankGraph(2, 2);
-  g_drawState.ScreenColorDepth = 32;
+  g_screenSettings.ColorDepth = 32;
   const int graph32 = MakeBlankGraph(2, 2);
   EXPECT_EQ(LookupGraphRecord(graph16)->Original->TransparentColor, 0xFF00FFu);
   EXPECT_EQ(LookupGraphRecord(graph16)->RasterView.Block->TransparentKey, 0xF81Fu);
   EXPECT_EQ(LookupGraphRecord(graph32)->RasterView.Block->TransparentKey & 0xFFFFFFu, 0xFF00FFu);
 
   // An 8-bit screen keeps the colour as it was.
-  g_drawState.ScreenColorDepth = 8;
+  g_screenSettings.ColorDepth = 8;
   EXPECT_EQ(SetTransparentColor(1, 2, 3), 0);
   EXPECT_EQ(g_graphSettings.TransparentColor, 0xFF00FFu);
 }
@@ -154,7 +154,7 @@ TEST_F(GraphTest, SizesBelowOneMakeNoGraph) {
 }
 
 TEST_F(GraphTest, SubGraphsShareThePictureAndAreCutAtItsEdges) {
-  g_drawState.ScreenColorDepth = 32;
+  g_screenSettings.ColorDepth = 32;
   BaseImage image = NumberedImage(8, 6);
   const int parent = CreateGraphFromImage(&image, nullptr, 0, 0, 0);
   ReleaseBaseImage(&image);
@@ -195,7 +195,7 @@ TEST_F(GraphTest, SubGraphsShareThePictureAndAreCutAtItsEdges) {
 // Deleting a graph whose picture is shared leaves the sharers drawable; the picture goes
 // with the last of them.
 TEST_F(GraphTest, SharedPictureOutlivesTheGraphItCameFrom) {
-  g_drawState.ScreenColorDepth = 32;
+  g_screenSettings.ColorDepth = 32;
   BaseImage image = NumberedImage(4, 4);
   const int parent = CreateGraphFromImage(&image, nullptr, 0, 0, 0);
   ReleaseBaseImage(&image);
@@ -262,7 +262,7 @@ TEST_F(GraphTest, LostFlagsAreSetByEveryDeletion) {
 }
 
 TEST_F(GraphTest, ImagesAreMirroredOnlyWhenBothFlagsAskAndComeBackUnchanged) {
-  g_drawState.ScreenColorDepth = 32;
+  g_screenSettings.ColorDepth = 32;
   BaseImage image = NumberedImage(3, 1);
   const int plain = CreateGraphFromImage(&image, nullptr, 0, 1, 0);
   const int mirrored = CreateGraphFromImage(&image, nullptr, 0, 1, 1);
@@ -283,7 +283,7 @@ TEST_F(GraphTest, ImagesAreMirroredOnlyWhenBothFlagsAskAndComeBackUnchanged) {
 // A block-compressed picture is expanded for the software image; the caller's image
 // stays compressed.
 TEST_F(GraphTest, CompressedImagesAreExpandedOnTheSoftwarePath) {
-  g_drawState.ScreenColorDepth = 32;
+  g_screenSettings.ColorDepth = 32;
   BaseImage image{};
   image.Format.BitsPerPixel = 4;
   image.Format.BytesPerPixel = 4;
@@ -304,7 +304,7 @@ class DividedCutTest : public GraphTest {
  protected:
   void SetUp() override {
     GraphTest::SetUp();
-    g_drawState.ScreenColorDepth = 32;
+    g_screenSettings.ColorDepth = 32;
     image_ = NumberedImage(8, 4);
   }
   void TearDown() override {

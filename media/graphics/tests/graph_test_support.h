@@ -30,8 +30,8 @@ class GraphTest : public ::testing::Test {
   }
   void TearDown() override {
     EndGraphics();
-    g_drawState.ScreenColorDepth = 0;
-    g_drawState.ScreenWidth = 0;
+    g_screenSettings.ColorDepth = 0;
+    g_screenSettings.Width = 0;
     g_drawState.SoftDrawTargetImage = nullptr;
     g_drawState.BlendImageView = nullptr;
     EXPECT_EQ(GetGraphCount(), 0);

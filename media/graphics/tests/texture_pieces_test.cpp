@@ -16,7 +16,7 @@ class TexturePieceTest : public ::testing::Test {
   void TearDown() override {
     SetDeviceMaxTextureSize(0);
     SetDeviceSquareTexturesOnly(0);
-    g_drawState.ScreenWidth = 0;
+    g_screenSettings.Width = 0;
     g_graphSettings.SingleTexture = 0;
   }
   static std::vector<int> Sizes(int length, int oneTexture) {
@@ -51,7 +51,7 @@ TEST_F(TexturePieceTest, LengthsSplitIntoPowerOfTwoPieces) {
     SCOPED_TRACE(testing::Message() << c.length << " max " << c.max << " one " << c.oneTexture << " screen "
                                     << c.screenWidth << " single " << c.single);
     SetDeviceMaxTextureSize(c.max);
-    g_drawState.ScreenWidth = c.screenWidth;
+    g_screenSettings.Width = c.screenWidth;
     g_graphSettings.SingleTexture = c.single;
     EXPECT_EQ(Sizes(c.length, c.oneTexture), c.sizes);
   }
@@ -78,7 +78,7 @@ std::vector<Piece> Layout(int width, int height) {
 // Row by row: for each height, each width.
 TEST_F(TexturePieceTest, PiecesAreLaidOutRowByRow) {
   SetDeviceMaxTextureSize(512);
-  g_drawState.ScreenWidth = 640;
+  g_screenSettings.Width = 640;
   // Widths 512, 128, 64 (the last piece doubled to cover a rest of 28); heights 512, 8.
   EXPECT_EQ(Layout(700, 520), (std::vector<Piece>{{0, 0, 512, 512, 512, 512},
                                                   {512, 0, 128, 512, 128, 512},
@@ -94,7 +94,7 @@ TEST_F(TexturePieceTest, PiecesAreLaidOutRowByRow) {
 TEST_F(TexturePieceTest, SquareOnlyDevicesCutPiecesIntoSquares) {
   SetDeviceMaxTextureSize(256);
   SetDeviceSquareTexturesOnly(1);
-  g_drawState.ScreenWidth = 640;
+  g_screenSettings.Width = 640;
   // Widths 256, 32, 16; the height 100 is one piece of 128.
   std::vector<Piece> expected = {{0, 0, 128, 128, 128, 100},  {256, 0, 32, 32, 32, 32},  {288, 0, 16, 16, 12, 16},
                                  {128, 0, 128, 128, 128, 100}, {256, 32, 32, 32, 32, 32}, {256, 64, 32, 32, 32, 32},
