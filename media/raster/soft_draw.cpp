@@ -62,8 +62,8 @@ int CreatePrimaryRasterImage() {
   }
 
   ClearRasterImgRect(&g_screenRasterImg, nullptr,
-                     ColorValueForFormat(g_screenRasterImg.Block->Format, g_drawState.BackgroundRed,
-                                         g_drawState.BackgroundGreen, g_drawState.BackgroundBlue, 0));
+                     ColorValueForFormat(g_screenRasterImg.Block->Format, g_screenSettings.BackgroundRed,
+                                         g_screenSettings.BackgroundGreen, g_screenSettings.BackgroundBlue, 0));
   g_drawState.SoftDrawTargetImage = &g_screenRasterImg;
   return 0;
 }

@@ -12,3 +12,11 @@ int HandleMciMusicNotify() { return 0; }
 int PauseAllMovies() { return 0; }
 int ResumeAllMovies() { return 0; }
 int RefreshOverlayMovies() { return 0; }
+
+// Movies: none opens, so every handle is refused.
+int OpenMovie(const char*, int*, int*, int) { return -1; }
+MovieRecord* GetMovieRecord(int) { return nullptr; }
+int SetMovieFrameCallback(int, MovieFrameCallback, int) { return -1; }
+int UpdateMovieFrame(int, int) { return -1; }
+int CloseMovie(int) { return -1; }
+int UpdateTheoraFrameImage(void*, int, int) { return 0; }

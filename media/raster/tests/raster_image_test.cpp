@@ -240,12 +240,12 @@ TEST_F(RasterImageTest, PlanesAreMadeOnlyWhenAskedAndWhereTheyServe) {
 }
 
 TEST_F(RasterImageTest, CreateFollowsTheScreenDepthForKindMinusOne) {
-  const int saved = g_drawState.ScreenColorDepth;
+  const int saved = g_screenSettings.ColorDepth;
   struct Case {
     int depth, kind;
   } cases[] = {{0, 0}, {16, 0}, {32, 1}, {24, 1}};
   for (const Case& c : cases) {
-    g_drawState.ScreenColorDepth = c.depth;
+    g_screenSettings.ColorDepth = c.depth;
     RasterImgView view;
     std::memset(&view, 0xA5, sizeof view);  // whatever the view held is overwritten
     ASSERT_EQ(CreateRasterImgView(&view, 6, 2, -1), 0) << c.depth;
@@ -256,7 +256,7 @@ TEST_F(RasterImageTest, CreateFollowsTheScreenDepthForKindMinusOne) {
     EXPECT_EQ(view.Block->SkipPlane, nullptr);
     ReleaseRasterImgView(&view);
   }
-  g_drawState.ScreenColorDepth = saved;
+  g_screenSettings.ColorDepth = saved;
 }
 
 TEST_F(RasterImageTest, DeriveAcceptsOnlyRectanglesInsideTheSource) {

@@ -31,8 +31,9 @@ class SoftDrawTest : public PrimitiveTest {
 
   // A graph whose view shows the whole of image.
   const GraphRecord* Graph(const RasterImgView* image) {
-    graphs_.push_back(GraphRecord{image->Width, image->Height, {}});
-    GraphRecord& g = graphs_.back();
+    GraphRecord& g = graphs_.emplace_back();
+    g.Width = image->Width;
+    g.Height = image->Height;
     DeriveRasterImgView(&g.RasterView, image, 0, 0, image->Width, image->Height);
     EXPECT_TRUE(IsRasterImgValid(&g.RasterView));
     return &g;
@@ -66,12 +67,12 @@ TEST_F(SoftDrawTest, PrimaryImagesFollowTheScreenSettings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.depth);
-    g_drawState.ScreenWidth = c.width;
-    g_drawState.ScreenHeight = c.height;
-    g_drawState.ScreenColorDepth = c.depth;
-    g_drawState.BackgroundRed = c.red;
-    g_drawState.BackgroundGreen = c.green;
-    g_drawState.BackgroundBlue = c.blue;
+    g_screenSettings.Width = c.width;
+    g_screenSettings.Height = c.height;
+    g_screenSettings.ColorDepth = c.depth;
+    g_screenSettings.BackgroundRed = c.red;
+    g_screenSettings.BackgroundGreen = c.green;
+    g_screenSettings.BackgroundBlue = c.blue;
     ASSERT_EQ(CreatePrimaryRasterImage(), 0);
     EXPECT_EQ(g_drawState.SoftDrawTargetImage, &g_screenRasterImg);
     for (const RasterImgView* v : {&g_screenRasterImg, &g_workRasterImg, &g_alphaWorkRasterImg}) {
@@ -98,8 +99,8 @@ TEST_F(SoftDrawTest, PrimaryImagesFollowTheScreenSettings) {
 // A companion that cannot be made is logged and left invalid, and the screen goes on;
 // drawing into the invalid companion draws nothing.
 TEST_F(SoftDrawTest, FailedCompanionIsLogged) {
-  g_drawState.ScreenWidth = 32;
-  g_drawState.ScreenHeight = 16;
+  g_screenSettings.Width = 32;
+  g_screenSettings.Height = 16;
   struct Case {
     int successes;  // allocations that succeed before one fails: two per image
     const char* message;
@@ -126,8 +127,8 @@ using SoftDrawDeathTest = SoftDrawTest;
 // A screen image that cannot be made ends the program through the fatal path.
 TEST_F(SoftDrawDeathTest, ScreenImageFailureIsFatal) {
   qztest::ScopedLogCapture log;
-  g_drawState.ScreenWidth = 32;
-  g_drawState.ScreenHeight = 16;
+  g_screenSettings.Width = 32;
+  g_screenSettings.Height = 16;
   EXPECT_EXIT(
       {
         FailTrackedAllocationForTest(0);

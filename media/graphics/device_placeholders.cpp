@@ -1,0 +1,65 @@
+// "No device" answers of the device steps that the graphics code takes on the device
+// path, until the device code replaces them. Nothing on the software path reaches them.
+#include "media/graphics/device_seam.h"
+
+int CreateOriginalTextures(GraphOriginal*) { return -1; }
+
+int ReleaseOriginalTextures(GraphOriginal*) { return -1; }
+
+int ReleaseDeviceRenderTargetExtras(GraphOriginal*) { return -1; }
+
+int BuildDeviceGraphDrawInfo(GraphRecord*) { return -1; }
+
+int UploadImageToDeviceTextures(GraphRecord*, const QzRect*, int, int, const BaseImage*, const BaseImage*, int, int,
+                                int) {
+  return -1;
+}
+
+void DeviceGraphLoadCallback(MovieRecord*, GraphRecord*) {}
+
+int ReleaseDeviceShaderObject(void*) { return -1; }
+
+int HasGraphicsDevice() { return 0; }
+
+void* GetVerticalBlankClock() { return nullptr; }
+
+const PixelFormatDesc* FormatDescriptorForD3dFormat(int) { return nullptr; }
+
+uint32_t PackDiffuseColor() { return 0; }
+
+int FlushVertexBatch() { return -1; }
+
+int SetDeviceViewport(const DeviceViewport*) { return -1; }
+
+int SetDeviceScissorRect(const QzRect*) { return -1; }
+
+int SetSamplerFilterStates(int) { return -1; }
+
+int SetFogModeState(int) { return 0; }
+
+int SetFogColorState(uint32_t) { return 0; }
+
+int SetFogRangeState(float, float) { return 0; }
+
+void GetCachedFogStates(int32_t* mode, uint32_t* argb, float* start, float* end) {
+  if (mode != nullptr) *mode = 0;
+  if (argb != nullptr) *argb = 0;
+  if (start != nullptr) *start = 0.0f;
+  if (end != nullptr) *end = 0.0f;
+}
+
+int ApplyViewTransform(const QzMatrix*) { return 0; }
+
+int ApplyProjectionTransform(const QzMatrix*) { return 0; }
+
+int SetDeviceTransform(int, const QzMatrix*) { return -1; }
+
+int SelectBlendImageTexture(void*, int, int) { return -1; }
+
+int SetLightingEnable(int) { return 0; }
+
+int SetLight(int, const DeviceLight*) { return 0; }
+
+int EnableLight(int, int) { return 0; }
+
+int SetDeviceDialogBoxModeFlag(int) { return -1; }
