@@ -16,6 +16,8 @@ packages=(
   # pictures, sound, movies
   libpng-dev zlib1g-dev libjpeg62-turbo-dev
   libogg-dev libvorbis-dev libtheora-dev libmpg123-dev
+  # tests only: compressed WAVs and reference decodes (libsndfile), MP3 fixtures (LAME)
+  libsndfile1-dev libmp3lame-dev
 )
 
 missing=()
