@@ -99,8 +99,8 @@ Piece Hoshinokiseki() {
   Track& bells = NewTrack(p, voices::Celesta(), 0.35f, 0.4f, 0.4f);
   Track& flute = NewTrack(p, voices::Flute(), 0.5f, 0.25f, 0.4f);
   Track& harp = NewTrack(p, voices::Harp(), 0.4f, 0.2f, 0.3f);
-  Track& bass = NewTrack(p, voices::Bass(280), 0.5f);
-  Track& strings = NewTrack(p, voices::Strings(), 0.3f, 0, 0.5f);
+  Track& bass = NewTrack(p, voices::Bass(280), 0.38f);
+  Track& strings = NewTrack(p, voices::Strings(), 0.45f, 0, 0.5f);
   Track& drums = NewDrums(p, 0.45f, 0.2f);
 
   // Intro: A A B A, thirty-two bars, each eight a little fuller than the last.
@@ -152,7 +152,7 @@ Piece Eikyu() {
       "4 - 6 - 1' - 3' - | 2' - 1' - 7 - 5 - | 3 - 5 - 1' - 3' - | 2' - - - 7 - 5 -";
   Track& pad = NewTrack(p, voices::Strings(), 0.25f, 0, 0.3f);
   Track& arp = NewTrack(p, voices::Harp(), 0.4f, 0.25f, 0.1f);
-  Track& bass = NewTrack(p, voices::Bass(), 0.6f);
+  Track& bass = NewTrack(p, voices::Bass(), 0.45f);
   Track& flute = NewTrack(p, voices::Flute(), 0.5f, 0.2f, 0.3f);
   Track& lead = NewTrack(p, voices::Lead(), 0.45f, 0.2f, 0.2f);
   Track& drums = NewDrums(p, 0.55f, 0.1f);
@@ -191,7 +191,7 @@ Piece Dungeon() {
   const Key key{62, kMinor};  // D minor
   const std::string chords = "1 6 4 5M 1 6 4 5M";
   Track& drone = NewTrack(p, voices::Pad(500), 0.45f, 0, 0.4f);
-  Track& bass = NewTrack(p, voices::Bass(200), 0.5f, 0, 0.2f);
+  Track& bass = NewTrack(p, voices::Bass(200), 0.35f, 0, 0.2f);
   Track& bell = NewTrack(p, voices::Bell(), 0.4f, 0.6f, 0.6f);
   Track& drops = NewTrack(p, voices::Celesta(), 0.2f, 0.7f, 0.6f);
   Track& drums = NewDrums(p, 0.5f, 0.5f);
@@ -217,8 +217,8 @@ Piece Ousen() {
   const std::string a = "1 1 6 7 1 1 4 5M";
   const std::string b = "6 7 1 1 6 7 4 5M";
   Track& guitar = NewTrack(p, voices::Guitar(), 0.4f, 0, 0.1f);
-  Track& bass = NewTrack(p, voices::Bass(500), 0.6f);
-  Track& lead = NewTrack(p, voices::Lead(Wave::Saw), 0.45f, 0.25f, 0.2f);
+  Track& bass = NewTrack(p, voices::Bass(500), 0.45f);
+  Track& lead = NewTrack(p, voices::Lead(Wave::Saw), 0.55f, 0.25f, 0.2f);
   Track& drums = NewDrums(p, 0.55f, 0.1f);
 
   AddStabs(guitar.intro, key, "1", kBar, 0, -1, "x", kBar, 0.9, 0.7f);
@@ -254,9 +254,9 @@ Piece Rinkai() {
   const std::string a = "1 1 6 6 4 4 5M 5M";
   const std::string b = "1 1 b2M b2M 4 4 5M 5M";
   Track& ostinato = NewTrack(p, voices::Pizzicato(), 0.5f, 0.2f, 0.1f);
-  Track& bass = NewTrack(p, voices::Bass(350), 0.55f);
+  Track& bass = NewTrack(p, voices::Bass(350), 0.45f);
   Track& strings = NewTrack(p, voices::Strings(), 0.3f, 0, 0.4f);
-  Track& lead = NewTrack(p, voices::Lead(Wave::Saw), 0.4f, 0.3f, 0.3f);
+  Track& lead = NewTrack(p, voices::Lead(Wave::Saw), 0.5f, 0.3f, 0.3f);
   Track& drums = NewDrums(p, 0.5f, 0.2f);
 
   AddArpeggio(ostinato.intro, key, a, kBar, 0, 0, "0 2 1 2 0 2 1 2", 0.5, 1, 0.55f);
@@ -291,10 +291,10 @@ Piece KikaiNoBousou() {
   const std::string introChords = "1 1 2 2 1 7";
   const std::string a = "1 1 2 2 1 1 7 7";
   const std::string b = "6 6 7 7 1 1 2 2";
-  Track& riff = NewTrack(p, voices::Chip(), 0.5f, 0.2f, 0.05f);
-  Track& arp = NewTrack(p, voices::Chip(), 0.3f, 0.25f, 0.05f);
-  Track& bass = NewTrack(p, voices::SquareBass(), 0.55f);
-  Track& lead = NewTrack(p, voices::Lead(Wave::Saw), 0.4f, 0.25f, 0.15f);
+  Track& riff = NewTrack(p, voices::Chip(), 1.2f, 0.2f, 0.05f);
+  Track& arp = NewTrack(p, voices::Chip(), 0.4f, 0.25f, 0.05f);
+  Track& bass = NewTrack(p, voices::SquareBass(), 0.4f);
+  Track& lead = NewTrack(p, voices::Lead(Wave::Saw), 0.6f, 0.25f, 0.15f);
   Track& drums = NewDrums(p, 0.55f, 0.1f);
 
   AddDrums(drums.intro, Drum::Click, "xoooxoooxoooxooo", 0.25, 0, 6, 0.6f);
@@ -332,7 +332,7 @@ Piece ShootIt() {
   const Key key{58, kMixolydian};  // B flat mixolydian
   const std::string a = "1 7 4 1 1 7 4 4";
   const std::string b = "4 5 1 6 4 5 1 1";
-  Track& bass = NewTrack(p, voices::Bass(700), 0.6f);
+  Track& bass = NewTrack(p, voices::Bass(700), 0.5f);
   Track& brass = NewTrack(p, voices::Brass(), 0.3f, 0, 0.15f);
   Track& lead = NewTrack(p, voices::Lead(), 0.45f, 0.2f, 0.15f);
   Track& drums = NewDrums(p, 0.55f, 0.1f);
@@ -401,8 +401,8 @@ Piece Hanran() {
   const std::string a = "1 1 6 7 1 1 6 5M";
   const std::string b = "3 7 4 1 6 7 4 5M";
   Track& guitar = NewTrack(p, voices::Guitar(), 0.4f, 0, 0.1f);
-  Track& bass = NewTrack(p, voices::Bass(550), 0.6f);
-  Track& lead = NewTrack(p, voices::Lead(Wave::Saw), 0.45f, 0.25f, 0.2f);
+  Track& bass = NewTrack(p, voices::Bass(550), 0.45f);
+  Track& lead = NewTrack(p, voices::Lead(Wave::Saw), 0.6f, 0.25f, 0.2f);
   Track& drums = NewDrums(p, 0.55f, 0.1f);
 
   AddBass(guitar.intro, key, "1", kBar, 0, -1, "x---", 0.5, 0.7f);
@@ -439,8 +439,8 @@ Piece Revolt() {
   const std::string a = "1 1 6 6 4 4 5 5";
   const std::string b = "6 b7M 1 4 6 b7M 5 5";
   Track& choir = NewTrack(p, voices::Choir(), 0.35f, 0, 0.4f);
-  Track& bass = NewTrack(p, voices::Bass(500), 0.55f);
-  Track& brass = NewTrack(p, voices::Brass(), 0.45f, 0.2f, 0.25f);
+  Track& bass = NewTrack(p, voices::Bass(500), 0.45f);
+  Track& brass = NewTrack(p, voices::Brass(), 0.6f, 0.2f, 0.25f);
   Track& stabs = NewTrack(p, voices::Brass(), 0.3f, 0, 0.2f);
   Track& drums = NewDrums(p, 0.55f, 0.15f);
 
@@ -480,8 +480,8 @@ Piece Hisyou() {
   const std::string b = "6 b7M 3M 6 4 b7M 5 5";
   Track& ostinato = NewTrack(p, voices::Strings(), 0.3f, 0, 0.25f);
   Track& choir = NewTrack(p, voices::Choir(), 0.3f, 0, 0.4f);
-  Track& bass = NewTrack(p, voices::Bass(450), 0.55f);
-  Track& brass = NewTrack(p, voices::Brass(), 0.45f, 0.2f, 0.3f);
+  Track& bass = NewTrack(p, voices::Bass(450), 0.45f);
+  Track& brass = NewTrack(p, voices::Brass(), 0.6f, 0.2f, 0.3f);
   Track& strings = NewTrack(p, voices::Strings(), 0.25f, 0, 0.3f);
   Track& drums = NewDrums(p, 0.55f, 0.2f);
 
@@ -522,10 +522,10 @@ Piece Prayer() {
   p.echoBeats = 1.5;
   const Key key{56, kMajor};  // A flat major
   const std::string chords = "1 5 6 3 4 1 2 5 1 5 6 3 4 5s 1 5";
-  Track& choir = NewTrack(p, voices::Choir(), 0.35f, 0, 0.5f);
+  Track& choir = NewTrack(p, voices::Choir(), 0.25f, 0, 0.5f);
   Track& harp = NewTrack(p, voices::Harp(), 0.4f, 0.2f, 0.4f);
   Track& bass = NewTrack(p, voices::Strings(), 0.3f, 0, 0.3f);
-  Track& piano = NewTrack(p, voices::ElectricPiano(), 0.5f, 0.35f, 0.45f);
+  Track& piano = NewTrack(p, voices::ElectricPiano(), 0.6f, 0.35f, 0.45f);
 
   AddPad(choir.body, key, chords, kBar, 0, 0, 0.45f);
   AddArpeggio(harp.body, key, chords, kBar, 0, 0, "0 1 2 3 2 1 2 1", 0.5, 2, 0.4f);
