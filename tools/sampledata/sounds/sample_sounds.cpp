@@ -55,9 +55,9 @@ bool WriteSampleSounds(const std::string& gameRoot) {
     return false;
   }
 
-  // Every file is a job of its own; the workers take them longest first (the music in
-  // its table order starts with the long pieces near the front) and each job's bytes
-  // depend on nothing the other jobs do.
+  // Every file is a job of its own, and its bytes depend on nothing the other jobs do.
+  // The music goes first, so the longest piece (the second) starts at once and the short
+  // effects fill in at the end.
   const int jobs = kMusicFileCount + kEffectCount;
   std::atomic<int> next{0};
   std::atomic<bool> ok{true};

@@ -202,15 +202,6 @@ void AddDrums(Notes& out, Drum drum, const std::string& pattern, double step, do
   }
 }
 
-void CopyNotes(Notes& notes, double from, double to, double at, int transpose) {
-  const size_t n = notes.size();
-  for (size_t i = 0; i < n; ++i) {
-    const Note note = notes[i];
-    if (note.beat >= from && note.beat < to)
-      notes.push_back({note.beat - from + at, note.beats, note.key + transpose, note.velocity});
-  }
-}
-
 double Piece::SamplesPerBeat() const {
   if (introBeats > 0) return static_cast<double>(loopPosition) / introBeats;
   return 60.0 * kSampleRate / bpm;

@@ -22,9 +22,7 @@ using Scale = std::array<int, 7>;
 inline constexpr Scale kMajor = {0, 2, 4, 5, 7, 9, 11};
 inline constexpr Scale kMinor = {0, 2, 3, 5, 7, 8, 10};
 inline constexpr Scale kHarmonicMinor = {0, 2, 3, 5, 7, 8, 11};
-inline constexpr Scale kDorian = {0, 2, 3, 5, 7, 9, 10};
 inline constexpr Scale kPhrygian = {0, 1, 3, 5, 7, 8, 10};
-inline constexpr Scale kLydian = {0, 2, 4, 6, 7, 9, 11};
 inline constexpr Scale kMixolydian = {0, 2, 4, 5, 7, 9, 10};
 
 struct Key {
@@ -84,8 +82,6 @@ void AddSparkles(Notes& out, const Key& key, const std::string& progression, dou
 // is laid `repeats` times from `start`.
 void AddDrums(Notes& out, Drum drum, const std::string& pattern, double step, double start, int repeats,
               float velocity);
-// Copies the notes that start in [from, to) to `at`, shifted by `transpose` keys.
-void CopyNotes(Notes& notes, double from, double to, double at, int transpose = 0);
 
 struct Track {
   Instrument instrument;

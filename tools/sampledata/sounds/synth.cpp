@@ -223,29 +223,22 @@ Buffer RenderDrum(Drum drum, float velocity, uint32_t seed) {
       break;
     }
     case Drum::Snare:
-    case Drum::Clap:
     case Drum::Rim: {
       b = length(drum == Drum::Rim ? 0.08 : 0.3);
       HighPass hp;
-      StateVariableFilter bp;
       double phase = 0;
       Decay pitch(0.01), tone(0.05), noise(drum == Drum::Rim ? 0.012 : 0.09);
-      for (size_t i = 0; i < b.size(); ++i) {
-        const double t = static_cast<double>(i) / kSampleRate;
+      for (auto& out : b) {
         const float n = random.Bipolar();
         float s;
         if (drum == Drum::Snare) {
           phase += (180.0 + 60.0 * pitch.Next()) / kSampleRate;
           s = 0.55f * Sine(phase) * tone.Next() + 0.8f * hp.Process(n, 1200.0f) * noise.Next();
-        } else if (drum == Drum::Clap) {
-          // Three quick bursts and a short tail, as several hands.
-          const double burst = t < 0.03 ? std::exp(-std::fmod(t, 0.01) / 0.003) : std::exp(-(t - 0.03) / 0.07);
-          s = bp.Process(n, 1300.0f, 0.3f, StateVariableFilter::Band) * static_cast<float>(burst) * 2.0f;
         } else {
           phase += 1750.0 / kSampleRate;
           s = (0.6f * Sine(phase) + 0.4f * hp.Process(n, 3000.0f)) * noise.Next();
         }
-        b[i] = s;
+        out = s;
       }
       break;
     }

@@ -183,7 +183,7 @@ struct Instrument {
 Buffer RenderNote(const Instrument& instrument, double key, double gate, float velocity, uint32_t seed);
 
 // Drums made of noise and swept sines.
-enum class Drum { Kick, Snare, ClosedHat, OpenHat, HighTom, LowTom, Crash, Clap, Shaker, Rim, Boom, Anvil, Click };
+enum class Drum { Kick, Snare, ClosedHat, OpenHat, HighTom, LowTom, Crash, Shaker, Rim, Boom, Anvil, Click };
 Buffer RenderDrum(Drum drum, float velocity, uint32_t seed);
 
 // Mixes `source` into `target` at `position` times `gain`. With wrap, samples that run
