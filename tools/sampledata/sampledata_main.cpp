@@ -1,16 +1,19 @@
 // sampledata: writes the game's sample data into the folder the game runs from.
 //
-//   sampledata GAME_DIR RESOURCE_DIR
+//   sampledata GAME_DIR RESOURCE_DIR [pictures|sounds]...
 //
 // The pictures go below GAME_DIR/Img; the window icon and the cursors, which the program
-// carries inside itself, to RESOURCE_DIR. Everything is drawn by this program from fixed
-// seeds, so two runs write the same bytes.
+// carries inside itself, to RESOURCE_DIR; the music and sound effects below GAME_DIR/sound.
+// Named families are written alone (all of them when none is named). Everything is made by
+// this program from fixed seeds, so two runs write the same bytes.
 #include <time.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "tools/sampledata/pictures.h"
+#include "tools/sampledata/sounds/sample_sounds.h"
 
 namespace {
 
@@ -23,22 +26,39 @@ double NowSeconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: sampledata GAME_DIR RESOURCE_DIR\n");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: sampledata GAME_DIR RESOURCE_DIR [pictures|sounds]...\n");
     return 2;
+  }
+  bool pictures = argc == 3, sounds = argc == 3;
+  for (int i = 3; i < argc; ++i) {
+    if (std::strcmp(argv[i], "pictures") == 0) {
+      pictures = true;
+    } else if (std::strcmp(argv[i], "sounds") == 0) {
+      sounds = true;
+    } else {
+      std::fprintf(stderr, "sampledata: unknown family %s\n", argv[i]);
+      return 2;
+    }
   }
   const double start = NowSeconds();
   sampledata::PictureWriter game(argv[1]);
   sampledata::PictureWriter resources(argv[2]);
-  sampledata::DrawInterfacePictures(game);
-  sampledata::DrawScenePictures(game);
-  sampledata::DrawUnitPictures(game);
-  sampledata::DrawEnemyPictures(game);
-  sampledata::DrawEffectPictures(game);
-  sampledata::DrawMapPictures(game);
-  sampledata::DrawResourcePictures(resources);
+  if (pictures) {
+    sampledata::DrawInterfacePictures(game);
+    sampledata::DrawScenePictures(game);
+    sampledata::DrawUnitPictures(game);
+    sampledata::DrawEnemyPictures(game);
+    sampledata::DrawEffectPictures(game);
+    sampledata::DrawMapPictures(game);
+    sampledata::DrawResourcePictures(resources);
+  }
 
   int failed = 0;
+  if (sounds && !sampledata::sounds::WriteSampleSounds(argv[1])) {
+    std::fprintf(stderr, "sampledata: cannot write the sounds\n");
+    ++failed;
+  }
   for (const sampledata::PictureWriter* w : {&game, &resources}) {
     for (const std::string& path : w->failures()) {
       std::fprintf(stderr, "sampledata: cannot write %s\n", path.c_str());

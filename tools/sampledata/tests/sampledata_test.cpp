@@ -162,7 +162,7 @@ class SampleDataTest : public ::testing::Test {
     for (int i = 0; i < 2; ++i) {
       runs[i] = std::thread([i] {
         const std::string command = std::string("'") + SAMPLEDATA_PROGRAM + "' '" + dirs_[i].File("game") + "' '" +
-                                    dirs_[i].File("resources") + "' > /dev/null";
+                                    dirs_[i].File("resources") + "' pictures > /dev/null";
         results_[i] = std::system(command.c_str());
       });
     }
