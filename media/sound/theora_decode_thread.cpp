@@ -103,31 +103,36 @@ void CopyPlane(const uint8_t* source, int32_t sourceStride, uint8_t* destination
   }
 }
 
+enum class Stored { kDone, kNoPicture, kNoMemory };
+
 // Stores the decoder's present picture in a free entry under the decoded position. The
 // planes are kept top row first at the decoder's row length, whichever way the decoder
-// lays its rows out. False when the picture is unusable or memory runs out.
-bool StorePicture(TheoraMovieState* s) {
+// lays its rows out. A decoder that has not yet made a picture (every packet so far
+// refused) would hand out planes it never set up: it is not asked.
+Stored StorePicture(TheoraMovieState* s) {
   TheoraStockEntry* e = FreeEntry(s);
-  yuv_buffer yuv;
-  if (e == nullptr || theora_decode_YUVout(&s->decoder, &yuv) < 0) return false;
+  yuv_buffer yuv{};
+  if (e == nullptr || s->decoderHasPicture == 0 || theora_decode_YUVout(&s->decoder, &yuv) < 0) {
+    return Stored::kNoPicture;
+  }
   const int32_t yStride = std::abs(yuv.y_stride);
   const int32_t uvStride = std::abs(yuv.uv_stride);
   if (yuv.y_width < 1 || yuv.y_height < 1 || yuv.uv_width < 1 || yuv.uv_height < 1 || yStride < yuv.y_width ||
       uvStride < yuv.uv_width || yuv.y == nullptr || yuv.u == nullptr || yuv.v == nullptr) {
-    return false;
+    return Stored::kNoPicture;
   }
   int32_t uvWidth = e->uvWidth, uvHeight = e->uvHeight, uvRowBytes = e->uvStride;
   if (!FitPlane(e->y, e->yWidth, e->yHeight, e->yStride, yuv.y_width, yuv.y_height, yStride) ||
       !FitPlane(e->u, uvWidth, uvHeight, uvRowBytes, yuv.uv_width, yuv.uv_height, uvStride) ||
       !FitPlane(e->v, e->uvWidth, e->uvHeight, e->uvStride, yuv.uv_width, yuv.uv_height, uvStride)) {
-    return false;
+    return Stored::kNoMemory;
   }
   CopyPlane(yuv.y, yuv.y_stride, e->y, yStride, yuv.y_width, yuv.y_height);
   CopyPlane(yuv.u, yuv.uv_stride, e->u, uvStride, yuv.uv_width, yuv.uv_height);
   CopyPlane(yuv.v, yuv.uv_stride, e->v, uvStride, yuv.uv_width, yuv.uv_height);
   e->frame.store(s->decodedPosition.load());
   e->valid.store(1);
-  return true;
+  return Stored::kDone;
 }
 
 // Sends the sync layer and the stream back to the file's start.
@@ -221,9 +226,13 @@ void FillStock(TheoraMovieState* s, int32_t current, bool* present, bool* storeF
     }
     *present = true;
   }
-  if (!StorePicture(s)) {
+  const Stored stored = StorePicture(s);
+  if (stored != Stored::kDone) {
     // The frame cannot come: the main thread stops waiting for it.
-    if (!*storeFailureLogged) WriteLog("Theora ムービーデコードフレームストック用のメモリ確保に失敗しました\n");
+    if (!*storeFailureLogged) {
+      WriteLog(stored == Stored::kNoMemory ? "Theora ムービーデコードフレームストック用のメモリ確保に失敗しました\n"
+                                           : "Theora ムービーのフレームを復号できませんでした\n");
+    }
     *storeFailureLogged = true;
     s->endOfData.store(1);
     plat::Sleep(1);
@@ -255,7 +264,10 @@ int DecodeTheoraPackets(TheoraMovieState* state, int32_t n) {
     if (got > 0) {
       const int kind = theora_packet_iskeyframe(&s->packet);
       if (kind < 0) continue;  // the headers again, after a restart at the file's start
-      if (keyframe < 0 || keyframe <= int64_t(decoded) + 1) theora_decode_packetin(&s->decoder, &s->packet);
+      if ((keyframe < 0 || keyframe <= int64_t(decoded) + 1) && theora_decode_packetin(&s->decoder, &s->packet) >= 0 &&
+          s->packet.bytes > 0) {
+        s->decoderHasPicture = 1;
+      }
       ++decoded;
       ++taken;
       lastKind = kind;

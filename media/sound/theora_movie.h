@@ -74,6 +74,7 @@ struct TheoraMovieState {
   theora_info info;
   theora_comment comment;
   theora_state decoder;
+  int32_t decoderHasPicture;  // a packet has been decoded since the decoder was made
   int32_t serial;
   TheoraPageEntry* pages;
   int32_t pageCount;

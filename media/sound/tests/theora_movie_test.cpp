@@ -338,16 +338,13 @@ TEST_F(TheoraMovieTest, FilesThatAreNotTheoraAreRefused) {
   MovieSpec noFrames = Spec();
   noFrames.frames = 0;
   const std::string movie = FixtureFor(Spec()).bytes;
-  // The frame-rate numerator of the first header, alone on the first page, with the
-  // page's checksum made good again.
-  std::string zeroRate = movie;
-  auto* bytes = reinterpret_cast<unsigned char*>(zeroRate.data());
-  const long headerLength = 27 + bytes[26];
-  long bodyLength = 0;
-  for (int i = 0; i < bytes[26]; ++i) bodyLength += bytes[27 + i];
-  std::memset(bytes + headerLength + 22, 0, 4);
-  ogg_page page{bytes, headerLength, bytes + headerLength, bodyLength};
-  ogg_page_checksum_set(&page);
+  // Headers with a frame rate of n/0 and 0/n (the numerator sits at bytes 22 to 25 of the
+  // first header, the denominator after it).
+  const auto zeroRate = [&](int at) {
+    return theoratest::RewritePackets(movie, [at](int index, std::string& bytes) {
+      if (index == 0) bytes.replace(size_t(at), 4, 4, '\0');
+    });
+  };
   const struct {
     const char* name;
     std::string bytes;
@@ -358,7 +355,8 @@ TEST_F(TheoraMovieTest, FilesThatAreNotTheoraAreRefused) {
       {"Ogg with Vorbis only", theoratest::EncodeVorbisOnly(), "End of file while searching for codec headers."},
       {"Theora headers without a frame", theoratest::EncodeMovie(noFrames), "Theora ムービーにフレームがありません"},
       {"headers cut short", movie.substr(0, 200), "End of file while searching for codec headers."},
-      {"a frame rate of 0", zeroRate, nullptr},
+      {"a frame rate numerator of 0", zeroRate(22), nullptr},
+      {"a frame rate denominator of 0", zeroRate(26), nullptr},
   };
   for (const auto& c : cases) {
     qztest::ScopedLogCapture log;
@@ -374,6 +372,25 @@ TEST_F(TheoraMovieTest, FilesThatAreNotTheoraAreRefused) {
       EXPECT_NE(log.Contents().find(c.logLine), std::string::npos) << c.name << log.Contents();
     }
   }
+}
+
+// A first frame that the decoder refuses leaves it without a picture: nothing is shown
+// (rather than planes the decoder never set up), and the movie shows frames again once
+// one decodes.
+TEST_F(TheoraMovieTest, ADecoderWithoutAPictureShowsNothing) {
+  const std::string broken = theoratest::RewritePackets(FixtureFor(Spec()).bytes, [](int index, std::string& bytes) {
+    // Frame 0, a keyframe: one quantiser, then the three bits a keyframe keeps at 0 set.
+    if (index == 3) bytes[1] = 0x22;
+  });
+  qztest::ScopedLogCapture log;
+  Movie movie(broken);
+  ASSERT_NE(movie.get(), nullptr);
+  EXPECT_EQ(movie->keyframes[0], 1);
+  EXPECT_EQ(UpdateTheoraFrameImage(movie.get(), 1, 0), 0);
+  EXPECT_NE(log.Contents().find("Theora ムービーのフレームを復号できませんでした"), std::string::npos) << log.Contents();
+  SeekTheoraFrame(movie.get(), 9);
+  EXPECT_EQ(UpdateTheoraFrameImage(movie.get(), 1, 0), 1);
+  EXPECT_EQ(movie.Shown(FixtureFor(Spec())), 9);
 }
 
 // Every allocation of an open fails in turn: a failure of the open's own refuses the file,

@@ -251,6 +251,47 @@ std::string EncodeVorbisOnly() {
   return out;
 }
 
+std::string RewritePackets(const std::string& file, const std::function<void(int, std::string&)>& edit) {
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  std::memcpy(ogg_sync_buffer(&sync, long(file.size())), file.data(), file.size());
+  ogg_sync_wrote(&sync, long(file.size()));
+  ogg_stream_state in, out;
+  bool started = false;
+  std::string result;
+  int index = 0;
+  ogg_page page;
+  while (ogg_sync_pageout(&sync, &page) > 0) {
+    if (!started) {
+      ogg_stream_init(&in, ogg_page_serialno(&page));
+      ogg_stream_init(&out, ogg_page_serialno(&page));
+      started = true;
+    }
+    if (ogg_stream_pagein(&in, &page) != 0) continue;
+    ogg_packet packet;
+    while (ogg_stream_packetout(&in, &packet) > 0) {
+      std::string bytes(reinterpret_cast<const char*>(packet.packet), size_t(packet.bytes));
+      edit(index, bytes);
+      packet.packet = reinterpret_cast<unsigned char*>(bytes.data());
+      packet.bytes = long(bytes.size());
+      ogg_stream_packetin(&out, &packet);
+      // The first header alone on the first page, the other two on pages of their own.
+      if (index++ < 3) {
+        Flush(result, out);
+      } else {
+        Drain(result, out);
+      }
+    }
+  }
+  if (started) {
+    Flush(result, out);
+    ogg_stream_clear(&in);
+    ogg_stream_clear(&out);
+  }
+  ogg_sync_clear(&sync);
+  return result;
+}
+
 Reference DecodeReference(const std::string& file) {
   ogg_sync_state sync;
   ogg_sync_init(&sync);

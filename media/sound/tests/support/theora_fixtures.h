@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct MovieSpec {
 std::string EncodeMovie(const MovieSpec& spec);
 // An Ogg file holding only a Vorbis stream.
 std::string EncodeVorbisOnly();
+// The file's first stream packed anew, packet by packet (headers included, counted from
+// 0), after `edit` has had its way with each packet's bytes.
+std::string RewritePackets(const std::string& file, const std::function<void(int, std::string&)>& edit);
 
 // One decoded picture, rows packed tightly.
 struct Picture {
