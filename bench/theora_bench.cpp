@@ -48,13 +48,13 @@ BENCHMARK(BM_Yuv420ToBgra);
 class MovieFile {
  public:
   MovieFile() {
-    theoratest::MovieSpec spec;
-    spec.width = kWidth;
-    spec.height = kHeight;
-    spec.frames = 40;
-    spec.keyframeEvery = 16;
-    spec.quality = 32;
-    qztest::WriteWholeFile(dir_.File("movie.ogv"), theoratest::EncodeMovie(spec));
+    theoratest::MovieRecipe recipe;
+    recipe.width = kWidth;
+    recipe.height = kHeight;
+    recipe.frames = 40;
+    recipe.keyframeEvery = 16;
+    recipe.quality = 32;
+    qztest::WriteWholeFile(dir_.File("movie.ogv"), theoratest::EncodeMovie(recipe));
   }
   std::string Path() const { return dir_.WindowsPath() + "\\movie.ogv"; }
 

@@ -8,6 +8,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -27,56 +28,50 @@
 namespace {
 
 using theoratest::Chroma;
-using theoratest::MovieSpec;
+using theoratest::MovieRecipe;
 using theoratest::Reference;
 
-// One encoded fixture and what the reference decoder makes of it, made once per spec.
+// One encoded fixture and what the reference decoder makes of it, made once per recipe.
 struct Fixture {
   std::string bytes;
   Reference reference;
   std::vector<std::vector<uint32_t>> expected;  // each frame's pixels by the colour rules
 };
 
-const Fixture& FixtureFor(const MovieSpec& spec) {
+const Fixture& FixtureFor(const MovieRecipe& recipe) {
   static std::map<std::string, std::unique_ptr<Fixture>> made;
-  const std::string key = std::to_string(spec.width) + "x" + std::to_string(spec.height) + "/" +
-                          std::to_string(spec.frames) + "/" + std::to_string(int(spec.chroma)) + "/" +
-                          std::to_string(spec.pageSegments) + "/" + std::to_string(spec.withVorbis) + "/" +
-                          std::to_string(spec.keyframeEvery);
+  const std::string key = std::to_string(recipe.width) + "x" + std::to_string(recipe.height) + "/" +
+                          std::to_string(recipe.frames) + "/" + std::to_string(int(recipe.chroma)) + "/" +
+                          std::to_string(recipe.pageSegments) + "/" + std::to_string(recipe.withVorbis) + "/" +
+                          std::to_string(recipe.keyframeEvery);
   std::unique_ptr<Fixture>& slot = made[key];
   if (!slot) {
     slot = std::make_unique<Fixture>();
-    slot->bytes = theoratest::EncodeMovie(spec);
+    slot->bytes = theoratest::EncodeMovie(recipe);
     slot->reference = theoratest::DecodeReference(slot->bytes);
     for (const auto& picture : slot->reference.frames) slot->expected.push_back(theoratest::ExpectedBgra(picture));
   }
   return *slot;
 }
 
-MovieSpec Spec(Chroma chroma = Chroma::k420, int pageSegments = 0, bool withVorbis = false) {
-  MovieSpec spec;
-  spec.chroma = chroma;
-  spec.pageSegments = pageSegments;
-  spec.withVorbis = withVorbis;
-  return spec;
+MovieRecipe Recipe(Chroma chroma = Chroma::k420, int pageSegments = 0, bool withVorbis = false) {
+  MovieRecipe recipe;
+  recipe.chroma = chroma;
+  recipe.pageSegments = pageSegments;
+  recipe.withVorbis = withVorbis;
+  return recipe;
 }
 
-// A file table over the plain set that counts the seeks and reads the movie makes.
+// A file table over the plain set that counts the seeks the movie makes.
 struct Spy {
-  static inline int seeks = 0;
-  static inline int reads = 0;
+  static inline std::atomic<int> seeks{0};
   static int Seek(FileHandle f, int32_t offset, int origin) {
     ++seeks;
     return GetPlainFileFunctionTable()->seek(f, offset, origin);
   }
-  static size_t Read(void* d, size_t size, size_t count, FileHandle f) {
-    ++reads;
-    return GetPlainFileFunctionTable()->read(d, size, count, f);
-  }
   static FileFunctionTable Table() {
     FileFunctionTable t = *GetPlainFileFunctionTable();
     t.seek = &Seek;
-    t.read = &Read;
     return t;
   }
 };
@@ -172,16 +167,16 @@ int ThreadCount() {
 TEST_F(TheoraMovieTest, OpensIndexesAndShowsFrameZero) {
   struct Case {
     const char* name;
-    MovieSpec spec;
+    MovieRecipe recipe;
   };
   const Case cases[] = {
-      {"default pages", Spec()},
-      {"small pages", Spec(Chroma::k420, 2)},
-      {"with a Vorbis stream", Spec(Chroma::k420, 0, true)},
+      {"default pages", Recipe()},
+      {"small pages", Recipe(Chroma::k420, 2)},
+      {"with a Vorbis stream", Recipe(Chroma::k420, 0, true)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Fixture& fixture = FixtureFor(c.spec);
+    const Fixture& fixture = FixtureFor(c.recipe);
     ASSERT_EQ(fixture.reference.frames.size(), 30u);
     Movie movie(fixture.bytes);
     ASSERT_NE(movie.get(), nullptr);
@@ -208,9 +203,9 @@ TEST_F(TheoraMovieTest, OpensIndexesAndShowsFrameZero) {
   }
   // The fixtures are what the tests take them for: keyframes every 8 frames, and pages
   // that begin inside packets in the small-page one.
-  const Reference& reference = FixtureFor(Spec()).reference;
+  const Reference& reference = FixtureFor(Recipe()).reference;
   for (int f = 0; f < 30; ++f) EXPECT_EQ(reference.keyframes[f], f % 8 == 0) << f;
-  const std::string& small = FixtureFor(Spec(Chroma::k420, 2)).bytes;
+  const std::string& small = FixtureFor(Recipe(Chroma::k420, 2)).bytes;
   ogg_sync_state sync;
   ogg_sync_init(&sync);
   std::memcpy(ogg_sync_buffer(&sync, long(small.size())), small.data(), small.size());
@@ -234,8 +229,8 @@ TEST_F(TheoraMovieTest, OpensIndexesAndShowsFrameZero) {
 // all, and through the index rather than from the file's start; out-of-range frames
 // clamp to the first and the last.
 TEST_F(TheoraMovieTest, SeeksShowEveryFrame) {
-  for (const MovieSpec& spec : {Spec(), Spec(Chroma::k420, 2), Spec(Chroma::k420, 0, true)}) {
-    const Fixture& fixture = FixtureFor(spec);
+  for (const MovieRecipe& recipe : {Recipe(), Recipe(Chroma::k420, 2), Recipe(Chroma::k420, 0, true)}) {
+    const Fixture& fixture = FixtureFor(recipe);
     Movie movie(fixture.bytes);
     ASSERT_NE(movie.get(), nullptr);
     const int targets[] = {7, 8, 9, 15, 16, 17, 29, 0, 23, 24, 25, 1, 28, 12, 2, 27, 3, 26, 4, 22,
@@ -244,7 +239,7 @@ TEST_F(TheoraMovieTest, SeeksShowEveryFrame) {
       SeekTheoraFrame(movie.get(), target);
       EXPECT_EQ(GetTheoraCurrentFrame(movie.get()), target);
       ASSERT_EQ(UpdateTheoraFrameImage(movie.get(), 1, 0), 1) << target;
-      EXPECT_EQ(movie.Shown(fixture), target) << "seek to " << target << ", page segments " << spec.pageSegments;
+      EXPECT_EQ(movie.Shown(fixture), target) << "seek to " << target << ", page segments " << recipe.pageSegments;
     }
     const struct {
       int asked, shown;
@@ -262,7 +257,7 @@ TEST_F(TheoraMovieTest, SeeksShowEveryFrame) {
 // has gone round before the movie does, so the first frame after the last is in the
 // stock already and nothing is read again from the file's start by a seek.
 TEST_F(TheoraMovieTest, SteppingThroughTwoWrapsShowsEveryFrame) {
-  const Fixture& fixture = FixtureFor(Spec());
+  const Fixture& fixture = FixtureFor(Recipe());
   Movie movie(fixture.bytes);
   ASSERT_NE(movie.get(), nullptr);
   for (int step = 1; step <= 65; ++step) {
@@ -287,8 +282,8 @@ TEST_F(TheoraMovieTest, SteppingThroughTwoWrapsShowsEveryFrame) {
 // decoder skips ahead to far frames, goes round for frames behind it, and makes room
 // when the current frame moves back into a window it has already filled.
 TEST_F(TheoraMovieTest, JumpsAcrossTheEndShowTheFrameTheyLandOn) {
-  for (const MovieSpec& spec : {Spec(), Spec(Chroma::k420, 2)}) {
-    const Fixture& fixture = FixtureFor(spec);
+  for (const MovieRecipe& recipe : {Recipe(), Recipe(Chroma::k420, 2)}) {
+    const Fixture& fixture = FixtureFor(recipe);
     Movie movie(fixture.bytes);
     ASSERT_NE(movie.get(), nullptr);
     const struct {
@@ -316,7 +311,7 @@ TEST_F(TheoraMovieTest, JumpsAcrossTheEndShowTheFrameTheyLandOn) {
 // chroma that covers each pixel.
 TEST_F(TheoraMovieTest, OtherChromaShapesConvertByTheFormula) {
   for (const Chroma chroma : {Chroma::k422, Chroma::k444}) {
-    const Fixture& fixture = FixtureFor(Spec(chroma));
+    const Fixture& fixture = FixtureFor(Recipe(chroma));
     const auto& first = fixture.reference.frames[0];
     EXPECT_EQ(first.uvWidth, chroma == Chroma::k444 ? 64 : 32);
     EXPECT_EQ(first.uvHeight, 48);
@@ -335,9 +330,9 @@ TEST_F(TheoraMovieTest, OtherChromaShapesConvertByTheFormula) {
 }
 
 TEST_F(TheoraMovieTest, FilesThatAreNotTheoraAreRefused) {
-  MovieSpec noFrames = Spec();
+  MovieRecipe noFrames = Recipe();
   noFrames.frames = 0;
-  const std::string movie = FixtureFor(Spec()).bytes;
+  const std::string movie = FixtureFor(Recipe()).bytes;
   // Headers with a frame rate of n/0 and 0/n (the numerator sits at bytes 22 to 25 of the
   // first header, the denominator after it).
   const auto zeroRate = [&](int at) {
@@ -378,7 +373,7 @@ TEST_F(TheoraMovieTest, FilesThatAreNotTheoraAreRefused) {
 // (rather than planes the decoder never set up), and the movie shows frames again once
 // one decodes.
 TEST_F(TheoraMovieTest, ADecoderWithoutAPictureShowsNothing) {
-  const std::string broken = theoratest::RewritePackets(FixtureFor(Spec()).bytes, [](int index, std::string& bytes) {
+  const std::string broken = theoratest::RewritePackets(FixtureFor(Recipe()).bytes, [](int index, std::string& bytes) {
     // Frame 0, a keyframe: one quantiser, then the three bits a keyframe keeps at 0 set.
     if (index == 3) bytes[1] = 0x22;
   });
@@ -390,7 +385,7 @@ TEST_F(TheoraMovieTest, ADecoderWithoutAPictureShowsNothing) {
   EXPECT_NE(log.Contents().find("Theora ムービーのフレームを復号できませんでした"), std::string::npos) << log.Contents();
   SeekTheoraFrame(movie.get(), 9);
   EXPECT_EQ(UpdateTheoraFrameImage(movie.get(), 1, 0), 1);
-  EXPECT_EQ(movie.Shown(FixtureFor(Spec())), 9);
+  EXPECT_EQ(movie.Shown(FixtureFor(Recipe())), 9);
 }
 
 // Every allocation of an open fails in turn: a failure of the open's own refuses the file,
@@ -398,7 +393,7 @@ TEST_F(TheoraMovieTest, ADecoderWithoutAPictureShowsNothing) {
 // the movie open without its frame until the next seek. A thread that cannot start
 // refuses the file too.
 TEST_F(TheoraMovieTest, FailedAllocationsAndThreadsAreReportedAndCleanedUp) {
-  const Fixture& fixture = FixtureFor(Spec());
+  const Fixture& fixture = FixtureFor(Recipe());
   const std::vector<std::string> openLines = {
       "Theora ムービーデコード処理用のメモリ確保に失敗しました",
       "Theora ページ情報格納用メモリの確保に失敗しました",
@@ -441,7 +436,7 @@ TEST_F(TheoraMovieTest, FailedAllocationsAndThreadsAreReportedAndCleanedUp) {
 // Closing ends the thread, in whatever state it is, before anything is freed: afterwards
 // the thread is gone and every block given back.
 TEST_F(TheoraMovieTest, ClosingEndsTheThreadFirst) {
-  const Fixture& fixture = FixtureFor(Spec());
+  const Fixture& fixture = FixtureFor(Recipe());
   const int live = GetTrackedLiveCount();
   const int threads = ThreadCount();
   const struct {
@@ -475,7 +470,7 @@ TEST_F(TheoraMovieTest, ClosingEndsTheThreadFirst) {
 // three tries in all.
 TEST_F(TheoraMovieTest, YuvSurfacesTakeTheFramesInTheirFormat) {
   SetYuvSurfaceMaker(&theoratest::MakeMemorySurface);
-  const Fixture& fixture = FixtureFor(Spec());
+  const Fixture& fixture = FixtureFor(Recipe());
   const auto& reference = fixture.reference.frames;
   struct Case {
     std::vector<uint32_t> accepted;
@@ -551,7 +546,7 @@ TEST_F(TheoraMovieTest, YuvSurfacesTakeTheFramesInTheirFormat) {
   // A 4:4:4 picture is not copied, but the surface is unlocked and counts as current.
   theoratest::g_surfaceLab = {};
   theoratest::g_surfaceLab.formats = {kFourCcYv12};
-  Movie wide(FixtureFor(Spec(Chroma::k444)).bytes);
+  Movie wide(FixtureFor(Recipe(Chroma::k444)).bytes);
   ASSERT_NE(wide.get(), nullptr);
   EXPECT_EQ(wide->yuvCurrent, 1);
   EXPECT_FALSE(theoratest::g_surfaceLab.last->locked);

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   using theoratest::Chroma;
-  using theoratest::MovieSpec;
+  using theoratest::MovieRecipe;
   const std::string folder = argv[1];
   std::error_code error;
   std::filesystem::create_directories(folder, error);
@@ -24,21 +24,26 @@ int main(int argc, char** argv) {
     return bool(out);
   };
   const auto movie = [](auto change) {
-    MovieSpec spec;
-    spec.frames = 12;
-    spec.keyframeEvery = 4;
-    change(spec);
-    return theoratest::EncodeMovie(spec);
+    MovieRecipe recipe;
+    recipe.frames = 12;
+    recipe.keyframeEvery = 4;
+    change(recipe);
+    return theoratest::EncodeMovie(recipe);
   };
   bool ok = true;
-  ok &= write("plain.ogv", movie([](MovieSpec&) {}));
-  ok &= write("small_pages.ogv", movie([](MovieSpec& s) { s.pageSegments = 2; }));
-  ok &= write("chroma422.ogv", movie([](MovieSpec& s) { s.chroma = Chroma::k422; }));
-  ok &= write("chroma444.ogv", movie([](MovieSpec& s) { s.chroma = Chroma::k444; s.pageSegments = 3; }));
-  ok &= write("with_sound.ogv", movie([](MovieSpec& s) { s.withVorbis = true; }));
-  ok &= write("odd_size.ogv", movie([](MovieSpec& s) { s.width = 40; s.height = 20; s.fpsNumerator = 30000; s.fpsDenominator = 1001; }));
-  ok &= write("one_frame.ogv", movie([](MovieSpec& s) { s.frames = 1; }));
-  ok &= write("no_frames.ogv", movie([](MovieSpec& s) { s.frames = 0; }));
+  ok &= write("plain.ogv", movie([](MovieRecipe&) {}));
+  ok &= write("small_pages.ogv", movie([](MovieRecipe& s) { s.pageSegments = 2; }));
+  ok &= write("chroma422.ogv", movie([](MovieRecipe& s) { s.chroma = Chroma::k422; }));
+  ok &= write("chroma444.ogv", movie([](MovieRecipe& s) { s.chroma = Chroma::k444; s.pageSegments = 3; }));
+  ok &= write("with_sound.ogv", movie([](MovieRecipe& s) { s.withVorbis = true; }));
+  ok &= write("odd_size.ogv", movie([](MovieRecipe& s) {
+    s.width = 40;
+    s.height = 20;
+    s.fpsNumerator = 30000;
+    s.fpsDenominator = 1001;
+  }));
+  ok &= write("one_frame.ogv", movie([](MovieRecipe& s) { s.frames = 1; }));
+  ok &= write("no_frames.ogv", movie([](MovieRecipe& s) { s.frames = 0; }));
   ok &= write("sound_only.ogg", theoratest::EncodeVorbisOnly());
   if (!ok) {
     std::fprintf(stderr, "theora_corpus: cannot write into %s\n", folder.c_str());

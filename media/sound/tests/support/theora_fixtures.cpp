@@ -157,38 +157,38 @@ int Clamp(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 }  // namespace
 
-std::string EncodeMovie(const MovieSpec& spec) {
+std::string EncodeMovie(const MovieRecipe& recipe) {
   th_info info;
   th_info_init(&info);
-  info.frame_width = uint32_t((spec.width + 15) & ~15);
-  info.frame_height = uint32_t((spec.height + 15) & ~15);
-  info.pic_width = uint32_t(spec.width);
-  info.pic_height = uint32_t(spec.height);
-  info.fps_numerator = spec.fpsNumerator;
-  info.fps_denominator = spec.fpsDenominator;
-  info.pixel_fmt = PixelFormat(spec.chroma);
-  info.quality = spec.quality;
+  info.frame_width = uint32_t((recipe.width + 15) & ~15);
+  info.frame_height = uint32_t((recipe.height + 15) & ~15);
+  info.pic_width = uint32_t(recipe.width);
+  info.pic_height = uint32_t(recipe.height);
+  info.fps_numerator = recipe.fpsNumerator;
+  info.fps_denominator = recipe.fpsDenominator;
+  info.pixel_fmt = PixelFormat(recipe.chroma);
+  info.quality = recipe.quality;
   info.keyframe_granule_shift = 6;
   th_enc_ctx* encoder = th_encode_alloc(&info);
   th_info_clear(&info);
   if (encoder == nullptr) throw std::runtime_error("theora encoder");
-  int every = spec.keyframeEvery;
+  int every = recipe.keyframeEvery;
   th_encode_ctl(encoder, TH_ENCCTL_SET_KEYFRAME_FREQUENCY_FORCE, &every, sizeof every);
 
   std::string out;
   ogg_stream_state stream;
   ogg_stream_init(&stream, 0x7E0A);
-  SmallPages small(0x7E0A, spec.pageSegments);
+  SmallPages small(0x7E0A, recipe.pageSegments);
   // The Theora stream's packets go to the Ogg layer's pages or to small ones.
   const auto put = [&](ogg_packet& packet) {
-    if (spec.pageSegments > 0) {
+    if (recipe.pageSegments > 0) {
       small.Packet(packet, out);
     } else {
       ogg_stream_packetin(&stream, &packet);
     }
   };
   const auto flush = [&] {
-    if (spec.pageSegments > 0) {
+    if (recipe.pageSegments > 0) {
       small.Flush(out);
     } else {
       Flush(out, stream);
@@ -197,7 +197,7 @@ std::string EncodeMovie(const MovieSpec& spec) {
   th_comment comment;
   th_comment_init(&comment);
   ogg_packet packet;
-  std::unique_ptr<VorbisTrack> sound(spec.withVorbis ? new VorbisTrack : nullptr);
+  std::unique_ptr<VorbisTrack> sound(recipe.withVorbis ? new VorbisTrack : nullptr);
   // The first page of each stream comes first, then the rest of the headers.
   if (th_encode_flushheader(encoder, &comment, &packet) <= 0) throw std::runtime_error("theora header");
   put(packet);
@@ -208,11 +208,11 @@ std::string EncodeMovie(const MovieSpec& spec) {
   if (sound != nullptr) sound->HeadersRest(out);
   th_comment_clear(&comment);
 
-  const int fw = int((spec.width + 15) & ~15), fh = int((spec.height + 15) & ~15);
-  const int cw = spec.chroma == Chroma::k444 ? fw : fw / 2;
-  const int ch = spec.chroma == Chroma::k420 ? fh / 2 : fh;
+  const int fw = int((recipe.width + 15) & ~15), fh = int((recipe.height + 15) & ~15);
+  const int cw = recipe.chroma == Chroma::k444 ? fw : fw / 2;
+  const int ch = recipe.chroma == Chroma::k420 ? fh / 2 : fh;
   std::vector<uint8_t> y(size_t(fw) * fh), u(size_t(cw) * ch), v(size_t(cw) * ch);
-  for (int f = 0; f < spec.frames; ++f) {
+  for (int f = 0; f < recipe.frames; ++f) {
     for (int r = 0; r < fh; ++r) {
       for (int c = 0; c < fw; ++c) {
         const int checker = ((c + f) / 8 + r / 8) % 2 == 0 ? 40 : 0;
@@ -230,9 +230,9 @@ std::string EncodeMovie(const MovieSpec& spec) {
     planes[1] = {cw, ch, cw, u.data()};
     planes[2] = {cw, ch, cw, v.data()};
     if (th_encode_ycbcr_in(encoder, planes) != 0) throw std::runtime_error("theora frame");
-    while (th_encode_packetout(encoder, f + 1 == spec.frames, &packet) > 0) put(packet);
-    if (spec.pageSegments == 0) Drain(out, stream);
-    if (sound != nullptr) sound->Until(double(f + 1) * spec.fpsDenominator / spec.fpsNumerator, out);
+    while (th_encode_packetout(encoder, f + 1 == recipe.frames, &packet) > 0) put(packet);
+    if (recipe.pageSegments == 0) Drain(out, stream);
+    if (sound != nullptr) sound->Until(double(f + 1) * recipe.fpsDenominator / recipe.fpsNumerator, out);
   }
   flush();
   if (sound != nullptr) sound->Until(0, out);

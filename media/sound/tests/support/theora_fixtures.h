@@ -14,7 +14,7 @@ namespace theoratest {
 
 enum class Chroma { k420, k422, k444 };
 
-struct MovieSpec {
+struct MovieRecipe {
   int width = 64;
   int height = 48;
   int frames = 30;
@@ -33,7 +33,7 @@ struct MovieSpec {
 
 // An Ogg file holding one Theora stream (and a Vorbis one when asked). Frame f shows a
 // pattern moved by f, so that no two frames of a movie look alike.
-std::string EncodeMovie(const MovieSpec& spec);
+std::string EncodeMovie(const MovieRecipe& recipe);
 // An Ogg file holding only a Vorbis stream.
 std::string EncodeVorbisOnly();
 // The file's first stream packed anew, packet by packet (headers included, counted from
