@@ -5,7 +5,6 @@
 int InitSoundSystem() { return 0; }
 int EndSoundSystem() { return 0; }
 int EndCurrentMusic() { return 0; }
-void InitYuvTables() {}
 // Music output is not set up: -1, which the pump ignores.
 int UpdateMusicPlayState() { return -1; }
 int HandleMciMusicNotify() { return 0; }
