@@ -22,3 +22,4 @@
 #include "media/graphics/base_image.h"
 #include "media/graphics/image_loader.h"
 #include "media/graphics/soft_image.h"
+#include "media/sound/sound_device_choice.h"
