@@ -27,17 +27,28 @@ inline int32_t SampleAt(const SoundBuffer& b, uint32_t position) {
   }
 }
 
-// Frames [index, index + n) of a buffer at the output rate, into the sums.
+// Frames [index, index + n) of a buffer at the output rate, into the sums. Plain loops
+// over local pointers, which the compiler turns into vector code.
 template <bool Sixteen, int Channels>
-void AddFrames(const SoundBuffer& b, uint32_t index, uint32_t n, int32_t* sums) {
+void AddFrames(const SoundBuffer& b, uint32_t index, uint32_t n, int32_t* __restrict sums) {
   const int32_t gl = b.gainLeft;
   const int32_t gr = b.gainRight;
-  const uint32_t base = index * Channels;
-  for (uint32_t k = 0; k < n; ++k) {
-    const int32_t l = SampleAt<Sixteen>(b, base + k * Channels);
-    const int32_t r = Channels == 2 ? SampleAt<Sixteen>(b, base + k * Channels + 1) : l;
-    sums[2 * k] += (l * gl) >> 16;
-    sums[2 * k + 1] += (r * gr) >> 16;
+  if constexpr (Sixteen) {
+    const int16_t* __restrict s = b.block->words.get() + size_t{index} * Channels;
+    for (size_t k = 0; k < n; ++k) {
+      const int32_t l = s[k * Channels];
+      const int32_t r = Channels == 2 ? s[k * Channels + 1] : l;
+      sums[2 * k] += (l * gl) >> 16;
+      sums[2 * k + 1] += (r * gr) >> 16;
+    }
+  } else {
+    const uint8_t* __restrict s = b.bytes + size_t{index} * Channels;
+    for (size_t k = 0; k < n; ++k) {
+      const int32_t l = (s[k * Channels] - 128) * 256;
+      const int32_t r = Channels == 2 ? (s[k * Channels + 1] - 128) * 256 : l;
+      sums[2 * k] += (l * gl) >> 16;
+      sums[2 * k + 1] += (r * gr) >> 16;
+    }
   }
 }
 
@@ -62,11 +73,13 @@ void MixAtOutputRate(SoundBuffer& b, int32_t* sums, uint32_t n) {
 
 // The interpolating path. The weight is the accumulator's fraction of the output rate in
 // 15 bits, so that the difference of two 16-bit samples times it stays inside 32 bits.
+// The reciprocal of the rate is rounded up, so that a fraction of exactly one half (or
+// any other that 15 bits hold) comes out exact, and never reaches 1.
 template <bool Sixteen, int Channels>
 void MixResampled(SoundBuffer& b, int32_t* sums, uint32_t n, uint32_t rate) {
   const uint32_t step = b.frequency / rate;
   const uint32_t fraction = b.frequency % rate;
-  const uint64_t inverse = (uint64_t{1} << 47) / rate;
+  const uint64_t inverse = ((uint64_t{1} << 47) + rate - 1) / rate;
   const uint32_t last = b.frames - 1;
   const int32_t gl = b.gainLeft;
   const int32_t gr = b.gainRight;
