@@ -32,7 +32,7 @@ std::vector<int16_t> Noise(int voice) {
 class MixerScene {
  public:
   explicit MixerScene(bool otherRates) {
-    plat::SelectSoundDevice(plat::SoundDeviceKind::Manual);
+    plat::SelectSoundBackend(plat::SoundDeviceKind::Manual);
     plat::SoundCreate(&device_);
     plat::SoundInitialize(device_);
     plat::SoundBufferDescription primary;
@@ -60,7 +60,7 @@ class MixerScene {
   }
   ~MixerScene() {
     plat::SoundRelease(device_);
-    plat::SelectSoundDevice(plat::SoundDeviceKind::Sdl);
+    plat::SelectSoundBackend(plat::SoundDeviceKind::Sdl);
   }
 
  private:

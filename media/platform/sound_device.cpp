@@ -87,16 +87,13 @@ SoundBuffer* MakeSecondary(SoundDevice* d, const SoundBufferDescription& desc, S
     result = DSERR_INVALIDPARAM;
     return nullptr;
   }
-  auto* b = new (std::nothrow) SoundBuffer;
   std::shared_ptr<SoundBlock> block;
+  SoundBuffer* b = nullptr;
   try {
     block = std::make_shared<SoundBlock>();
     block->words.reset(new int16_t[(desc.bufferBytes + 1) / 2]());
+    b = new SoundBuffer;
   } catch (const std::bad_alloc&) {
-    delete b;
-    b = nullptr;
-  }
-  if (b == nullptr) {
     result = DSERR_OUTOFMEMORY;
     return nullptr;
   }
@@ -115,8 +112,8 @@ SoundBuffer* MakeSecondary(SoundDevice* d, const SoundBufferDescription& desc, S
 
 }  // namespace
 
-void SelectSoundDevice(SoundDeviceKind kind) { g_selected.store(kind); }
-SoundDeviceKind SelectedSoundDevice() { return g_selected.load(); }
+void SelectSoundBackend(SoundDeviceKind kind) { g_selected.store(kind); }
+SoundDeviceKind SelectedSoundBackend() { return g_selected.load(); }
 
 SoundResult SoundCreate(SoundDevice** device) {
   if (device == nullptr) return DSERR_INVALIDPARAM;

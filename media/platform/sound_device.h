@@ -12,7 +12,7 @@
 // plays. A looping buffer wraps; a one-shot buffer stops at its end with its cursor at
 // 0. The mix is signed 16-bit stereo at the primary buffer's rate.
 //
-// Backends (SelectSoundDevice picks one before the device is initialised):
+// Backends (SelectSoundBackend picks one before the device is initialised):
 // - Sdl: SDL2 audio, opened with the output format and no allowed changes, so SDL
 //   converts for the hardware. When SDL cannot start or open a device, the device runs
 //   on the null backend instead and SoundFallbackReason tells why.
@@ -111,13 +111,13 @@ struct SoundDevice;
 struct SoundBuffer;
 
 // --- the backend choice ---
-// The device that the next SoundInitialize opens. Sdl unless chosen otherwise; the
-// library's and the game's tests choose Manual before the library starts its sound
-// (through the library's SelectSoundDevice) and then render with
-// RenderManualSoundDevice.
+// The backend that the next SoundInitialize opens: Sdl unless chosen otherwise. The
+// library sets it from its own choice as its sound starts (SelectSoundDevice and
+// RenderManualSound in media/sound/sound_device_choice.h, which the library's and the
+// game's tests use); the layer's own tests set it here.
 enum class SoundDeviceKind { Sdl, Null, Manual };
-void SelectSoundDevice(SoundDeviceKind kind);
-SoundDeviceKind SelectedSoundDevice();
+void SelectSoundBackend(SoundDeviceKind kind);
+SoundDeviceKind SelectedSoundBackend();
 
 // --- the device ---
 // The device object, not yet open.

@@ -150,7 +150,7 @@ int InitSoundSystem() {
   WriteLog("DirectSound インターフェースの取得を行います....  ");
 
   // 2.
-  plat::SelectSoundDevice(PlatformKindOf(GetSelectedSoundDevice()));
+  plat::SelectSoundBackend(PlatformKindOf(GetSelectedSoundDevice()));
   plat::SoundDevice* device = nullptr;
   if (!plat::SoundSucceeded(plat::SoundCreate(&device))) {
     WriteLog("DirectSoundインターフェースの作成に失敗しました\n");

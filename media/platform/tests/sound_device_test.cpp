@@ -24,7 +24,7 @@ SoundPcmFormat Pcm(uint32_t rate, uint16_t channels, uint16_t bits) {
 class SoundDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SelectSoundDevice(SoundDeviceKind::Manual);
+    SelectSoundBackend(SoundDeviceKind::Manual);
     ASSERT_EQ(SoundCreate(&device_), DS_OK);
     ASSERT_EQ(SoundInitialize(device_), DS_OK);
     SoundBufferDescription primary;
@@ -35,7 +35,7 @@ class SoundDeviceTest : public ::testing::Test {
 
   void TearDown() override {
     SoundRelease(device_);
-    SelectSoundDevice(SoundDeviceKind::Sdl);
+    SelectSoundBackend(SoundDeviceKind::Sdl);
     FailSoundDuplicatesAfterForTest(-1);
     RefuseSoundBufferFlagsForTest(0);
   }
@@ -423,11 +423,11 @@ TEST_F(SoundDeviceTest, TestControlsRefuseFlagsAndDuplicates) {
 
 // The null backend renders in real time: a playing buffer's cursor moves with the clock.
 TEST(NullSoundDeviceTest, CursorsMoveWithTheMonotonicClock) {
-  SelectSoundDevice(SoundDeviceKind::Null);
+  SelectSoundBackend(SoundDeviceKind::Null);
   SoundDevice* device = nullptr;
   ASSERT_EQ(SoundCreate(&device), DS_OK);
   ASSERT_EQ(SoundInitialize(device), DS_OK);
-  SelectSoundDevice(SoundDeviceKind::Sdl);
+  SelectSoundBackend(SoundDeviceKind::Sdl);
   EXPECT_EQ(SoundRunningKind(device), SoundDeviceKind::Null);
   SoundBufferDescription d;
   d.flags = kCopyFlags;
