@@ -63,6 +63,7 @@ int DecodePng(PngDecode* d) {
   png_read_info(d->png, d->info);
   int bitDepth = 0, interlace = 0;
   png_get_IHDR(d->png, d->info, &d->width, &d->height, &bitDepth, &d->colorType, &interlace, nullptr, nullptr);
+  if (!PixelCountInRange(d->width, d->height)) return -1;
 
   png_set_strip_16(d->png);
   png_set_packing(d->png);
