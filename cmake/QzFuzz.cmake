@@ -85,9 +85,13 @@ function(qz_fuzz_driver name)
   endif()
 
   if(NOT QZ_FUZZ)
+    # Under the sanitizers a single allocation above 1 GB fails the replay, as it fails a
+    # fuzz run.
+    set(environment ${QZ_TEST_ENVIRONMENT})
+    list(TRANSFORM environment REPLACE "^ASAN_OPTIONS=(.*)$" "ASAN_OPTIONS=\\1:max_allocation_size_mb=1024")
     add_test(NAME ${name}_corpus COMMAND ${name} ${F_REPLAY_ARGS} ${seeds}
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name}_corpus PROPERTIES ENVIRONMENT "${QZ_TEST_ENVIRONMENT}" TIMEOUT 600)
+    set_tests_properties(${name}_corpus PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 600)
     return()
   endif()
 

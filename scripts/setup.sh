@@ -16,6 +16,8 @@ packages=(
   # pictures, sound, movies
   libpng-dev zlib1g-dev libjpeg62-turbo-dev
   libogg-dev libvorbis-dev libtheora-dev libmpg123-dev
+  # the fuzz build: clang with libFuzzer and the sanitizers' runtimes, and the symbolizer
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

@@ -27,6 +27,7 @@
 #include "media/core/async_file.h"
 #include "media/core/file_access.h"
 #include "media/core/memory.h"
+#include "media/platform/clock.h"
 #include "media/platform/file.h"
 
 namespace {
@@ -78,8 +79,7 @@ void ReadEntry(ArchiveRecord* record, const std::string& path, int async) {
   uint32_t total = 0;
   for (uint32_t piece = 1; total < state.size; piece = piece * 3 % 691 + 1) {
     const uint32_t n = ReadArchiveEntry(&state, buffer, piece);
-    while (ArchiveEntryIsIdle(&state) == 0) {
-    }
+    while (ArchiveEntryIsIdle(&state) == 0) plat::Sleep(0);
     if (n == 0) break;
     total += n;
   }
@@ -187,13 +187,17 @@ void ExerciseFile(const uint8_t* data, size_t size, const std::vector<std::strin
     std::vector<std::string> names = files;
     names.push_back("MISSING.BIN");
     for (const std::string& name : names) {
-      for (int async = 0; async < 2; ++async) {
+      // Each file read in the background has a thread of its own: the first name is read
+      // both ways, the others in the foreground only, so a run spends its time on the
+      // tables rather than on starting threads.
+      const int ways = &name == &names.front() ? 2 : 1;
+      for (int async = 0; async < ways; ++async) {
         const FileHandle h = OpenFileAnywhere((root + name).c_str(), 0, 1, async);
         if (h == 0) continue;
         uint8_t buffer[512];
         while (ReadFileAnywhere(buffer, 1, sizeof buffer, h) > 0) {
-          while (FileIsIdleAnywhere(h) == 0) {
-          }
+          // Yields while the reader thread works: a spinning wait starves it on a busy machine.
+          while (FileIsIdleAnywhere(h) == 0) plat::Sleep(0);
         }
         SeekFileAnywhere(h, 1, 0);
         ReadFileAnywhere(buffer, 3, 5, h);
