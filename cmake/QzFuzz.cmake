@@ -55,6 +55,11 @@ endif()
 # (`<name> -minimize_crash=1 -runs=10000 <input>`), the fault mended, and the input added
 # to a seed folder in the repository.
 #
+# A fuzz run fails on a crash, a sanitizer report, a leak, an abort, a single allocation
+# above 1 GB or an input that takes more than 30 s. Call the function outside
+# `if(QZ_BUILD_TESTS)` (it does nothing in a build without tests and without QZ_FUZZ), and
+# guard a seed generator's own target with `if(QZ_BUILD_TESTS OR QZ_FUZZ)`.
+#
 # Example:
 #   qz_fuzz_seeds(qz_wave_seeds COMMAND qz_wave_corpus)
 #   qz_fuzz_driver(qz_wave_fuzz SOURCES tests/fuzz/wave_fuzz.cpp
@@ -115,7 +120,7 @@ function(qz_fuzz_driver name)
                    $<TARGET_FILE:${name}> ${QZ_FUZZ_SECONDS} ${work} ${dict} ${seeds})
   math(EXPR timeout "${QZ_FUZZ_SECONDS} + 300")
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT ${timeout}
-                       ENVIRONMENT "${QZ_TEST_ENVIRONMENT}")
+                       ENVIRONMENT "${QZ_TEST_ENVIRONMENT};UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
 
 # qz_fuzz_seeds(<target> COMMAND program [args...] [DEPENDS files-or-targets...])
