@@ -4,13 +4,17 @@
 //
 // The pictures go below GAME_DIR/Img; the window icon and the cursors, which the program
 // carries inside itself, to RESOURCE_DIR. Everything is drawn by this program from fixed
-// seeds, so two runs write the same bytes.
+// seeds, so two runs write the same bytes. The data files and the scenario scripts are
+// converted from the text sources beside this program (SAMPLEDATA_TEXT_DIR) into
+// GAME_DIR/data and GAME_DIR/scn.
 #include <time.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tools/sampledata/pictures.h"
+#include "tools/sampledata/text_data.h"
 
 namespace {
 
@@ -38,13 +42,18 @@ int main(int argc, char** argv) {
   sampledata::DrawMapPictures(game);
   sampledata::DrawResourcePictures(resources);
 
-  int failed = 0;
+  std::vector<std::string> textErrors;
+  const int textFiles = sampledata::WriteTextData(argv[1], SAMPLEDATA_TEXT_DIR, textErrors);
+  for (const std::string& e : textErrors) std::fprintf(stderr, "sampledata: %s\n", e.c_str());
+
+  int failed = int(textErrors.size());
   for (const sampledata::PictureWriter* w : {&game, &resources}) {
     for (const std::string& path : w->failures()) {
       std::fprintf(stderr, "sampledata: cannot write %s\n", path.c_str());
       ++failed;
     }
   }
-  std::printf("sampledata: %d pictures in %.2f s\n", game.written() + resources.written(), NowSeconds() - start);
+  std::printf("sampledata: %d pictures and %d text files in %.2f s\n", game.written() + resources.written(), textFiles,
+              NowSeconds() - start);
   return failed == 0 ? 0 : 1;
 }
