@@ -36,7 +36,10 @@ int IntAttribute(const std::string& line, const std::string& name, int fallback)
   return Attribute(line, name, v) ? std::atoi(v.c_str()) : fallback;
 }
 
-std::string TagOf(const std::string& line) { return line.substr(1, line.find(' ') == std::string::npos ? std::string::npos : line.find(' ') - 1); }
+std::string TagOf(const std::string& line) {
+  const size_t space = line.find(' ');
+  return line.substr(1, space == std::string::npos ? std::string::npos : space - 1);
+}
 
 struct Script {
   std::string name;

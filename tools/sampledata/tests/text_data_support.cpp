@@ -140,7 +140,9 @@ const std::vector<Map>& Maps() {
                                         &map.backdrops, &map.marks,    &map.objects, &map.bosses};
       for (int s = 0; s < 8; ++s) {
         int count = 0;
-        if (i >= lines.size() || !ParseCount(lines[i++], count) || i + size_t(count) > lines.size()) return std::vector<Map>();
+        if (i >= lines.size() || !ParseCount(lines[i++], count) || i + size_t(count) > lines.size()) {
+          return std::vector<Map>();
+        }
         for (int k = 0; k < count; ++k) {
           Cell cell{};
           if (!ParseCell(lines[i++], kValues[s], cell)) return std::vector<Map>();
