@@ -434,6 +434,15 @@ void TranslateEvent(const InputEvent& e) {
       } else if (s.focus == window) {
         s.focus = nullptr;
       }
+      // A window that takes the focus is shown: one left minimized without the desktop
+      // saying so (no window manager iconifies it) is restored first, as the desktop
+      // restores a minimized window it activates, so that its activation reads as shown.
+      if (gained && rec->minimized) {
+        rec->minimized = false;
+        Invalidate(*rec, nullptr);
+        PostToWindow(window, WM_SIZE, SIZE_RESTORED,
+                     MakeLParam(client.right - client.left, client.bottom - client.top));
+      }
       PostToWindow(window, WM_ACTIVATEAPP, gained ? 1 : 0, 0);
       PostToWindow(window, WM_ACTIVATE, MakeWParam(gained ? WA_ACTIVE : WA_INACTIVE, rec->minimized ? 1 : 0),
                    0);
