@@ -237,8 +237,7 @@ int ChangeScreenMode(int width, int height, int depth, int windowSwitch, int ref
   }
   // 7.
   if (QueryWindowMode()) SetWindowStyleForMode();
-  SetDefaultFontSizeThickness(font.Valid ? font.Face : nullptr, font.Valid ? font.Size : -1,
-                              font.Valid ? font.Thickness : -1);
+  if (font.Valid) SetDefaultFontSizeThickness(font.Face, font.Size, font.Thickness);
   LogIndentDecrease();
   WriteLog("画面モード変更処理は正常に終了しました\n");
   ProcessMessagesOnce();

@@ -358,6 +358,15 @@ TEST_F(GraphicsLifecycleTest, FullScreen320x240StartIsShownDoubledOn640x480) {
   ASSERT_TRUE(MainNative()->fullScreen);
   ExpectInOrder({"画面モードの変更処理を開始します 640 x 480  16 bit \r\n", "画面解像度を変更します... 成功しました\r\n"});
 
+  // A mode that cannot be shown brings the old one back with its doubling: the screen
+  // still reads as the 320 x 240 the game draws for.
+  backend_->RefuseFullScreen([](const DisplayMode& m) { return m.width == 800; });
+  ASSERT_EQ(ChangeScreenMode(800, 600, -1, 0, -1), 0);
+  QueryScreenState(&width, &height, nullptr);
+  EXPECT_EQ(width, 320);
+  EXPECT_EQ(height, 240);
+  EXPECT_EQ(GetPixelDoublingFlag(), 1);
+
   // The end puts the desktop's mode back.
   EndMediaLibrary();
   DisplayMode shown{};
