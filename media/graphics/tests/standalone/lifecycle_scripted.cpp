@@ -434,6 +434,18 @@ TEST_F(GraphicsLifecycleTest, ModeThatCannotBeShownFallsBackToTheOldOneAndLastTo
   ExpectInOrder({"予期せぬ画面モード変更不能現象が起きました2\r\n", "ＣＯＭを終了... 完了\r\n"});
 }
 
+// A start that fails half-way gives back what it took: no clock answers for a graphics
+// system that is not running, and the display system stops with the window.
+TEST_F(GraphicsLifecycleTest, FailedStartLeavesNothingStarted) {
+  backend_->RefuseFullScreen([](const DisplayMode&) { return true; });
+  SetWindowModeFlag(0);
+  EXPECT_EQ(InitMediaLibrary(), -1);
+  EXPECT_EQ(IsGraphicsInitialised(), 0);
+  EXPECT_EQ(GetDirectDrawObject(), nullptr);
+  EXPECT_FALSE(backend_->started());
+  ExpectInOrder({"画面モードの変更に失敗しました\r\n", "ＣＯＭを終了... 完了\r\n"});
+}
+
 TEST_F(GraphicsLifecycleTest, RestoreRebuildsTheSoftwarePathAndKeepsEveryGraph) {
   StartFullScreen();
   const int graph = MakeBlankGraph(4, 4);
