@@ -25,24 +25,21 @@ int LiveFontCount() {
   return n;
 }
 
-// Fonts on the fixed-metric test font, the module started afresh with its default font.
+// Fonts on the fixed-metric test font; graphics start has made the default font.
 class FontHandleTest : public graphtest::GraphTest {
  protected:
   void SetUp() override {
     savedScreen_ = g_screenSettings;
     backend_ = &plat::UseTestFontBackend();
     GraphTest::SetUp();
-    EndFontModule();
-    InitFontModule();
     backend_->Reset();
   }
   void TearDown() override {
     ForceFontTextureCacheForTest(-1);
     FailTrackedAllocationForTest(-1);
     g_mainWindow.destroyed = 0;
-    EndFontModule();
+    GraphTest::TearDown();  // graphics end releases every font
     EXPECT_EQ(LiveFontCount(), 0);
-    GraphTest::TearDown();
     g_screenSettings = savedScreen_;
     EXPECT_EQ(plat::TestFontBackend::LiveFonts(), 0);
     plat::UseSystemFontBackend();
@@ -553,12 +550,9 @@ class SystemFontHandleTest : public graphtest::GraphTest {
   void SetUp() override {
     plat::UseSystemFontBackend();
     GraphTest::SetUp();
-    EndFontModule();
-    InitFontModule();
   }
   void TearDown() override {
     ForceFontTextureCacheForTest(-1);
-    EndFontModule();
     GraphTest::TearDown();
   }
 };
