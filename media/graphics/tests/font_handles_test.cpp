@@ -169,6 +169,38 @@ TEST_F(FontHandleTest, TableHoldsFortyFontsAndReusesSlots) {
   EXPECT_EQ(CreateFontHandle("テスト", -1, -1, -1, -1, -1, 0, 7, 2047), Handle(2047, 7));
 }
 
+// Values no font can have: an outline below 0 (a cell of no size) or wider than 64, type
+// bits beyond edged and anti-aliased, character-set codes past 4.
+TEST_F(FontHandleTest, ArgumentsOutsideTheirRangesAreRefusedOrRead) {
+  struct Case {
+    int type, charSetCode, edge;
+    int made, wantType, wantCode;
+  } cases[] = {
+      {1, -1, -2, 0, 0, 0},     {1, -1, 65, 0, 0, 0},      {1, -1, INT_MIN, 0, 0, 0},
+      {1, -1, 0, 1, 1, 1},      {0, -1, 64, 1, 1, 1},      {6, -1, -1, 1, 2, 1},
+      {-5, -1, -1, 1, 3, 1},    {0, 5, -1, 1, 0, 0},       {0, -7, -1, 1, 0, 0},
+      {0, 3, -1, 1, 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " code " << c.charSetCode << " edge " << c.edge);
+    backend_->Reset();
+    const int fonts = LiveFontCount();
+    const int handle = CreateFontHandle("テスト", -1, -1, c.type, c.charSetCode, c.edge, 0, -1, -1);
+    if (!c.made) {
+      EXPECT_EQ(handle, -1);
+      EXPECT_EQ(LiveFontCount(), fonts);
+      EXPECT_TRUE(backend_->Opens().empty());
+      continue;
+    }
+    const FontRecord* r = FontRecordFromHandle(handle);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->FontType, c.wantType);
+    EXPECT_EQ(r->CharSetCode, c.wantCode);
+    EXPECT_EQ(backend_->Opens().at(0).charset, FontCharsetOfCode(c.wantCode));
+    ReleaseFontHandle(handle);
+  }
+}
+
 TEST_F(FontHandleTest, HandlesThatAreNotLiveAreRefused) {
   const int live = MakeFont();
   const int released = MakeFont();
