@@ -1,7 +1,6 @@
 // Simplest valid answers of the graphics entry points whose own modules have not landed:
 // the draw target and present (the software draw target is the screen image for every
-// special screen; nothing reaches the window), the fonts (none exists) and the on-screen
-// text log (never shown).
+// special screen; nothing reaches the window) and the on-screen text log (never shown).
 #include "media/core/library_state.h"
 #include "media/graphics/draw_state.h"
 #include "media/graphics/graphics_system.h"
@@ -43,22 +42,6 @@ int EndDeviceScene() { return 0; }
 int PresentDeviceTest() { return 0; }
 
 int ShowInactiveWindowPicture() { return -1; }
-
-// --- fonts ---
-
-int InitFontModule() { return 0; }
-
-int EndFontModule() { return 0; }
-
-int RecreateAllFonts() { return 0; }
-
-int QueryDefaultFontHandle() { return 0; }
-
-int IsFontHandleValid(int) { return 0; }
-
-int GetFontFaceAndSize(char*, int*, int*, int) { return -1; }
-
-int SetDefaultFontSizeThickness(const char*, int, int) { return 0; }
 
 // --- on-screen text log ---
 
