@@ -10,6 +10,8 @@ void ScriptedWindowBackend::Reset() {
   pointerX_ = pointerY_ = 0;
   pointerSet_ = false;
   failCreation_ = false;
+  refuseFullScreen_ = nullptr;
+  fullScreenRequests_.clear();
   clipboard_.clear();
   clipboardHasText_ = false;
   failClipboard_ = false;
@@ -181,6 +183,10 @@ void ScriptedWindowBackend::SetNativeCursor(uintptr_t native, const uint32_t* ar
 bool ScriptedWindowBackend::SetNativeFullScreen(uintptr_t native, const DisplayMode* mode) {
   NativeWindow* w = Find(native);
   if (w == nullptr) return false;
+  if (mode != nullptr) {
+    fullScreenRequests_.push_back(*mode);
+    if (refuseFullScreen_ && refuseFullScreen_(*mode)) return false;
+  }
   w->fullScreen = mode != nullptr;
   w->fullScreenMode = mode != nullptr ? *mode : DisplayMode{};
   if (mode != nullptr) {
