@@ -58,7 +58,7 @@ int WalkWavChunks(const StreamDescriptor& s, WavLayout* layout) {
 }
 
 bool IsPlayablePcm(const WaveFormatRecord& f) {
-  return f.formatTag == kWaveFormatPcm && f.channels >= 1 && f.channels <= 2 && f.samplesPerSec >= 1 &&
+  return f.formatTag == kWaveFormatPcm && f.channels >= 1 && f.channels <= 2 && f.samplesPerSec >= kMinSoundRate &&
          f.samplesPerSec <= kMaxSoundRate && (f.bitsPerSample == 8 || f.bitsPerSample == 16) &&
          f.blockAlign == f.channels * f.bitsPerSample / 8;
 }
