@@ -272,7 +272,7 @@ int LoadSoundFile(const char* fileName, int copies, int shareHandle) {
 }
 
 int LoadSoundFromMemory(const void* data, size_t size, int copies, int shareHandle) {
-  if (!Started() || copies > kMaxSoundCopies) return -1;
+  if (!Started() || data == nullptr || copies > kMaxSoundCopies) return -1;
   copies = std::max(copies, 1);
   plat::CriticalSectionGuard hold(g_soundLock);
   // 1.
