@@ -1,15 +1,20 @@
 // The sample sounds as the game loads them, through the library's own sound handles on the
-// manual sound device (the sound system started alone): every effect loads whole with its three copies, every music file
-// streams and takes the loop position the game gives it.
+// manual sound device (the sound system started alone): every effect loads whole with its
+// three copies, every music file streams and takes the loop position the game gives it,
+// and a piece streamed in loop play comes round its loop sample for sample.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "media/qzlib.h"
+#include "media/sound/sound_handle.h"
 #include "media/sound/sound_system.h"
+#include "media/sound/sound_system_state.h"
 #include "testing/temp_dir.h"
 #include "tools/sampledata/sounds/sample_sounds.h"
 
@@ -87,6 +92,42 @@ TEST_F(SampleSoundsThroughTheLibrary, MusicStreamsAndTakesItsLoopPosition) {
     EXPECT_EQ(IsSoundPlaying(h), 1);
     EXPECT_EQ(DeleteSound(h), 0);
   }
+}
+
+// The shortest piece (ousen, 23.7 s, looping from sample 116110) streamed as the game
+// plays it, with the refills in step with the output, against its PCM decoded whole: it
+// plays through, comes back to the loop position and goes on, sample for sample.
+TEST_F(SampleSoundsThroughTheLibrary, APieceComesRoundItsLoopSampleForSample) {
+  const char* file = "sound\\BGM\\ousen.ogg";
+  const int loop = 116110;
+  ASSERT_EQ(SetSoundLoadMode(0), 0);
+  const int whole = LoadSoundFile(file, 1, -1);
+  ASSERT_NE(whole, -1);
+  const SoundHandleRecord* record = LookupSoundHandle(whole);
+  ASSERT_EQ(record->format.channels, 1);
+  const auto* pcm = static_cast<const int16_t*>(record->pcm);
+  const int length = GetSoundLengthSamples(whole);
+  std::vector<int16_t> expected(pcm, pcm + length);
+  expected.insert(expected.end(), pcm + loop, pcm + loop + 2 * 44100);
+
+  ASSERT_EQ(SetSoundLoadMode(2), 0);
+  const int music = LoadSoundFile(file, 3, -1);
+  ASSERT_EQ(SetSoundLoopPosition(loop, music), 0);
+  ASSERT_EQ(PlaySoundHandle(music, 3, 1), 0);
+  std::vector<int16_t> heard;
+  heard.reserve(expected.size());
+  static int16_t mix[2 * 1323];
+  while (heard.size() < expected.size()) {
+    const int n = static_cast<int>(std::min<size_t>(1323, expected.size() - heard.size()));
+    ASSERT_EQ(RenderManualSound(mix, n), n);
+    for (int k = 0; k < n; ++k) heard.push_back(mix[2 * k]);
+    plat::CriticalSectionGuard hold(g_soundLock);
+    UpdateStreamSound(music);
+  }
+  size_t first = 0;
+  while (first < heard.size() && heard[first] == expected[first]) ++first;
+  EXPECT_EQ(first, expected.size()) << "the first sample that differs";
+  EXPECT_EQ(GetSoundPlayPositionMs(music), (loop + 2 * 44100) * int64_t{1000} / 44100);
 }
 
 }  // namespace
