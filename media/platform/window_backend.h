@@ -85,6 +85,10 @@ class WindowBackend {
   virtual void RaiseNative(uintptr_t native) = 0;
   // The window's icon: 32-bit ARGB pixels, or null for the system's default icon.
   virtual void SetNativeIcon(uintptr_t native, const uint32_t* argb, int width, int height) = 0;
+  // The pointer's picture over the window: 32-bit ARGB pixels with the hot spot, or null
+  // for the default arrow.
+  virtual void SetNativeCursor(uintptr_t native, const uint32_t* argb, int width, int height, int hotX,
+                               int hotY) = 0;
   // Full screen at the mode (the display switches to it), or back to the desktop (null).
   virtual bool SetNativeFullScreen(uintptr_t native, const DisplayMode* mode) = 0;
   virtual void* NativeObject(uintptr_t native) = 0;
@@ -118,6 +122,10 @@ class ScriptedWindowBackend : public WindowBackend {
     DisplayMode fullScreenMode{};
     int iconWidth = 0, iconHeight = 0;  // 0: the default icon
     uint32_t iconFirstPixel = 0;
+    int cursorWidth = 0, cursorHeight = 0;  // 0: the default arrow
+    int cursorHotX = 0, cursorHotY = 0;
+    uint32_t cursorFirstPixel = 0;
+    int cursorChanges = 0;
   };
 
   // Test controls.
@@ -178,6 +186,7 @@ class ScriptedWindowBackend : public WindowBackend {
   void SetNativeTopmost(uintptr_t native, bool topmost) override;
   void RaiseNative(uintptr_t native) override;
   void SetNativeIcon(uintptr_t native, const uint32_t* argb, int width, int height) override;
+  void SetNativeCursor(uintptr_t native, const uint32_t* argb, int width, int height, int hotX, int hotY) override;
   bool SetNativeFullScreen(uintptr_t native, const DisplayMode* mode) override;
   void* NativeObject(uintptr_t native) override;
   bool PollEvent(InputEvent& event) override;
