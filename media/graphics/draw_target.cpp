@@ -36,10 +36,12 @@ bool DevicePath() { return GetRenderingPathInUse() == 1; }
 
 bool IsSpecialScreen(int target) { return target >= -5 && target <= -2; }
 
-// The 2-D view of a target of this size. The camera looks along -z from in front of the
-// plane z = 0 with its up along -y: a turn of half a circle about the x axis from the
-// usual camera, which brings the viewport's flip of y back, so that the point (x, y, 0)
-// falls on the pixel (x, y) of the target.
+// The 2-D view of a target of this size: a camera in front of the middle of the target
+// looking along +z, at the distance where a 60-degree field of view spans the target's
+// height. The look-at camera keeps world y pointing up, so the viewport's flip of y would
+// put the point (x, y, 0) on the pixel (x, height - y); its y axis is turned over, so
+// that world y runs down the target as its rows do and (x, y, 0) falls on the pixel
+// (x, y). Depth keeps its sense: a larger z lies further away.
 void SetTwoDimensionalView(int width, int height) {
   QzMatrix identity;
   MatrixIdentity(&identity);
@@ -54,11 +56,12 @@ void SetTwoDimensionalView(int width, int height) {
 
   // The distance at which a 60-degree field of view spans the target's height.
   const float d = static_cast<float>(height / 2) / 0.5773502588272095f;
-  const QzVector eye{halfWidth, halfHeight, d};
-  const QzVector at{halfWidth, halfHeight, d - 1.0f};
-  const QzVector up{0.0f, -1.0f, 0.0f};
+  const QzVector eye{halfWidth, halfHeight, -d};
+  const QzVector at{halfWidth, halfHeight, -d + 1.0f};
+  const QzVector up{0.0f, 1.0f, 0.0f};
   QzMatrix view;
   CreateLookAtMatrix(&view, &eye, &at, &up);
+  for (int row = 0; row < 4; ++row) view.m[row * 4 + 1] = -view.m[row * 4 + 1];
   StoreViewMatrix(&view);
   SetPerspectiveFov(1.0471976f);
   SetProjectionNearFar(d * 0.1f, d + 20000.0f);
