@@ -10,6 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace plat {
 namespace {
 
@@ -44,6 +48,34 @@ uint32_t Place(uint32_t v8, const Channel& c) {
 uint32_t Widen565(uint32_t v) {
   const uint32_t r = (v >> 11) & 31u, g = (v >> 5) & 63u, b = v & 31u;
   return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+}
+
+// A row of R5G6B5 pixels widened. Eight pixels at a time the channels are widened in
+// 16-bit lanes (red alone, green and blue together) and interleaved into X8R8G8B8: half
+// the work of widening in 32-bit lanes, which keeps the 16-bit present near the speed of
+// the 32-bit one's plain copy.
+void WidenRow(const uint8_t* src, uint8_t* dst, int count) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i f8 = _mm_set1_epi16(0xF8), fc = _mm_set1_epi16(0xFC);
+  const __m128i three = _mm_set1_epi16(0x03), seven = _mm_set1_epi16(0x07);
+  for (; i + 8 <= count; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * static_cast<ptrdiff_t>(i)));
+    const __m128i r = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 8), f8), _mm_srli_epi16(v, 13));
+    const __m128i g = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 3), fc), _mm_and_si128(_mm_srli_epi16(v, 9), three));
+    const __m128i b = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(v, 3), f8), _mm_and_si128(_mm_srli_epi16(v, 2), seven));
+    const __m128i gb = _mm_or_si128(_mm_slli_epi16(g, 8), b);
+    auto* out = reinterpret_cast<__m128i*>(dst + 4 * static_cast<ptrdiff_t>(i));
+    _mm_storeu_si128(out, _mm_unpacklo_epi16(gb, r));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(gb, r));
+  }
+#endif
+  for (; i < count; ++i) {
+    uint16_t v;
+    std::memcpy(&v, src + 2 * static_cast<ptrdiff_t>(i), 2);
+    const uint32_t w = Widen565(v);
+    std::memcpy(dst + 4 * static_cast<ptrdiff_t>(i), &w, 4);
+  }
 }
 
 uint16_t Narrow8888(uint32_t v) {
@@ -87,12 +119,9 @@ void ConvertRow(const Plan& p, const uint8_t* src, uint8_t* dst, int bytesPerPix
         std::memcpy(dst + 2 * static_cast<ptrdiff_t>(p.firstColumn), src + 2 * static_cast<ptrdiff_t>(sx),
                     2 * static_cast<size_t>(count));
         return;
-      case RowKind::kWiden: {
-        const auto* in = reinterpret_cast<const uint16_t*>(src) + sx;
-        auto* out = reinterpret_cast<uint32_t*>(dst) + p.firstColumn;
-        for (int i = 0; i < count; ++i) out[i] = Widen565(in[i]);
+      case RowKind::kWiden:
+        WidenRow(src + 2 * static_cast<ptrdiff_t>(sx), dst + 4 * static_cast<ptrdiff_t>(p.firstColumn), count);
         return;
-      }
       case RowKind::kNarrow: {
         const auto* in = reinterpret_cast<const uint32_t*>(src) + sx;
         auto* out = reinterpret_cast<uint16_t*>(dst) + p.firstColumn;

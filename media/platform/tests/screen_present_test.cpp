@@ -95,11 +95,13 @@ TEST(ScreenPresentTest, ChannelsWidenByReplicationAndNarrowByTruncation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << "pixel " << c.pixel << " into mask " << c.r);
-    Image image(1, 1, c.from);
-    image.Set(0, 0, c.pixel);
-    Target target(1, 1, c.targetBytes, c.r, c.g, c.b);
-    StretchScreenImage(image.View(), RECT{0, 0, 1, 1}, target.pixels, RECT{0, 0, 1, 1});
-    EXPECT_EQ(target.At(0, 0), c.expected);
+    // A row long enough for the loops that take several pixels at once, and one more.
+    constexpr int kRow = 17;
+    Image image(kRow, 1, c.from);
+    for (int x = 0; x < kRow; ++x) image.Set(x, 0, c.pixel);
+    Target target(kRow, 1, c.targetBytes, c.r, c.g, c.b);
+    StretchScreenImage(image.View(), RECT{0, 0, kRow, 1}, target.pixels, RECT{0, 0, kRow, 1});
+    for (int x = 0; x < kRow; ++x) EXPECT_EQ(target.At(x, 0), c.expected) << x;
     EXPECT_TRUE(target.MarginIntact());
   }
 }
