@@ -67,9 +67,12 @@ void SetTwoDimensionalView(int width, int height) {
   SetProjectionNearFar(d * 0.1f, d + 20000.0f);
 }
 
+// The target graph's view, the screen image for the special screens, or null for a
+// target graph that was deleted.
 RasterImgView* TargetImage() {
+  if (IsSpecialScreen(g_drawState.DrawTarget)) return &g_screenRasterImg;
   GraphRecord* graph = LookupGraphRecord(g_drawState.DrawTarget);
-  return graph != nullptr ? &graph->RasterView : &g_screenRasterImg;
+  return graph != nullptr ? &graph->RasterView : nullptr;
 }
 
 int PresentOnDevice(const QzRect* rect, const QzRect& source, int destWidth, int destHeight, int destTop,
@@ -181,7 +184,7 @@ int ClearDrawTarget(const QzRect* rect) {
   // 2.
   if (!DevicePath()) {
     RasterImgView* image = TargetImage();
-    if (!IsRasterImgValid(image)) return 0;
+    if (image == nullptr || !IsRasterImgValid(image)) return 0;
     const uint32_t value =
         ColorValueForFormat(image->Block->Format, s.BackgroundRed, s.BackgroundGreen, s.BackgroundBlue, 0);
     ClearRasterImgRect(image, rect, value);

@@ -32,7 +32,8 @@ bool InsideDrawTarget(const QzRect& r) {
   return r.left >= 0 && r.left < r.right && r.right <= width && r.top >= 0 && r.top < r.bottom && r.bottom <= height;
 }
 
-// The software image of the draw target: the target graph's view or the screen image.
+// The software image of the draw target: the target graph's view or the screen image
+// (a target graph that was deleted has failed the size test before).
 RasterImgView* TargetView() {
   GraphRecord* graph = LookupGraphRecord(g_drawState.DrawTarget);
   return graph != nullptr ? &graph->RasterView : &g_screenRasterImg;

@@ -266,3 +266,20 @@ TEST(PixelFormatForGraphFlagsTest, FlagsChooseTheKindsFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TransparentColorTest, AnEightBitScreenKeepsTheColourAsItWas) {
+  const ScreenSettings saved = g_screenSettings;
+  const uint32_t before = g_graphSettings.TransparentColor;
+  g_screenSettings.ColorDepth = 8;
+  EXPECT_EQ(SetTransparentColor(1, 2, 3), 0);
+  EXPECT_EQ(g_graphSettings.TransparentColor, before);
+  g_screenSettings.ColorDepth = 16;
+  EXPECT_EQ(SetTransparentColor(1, 2, 3), 0);
+  EXPECT_EQ(g_graphSettings.TransparentColor, 0x010203u);
+  g_graphSettings.TransparentColor = before;
+  g_screenSettings = saved;
+}
+
+}  // namespace

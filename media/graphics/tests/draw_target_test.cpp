@@ -93,12 +93,18 @@ TEST_F(LibraryDrawTest, DrawingClearingAndReadingGoToTheTargetGraph) {
   ASSERT_EQ(SetDrawTarget(-2), 0);
   EXPECT_EQ(Pixel(2, 2), 0u);  // the screen was not touched
 
-  // Drawing into a target that is deleted draws nothing until another target is chosen.
+  // A target that is deleted takes nothing (the screen least of all) until another
+  // target is chosen.
+  DrawFilledBox(0, 0, 1, 1, ComposeColorValue(0, 255, 0));
   SetDrawTarget(target);
   DeleteGraphHandle(target);
   EXPECT_EQ(DrawFilledBox(0, 0, 4, 4, ComposeColorValue(255, 0, 0)), 0);
   EXPECT_EQ(ClearDrawTarget(nullptr), 0);
+  BaseImage image{};
+  const QzRect one{0, 0, 1, 1};
+  EXPECT_EQ(LockBackBuffer(&one, &image), -1);
   ASSERT_EQ(SetDrawTarget(-2), 0);
+  EXPECT_EQ(Pixel(0, 0), Raw(0x00FF00));
 }
 
 TEST_F(LibraryDrawTest, TheTwoDimensionalCameraPutsPointsOfTheFlatPlaneOnTheirPixels) {
