@@ -1,7 +1,9 @@
 // A fixture for the draw-call, draw-target and read-back tests: the library started on
 // the scripted window backend with the manual clock (window mode, 640 x 480, the
 // software path, the back screen as the target); pixels are read back through the lock
-// of the draw target, and graphs are made from patterns whose every pixel differs.
+// of the draw target, and graphs are made from patterns whose every pixel differs. The
+// library's start and end leave window state behind, so the tests run in programs of
+// their own (tests/standalone).
 #pragma once
 
 #include <gtest/gtest.h>
