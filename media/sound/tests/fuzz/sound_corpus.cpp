@@ -1,6 +1,6 @@
-// Writes the sound fuzz corpus into the folder named on the command line: decoder/ holds
-// whole sound files (WAV of every layout and codec, Ogg Vorbis, MP3 with and without
-// tags), walk/ MPEG audio images, codec/ a format block and its data per codec.
+// Writes the sound fuzz seeds into the folder named on the command line, made anew:
+// decoder/ holds whole sound files (WAV of every layout and codec, Ogg Vorbis, MP3 with and
+// without tags), walk/ MPEG audio images, codec/ a format block and its data per codec.
 #include <sndfile.h>
 
 #include <cstdio>
