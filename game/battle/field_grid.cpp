@@ -5,7 +5,6 @@
 #include "game/battle/passability.h"
 #include "game/battle/stage_controller.h"
 #include "game/presentation/animation_list.h"
-#include "game/presentation/draw_api_pending.h"
 #include "game/shell/game_main.h"
 #include "game/shell/mouse.h"
 #include "media/qzlib.h"

@@ -1,7 +1,6 @@
 // Drawing of sprites and of the animation lists.
 #include "game/battle/field_grid.h"
 #include "game/presentation/animation_list.h"
-#include "game/presentation/draw_api_pending.h"
 #include "game/shell/image_table.h"
 #include "media/qzlib.h"
 
