@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "game/battle/field_grid.h"
 #include "game/presentation/motion_queue.h"
@@ -22,6 +24,9 @@ constexpr int32_t kFreePictureIndex = 1;
 constexpr int32_t kFreePictureDepth = -1;
 // The field list moves once per this many ticks of the play clock (50 ms).
 constexpr int64_t kFieldStepTicks = 5;
+// Up to this many animations shallower than the one before them, a list is sorted by
+// moving each back to its place.
+constexpr size_t kFewDescents = 32;
 
 constexpr char kNoSpriteText[] = "指定したセルのレイヤにはスプライトが無いよ";
 constexpr char kDeleteErrorText[] = "DeleteAnimation:スプライト削除エラー";
@@ -162,7 +167,41 @@ void RemoveCellMarkers() {
 }
 
 void SortAnimationList(AnimationList& list) {
-  list.sort([](const Animation& a, const Animation& b) { return a.depth < b.depth; });
+  // A list is re-sorted after every field step in which something walked, and is then
+  // nearly in order. The order is found on the depths held together, insertion-sorted
+  // while few are out of place (a map's pictures as placed are merge-sorted), and only
+  // the nodes out of place are relinked.
+  std::vector<std::pair<int32_t, AnimationPosition>> order;
+  order.reserve(list.size());
+  size_t descents = 0;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (!order.empty() && it->depth < order.back().first) ++descents;
+    order.emplace_back(it->depth, it);
+  }
+  if (descents == 0) return;
+  if (descents > kFewDescents) {
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  } else {
+    // Each entry goes behind the last one before it that is not deeper, after its equals.
+    for (size_t i = 1; i < order.size(); ++i) {
+      if (order[i].first >= order[i - 1].first) continue;
+      const auto entry = order[i];
+      size_t place = i;
+      while (place > 0 && order[place - 1].first > entry.first) {
+        order[place] = order[place - 1];
+        --place;
+      }
+      order[place] = entry;
+    }
+  }
+  AnimationPosition cursor = list.begin();
+  for (const auto& [depth, position] : order) {
+    if (position == cursor) {
+      ++cursor;
+    } else {
+      list.splice(cursor, list, position);
+    }
+  }
 }
 
 void SetMarkerAlpha(int32_t value) {

@@ -285,15 +285,33 @@ TEST_F(AnimationListTest, MarkersGoAndTheirOpacityChanges) {
 }
 
 TEST_F(AnimationListTest, SortingIsStable) {
-  for (int32_t i = 0; i < 6; ++i) {
-    Animation& a = AddSprite(0, 0, 0);
-    a.depth = 3 - i % 3;
-    a.frame = i;
+  // Depths before the sort; the frame numbers the order they were listed in.
+  std::vector<std::vector<int32_t>> cases = {
+      {},
+      {5},
+      {3, 2, 1, 3, 2, 1},
+      {1, 2, 2, 3, 9, 9, 9},                // in order already
+      {1, 2, 40, 3, 4, 5, 6, 7, 8, 40, 9},  // one walked deeper
+      {1, 2, 3, 4, 5, 6, 0, 7, 8, -4},      // two walked shallower
+  };
+  std::vector<int32_t> reversed;  // far more out of place than a step leaves
+  for (int32_t i = 0; i < 200; ++i) reversed.push_back((200 - i) / 3);
+  cases.push_back(reversed);
+  for (const std::vector<int32_t>& depths : cases) {
+    AnimationList list;
+    for (size_t i = 0; i < depths.size(); ++i) {
+      list.emplace_back();
+      list.back().depth = depths[i];
+      list.back().frame = static_cast<int32_t>(i);
+    }
+    std::vector<std::pair<int32_t, int32_t>> expected;
+    for (size_t i = 0; i < depths.size(); ++i) expected.emplace_back(depths[i], static_cast<int32_t>(i));
+    std::stable_sort(expected.begin(), expected.end(), [](auto a, auto b) { return a.first < b.first; });
+    SortAnimationList(list);
+    std::vector<std::pair<int32_t, int32_t>> sorted;
+    for (const Animation& a : list) sorted.emplace_back(a.depth, a.frame);
+    EXPECT_EQ(sorted, expected) << depths.size();
   }
-  SortAnimationList(*g_fieldList);
-  std::vector<int32_t> frames;
-  for (const Animation& a : *g_fieldList) frames.push_back(a.frame);
-  EXPECT_EQ(frames, (std::vector<int32_t>{2, 5, 1, 4, 0, 3}));
 }
 
 }  // namespace
