@@ -1,6 +1,7 @@
 #include "game/battle/field_grid.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "game/battle/passability.h"
 #include "game/battle/stage_controller.h"
@@ -12,8 +13,8 @@
 namespace {
 
 constexpr int32_t kLitCounter = 2;
-constexpr uint8_t kDimBrightness = 100;
-constexpr uint8_t kFullBrightness = 255;
+constexpr int32_t kDimBrightness = 100;
+constexpr int32_t kFullBrightness = 255;
 constexpr int32_t kDiamondAlpha = 150;
 
 FieldCell& CellAt(FieldGrid& grid, int32_t column, int32_t row) { return grid.cells[row * kGridSize + column]; }
