@@ -147,6 +147,8 @@ TEST_F(AnimationDrawTest, MarkersAreDiamondsOverTheirCell) {
   list.back().brightness = 0;
   list.push_back(ConstructCellAnimation(0, 255, 255));  // the parked pointer draws nothing
   list.back().pictureIndex = kPink;
+  list.push_back(ConstructCellAnimation(0, 7, 1));  // no standard colour 5: nothing
+  list.back().pictureIndex = kStandardColourCount;
   DrawAnimationList(list);
   EXPECT_EQ(g_drawState.BlendMode, 0);
 
@@ -165,6 +167,8 @@ TEST_F(AnimationDrawTest, MarkersAreDiamondsOverTheirCell) {
   int coloured = 0;
   for (uint32_t v : Shot()) coloured += v != 0;
   EXPECT_LT(coloured, 32 * 16 + 100);
+  const FieldCell& uncoloured = Cell(7, 1);
+  EXPECT_EQ(Pixel(uncoloured.x, uncoloured.y - 8), 0u);
 }
 
 }  // namespace
