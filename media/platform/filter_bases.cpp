@@ -84,11 +84,15 @@ HRESULT PullPin::StartPulling(int64_t start) {
   if (Failed(hr)) return hr;
   start_ = start < 0 ? 0 : start / Alignment() * Alignment();
   stopping_.store(false, std::memory_order_release);
-  return thread_.Start(&PullPin::ThreadEntry, this) ? S_OK : kThreadNotCreated;
+  if (!thread_.Start(&PullPin::ThreadEntry, this)) return kThreadNotCreated;
+  pulling_ = true;
+  return S_OK;
 }
 
 void PullPin::StopPulling() {
-  if (reader_ == nullptr) return;
+  // Only a running thread needs the reader: a reader that is going away is not called.
+  if (!pulling_) return;
+  pulling_ = false;
   // A thread waiting for a buffer or for a read gets its answer at once: the buffers are
   // decommitted and the reader aborts the reads in flight.
   stopping_.store(true, std::memory_order_release);

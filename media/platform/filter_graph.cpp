@@ -130,7 +130,7 @@ HRESULT FilterGraph::AddFilter(GraphFilter* filter, const char* name) {
     return std::any_of(filters_.begin(), filters_.end(), [&n](GraphFilter* f) { return f->name_ == n; });
   };
   for (int i = 1; taken(unique) && i < 10000; ++i) {
-    char suffix[8];
+    char suffix[16];
     std::snprintf(suffix, sizeof suffix, " %04d", i);
     unique = std::string(name != nullptr ? name : "") + suffix;
   }

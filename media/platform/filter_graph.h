@@ -514,6 +514,7 @@ class PullPin {
   Ref<MemoryAllocator> allocator_;
   AllocatorProperties properties_;
   Thread thread_;
+  bool pulling_ = false;
   std::atomic<bool> stopping_{false};
   int64_t start_ = 0;
 };

@@ -209,7 +209,9 @@ HRESULT CMemReader::WaitForNext(uint32_t timeoutMs, MediaSample** sample, uintpt
   *sample = nullptr;
   *user = 0;
   std::unique_lock<std::mutex> lock(queueLock_);
-  auto ready = [this] { return !finished_.empty() || flushing_; };
+  // While flushing, a request still being read is waited for: it comes back too, and its
+  // sample with it.
+  auto ready = [this] { return !finished_.empty() || (flushing_ && inService_ == 0); };
   if (timeoutMs == kInfinite) {
     done_.wait(lock, ready);
   } else {

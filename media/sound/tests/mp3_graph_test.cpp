@@ -320,8 +320,9 @@ TEST_F(MemReaderTest, SyncReadsKeepTheAllocatorsAlignment) {
 }
 
 // A paced stream lets a byte through each millisecond, so that the first read is still
-// being served when the flush begins: the flush waits for it, aborts the others and
-// refuses new requests until it ends.
+// being served when the flush begins: the flush waits for it and aborts the others, a
+// waiter gets every request back, the served one included, before the flush's "no more",
+// and new requests are refused until the flush ends.
 TEST_F(MemReaderTest, AFlushWaitsForTheReadInServiceAndAbortsTheRest) {
   Bytes data(200);
   for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i);
@@ -333,38 +334,51 @@ TEST_F(MemReaderTest, AFlushWaitsForTheReadInServiceAndAbortsTheRest) {
     samples[i] = At(50 * i, 50);
     ASSERT_EQ(reader_->Request(samples[i], uintptr_t(i)), S_OK);
   }
+  struct Back {
+    HRESULT hr;
+    uintptr_t user;
+    Bytes bytes;
+  };
+  std::vector<Back> back;
+  std::thread waiter([&] {
+    for (;;) {
+      MediaSample* s = nullptr;
+      uintptr_t user = 0;
+      const HRESULT hr = reader_->WaitForNext(kInfinite, &s, &user);
+      if (s == nullptr) {
+        back.push_back(Back{hr, 99, {}});
+        return;
+      }
+      back.push_back(Back{hr, user, Bytes(s->Pointer(), s->Pointer() + (hr == S_OK ? s->ActualDataLength() : 0))});
+    }
+  });
   std::this_thread::sleep_for(std::chrono::milliseconds(15));
   ASSERT_EQ(reader_->BeginFlush(), S_OK);
   const uint32_t flushed = TimeGetTime();
+  waiter.join();
   MediaSample* extra = At(0, 50);
   EXPECT_EQ(reader_->Request(extra, 9), VFW_E_WRONG_STATE);
-  int served = 0, aborted = 0;
-  for (int i = 0; i < 4; ++i) {
-    MediaSample* s = nullptr;
-    uintptr_t user = 99;
-    const HRESULT hr = reader_->WaitForNext(0, &s, &user);
-    ASSERT_NE(s, nullptr);
-    if (hr == S_OK) {
+  ASSERT_EQ(back.size(), 5u);
+  int served = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    if (back[i].hr == S_OK) {
       // Served in full before the flush returned: no read writes into it afterwards.
       ++served;
-      EXPECT_EQ(Bytes(s->Pointer(), s->Pointer() + 50), sndtest::Slice(data, 50 * user, 50));
-      EXPECT_GE(int(flushed - opened), int(50 * (user + 1)) - 2);
+      EXPECT_EQ(back[i].bytes, sndtest::Slice(data, 50 * back[i].user, 50));
+      EXPECT_GE(int(flushed - opened), int(50 * (back[i].user + 1)) - 2);
     } else {
-      EXPECT_EQ(hr, VFW_E_WRONG_STATE);
-      ++aborted;
+      EXPECT_EQ(back[i].hr, VFW_E_WRONG_STATE);
     }
   }
-  EXPECT_EQ(served + aborted, 4);
-  EXPECT_GE(aborted, 2);
-  MediaSample* none = nullptr;
-  uintptr_t user = 0;
-  EXPECT_EQ(reader_->WaitForNext(kInfinite, &none, &user), VFW_E_WRONG_STATE);
-  EXPECT_EQ(none, nullptr);
+  EXPECT_LE(served, 2);
+  EXPECT_EQ(back[4].hr, VFW_E_WRONG_STATE);
   ASSERT_EQ(reader_->EndFlush(), S_OK);
-  EXPECT_EQ(reader_->WaitForNext(0, &none, &user), VFW_E_TIMEOUT);
+  MediaSample* next = nullptr;
+  uintptr_t user = 0;
+  EXPECT_EQ(reader_->WaitForNext(0, &next, &user), VFW_E_TIMEOUT);
   ASSERT_EQ(reader_->Request(extra, 9), S_OK);
-  ASSERT_EQ(reader_->WaitForNext(5000, &none, &user), S_OK);
-  EXPECT_EQ(none, extra);
+  ASSERT_EQ(reader_->WaitForNext(5000, &next, &user), S_OK);
+  EXPECT_EQ(next, extra);
   extra->Release();
   for (MediaSample* s : samples) s->Release();
   // Stopping the reader ends its worker.
