@@ -142,7 +142,8 @@ void BM_Mp3ThroughGraph(benchmark::State& state) {
   }
   state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_Mp3ThroughGraph)->Unit(benchmark::kMillisecond);
+// The work is on the graph's threads: the rate is taken over real time.
+BENCHMARK(BM_Mp3ThroughGraph)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Mpg123Alone(benchmark::State& state) {
   const Bytes& file = Mp3();

@@ -16,6 +16,9 @@ constexpr int32_t kPullBuffers = 4;
 // PCM samples handed on: this many bytes at most, two buffers.
 constexpr int32_t kPcmBytes = 65536;
 constexpr int32_t kPcmBuffers = 2;
+// The codec is fed this much at a time: the PCM of a piece fits the output buffer (short
+// of the lowest bit rates), so that little waits in the codec between buffers.
+constexpr size_t kFeedBytes = 2048;
 
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
@@ -204,7 +207,12 @@ class MpegAudioDecoder : public GraphFilter {
     data += skip;
     n -= skip;
     skip_ -= skip;
-    return Convert(data, size_t(n));
+    for (int64_t at = 0; at < n; at += int64_t(kFeedBytes)) {
+      const size_t piece = size_t(n - at < int64_t(kFeedBytes) ? n - at : int64_t(kFeedBytes));
+      const HRESULT hr = Convert(data + at, piece);
+      if (Failed(hr)) return hr;
+    }
+    return S_OK;
   }
 
   HRESULT Convert(const uint8_t* data, size_t n) {
