@@ -28,3 +28,5 @@
 #include "media/graphics/camera3d.h"
 #include "media/graphics/light_handles.h"
 #include "media/sound/sound_device_choice.h"
+#include "media/graphics/font_handles.h"
+#include "media/sound/sound_api.h"

@@ -21,8 +21,6 @@ int ReleaseDeviceShaderObject(void*) { return -1; }
 
 int HasGraphicsDevice() { return 0; }
 
-void* GetVerticalBlankClock() { return nullptr; }
-
 const PixelFormatDesc* FormatDescriptorForD3dFormat(int) { return nullptr; }
 
 uint32_t PackDiffuseColor() { return 0; }
@@ -63,3 +61,21 @@ int SetLight(int, const DeviceLight*) { return 0; }
 int EnableLight(int, int) { return 0; }
 
 int SetDeviceDialogBoxModeFlag(int) { return -1; }
+
+int InitDeviceDrawState() { return -1; }
+
+int RestoreDeviceDrawState() { return -1; }
+
+int ReleaseDeviceResources() { return 0; }
+
+int RestoreDeviceResources() { return 0; }
+
+int ReapplyDeviceStates() { return 0; }
+
+void CloseShaderPack() {}
+
+int CreateMeshFrameBuffers(MeshFrame*) { return -1; }
+
+void ReleaseMeshFrameBuffers(MeshFrame*) {}
+
+void ReleaseMeshModelBuffers(MeshModel*) {}

@@ -56,6 +56,7 @@ struct WindowRecord {
   bool destroying = false;
   bool imeEnabled = true;
   bool trackingLeave = false;
+  int cursorId = 0;  // the registered cursor shown over the window, 0 for the arrow
   bool fullScreen = false;
   DisplayMode fullScreenMode{};
 };
@@ -64,6 +65,14 @@ struct IconImage {
   std::vector<uint32_t> argb;
   int width = 0;
   int height = 0;
+};
+
+struct CursorImage {
+  std::vector<uint32_t> argb;
+  int width = 0;
+  int height = 0;
+  int hotX = 0;
+  int hotY = 0;
 };
 
 struct ThreadQueue {
@@ -98,10 +107,13 @@ struct LayerState {
   std::deque<std::string> results;
   std::string result;
   std::map<int, IconImage> icons;
+  std::map<int, CursorImage> cursors;
   std::vector<RecordedMessageBox> boxes;
   std::set<DropRecord*> drops;
   WindowBackend* backend = nullptr;
   bool backendStarted = false;
+  // Users other than the windows that keep the display system open (HoldDisplaySystem).
+  int displayHolds = 0;
   bool screenSaverEnabled = true;
 };
 
@@ -320,6 +332,17 @@ void ApplyClassIcon(const WindowRecord& rec) {
   }
 }
 
+void ApplyWindowCursor(const WindowRecord& rec) {
+  LayerState& s = S();
+  auto cursor = s.cursors.find(rec.cursorId);
+  if (rec.cursorId == 0 || cursor == s.cursors.end()) {
+    Backend().SetNativeCursor(rec.native, nullptr, 0, 0, 0, 0);
+  } else {
+    const CursorImage& c = cursor->second;
+    Backend().SetNativeCursor(rec.native, c.argb.data(), c.width, c.height, c.hotX, c.hotY);
+  }
+}
+
 void TranslateEvent(const InputEvent& e) {
   LayerState& s = S();
   using K = InputEvent::Kind;
@@ -432,6 +455,15 @@ void TranslateEvent(const InputEvent& e) {
       } else if (s.focus == window) {
         s.focus = nullptr;
       }
+      // A window that takes the focus is shown: one left minimized without the desktop
+      // saying so (no window manager iconifies it) is restored first, as the desktop
+      // restores a minimized window it activates, so that its activation reads as shown.
+      if (gained && rec->minimized) {
+        rec->minimized = false;
+        Invalidate(*rec, nullptr);
+        PostToWindow(window, WM_SIZE, SIZE_RESTORED,
+                     MakeLParam(client.right - client.left, client.bottom - client.top));
+      }
       PostToWindow(window, WM_ACTIVATEAPP, gained ? 1 : 0, 0);
       PostToWindow(window, WM_ACTIVATE, MakeWParam(gained ? WA_ACTIVE : WA_INACTIVE, rec->minimized ? 1 : 0),
                    0);
@@ -534,6 +566,17 @@ void ApplyCursor() {
   if (s.backendStarted) Backend().ShowSystemCursor(drawn != 0);
 }
 
+// The backend stops once neither a window nor a hold of the display system is left.
+void StopBackendWhenUnused() {
+  LayerState& s = S();
+  if (!s.windows.empty() || s.displayHolds > 0 || !s.backendStarted) return;
+  Backend().Stop();
+  s.backendStarted = false;
+  s.cursorDrawn = -1;
+  // Nothing reports the release of what was held when the windows went.
+  ResetInputDeviceStates();
+}
+
 void DestroyNativeAndForget(uintptr_t id) {
   LayerState& s = S();
   auto it = s.windows.find(id);
@@ -543,13 +586,7 @@ void DestroyNativeAndForget(uintptr_t id) {
   Backend().DestroyNative(it->second.native);
   s.windows.erase(it);
   if (s.focus == window) s.focus = nullptr;
-  if (s.windows.empty() && s.backendStarted) {
-    Backend().Stop();
-    s.backendStarted = false;
-    s.cursorDrawn = -1;
-    // Nothing reports the release of what was held when the windows went.
-    ResetInputDeviceStates();
-  }
+  StopBackendWhenUnused();
 }
 
 }  // namespace
@@ -561,7 +598,7 @@ WindowBackend& CurrentWindowBackend() { return Backend(); }
 void UseSdlWindowBackend() {
   LayerState& s = S();
   Lock guard(s.mutex);
-  if (!s.windows.empty()) return;
+  if (!s.windows.empty() || s.displayHolds > 0) return;
   if (s.backendStarted) Backend().Stop();
   s.backendStarted = false;
   s.backend = CreateSdlWindowBackend();
@@ -571,7 +608,7 @@ ScriptedWindowBackend& UseScriptedWindowBackend() {
   static auto* scripted = new ScriptedWindowBackend;
   LayerState& s = S();
   Lock guard(s.mutex);
-  if (s.backend != scripted && s.windows.empty()) {
+  if (s.backend != scripted && s.windows.empty() && s.displayHolds == 0) {
     if (s.backendStarted) Backend().Stop();
     s.backendStarted = false;
     s.backend = scripted;
@@ -582,7 +619,9 @@ ScriptedWindowBackend& UseScriptedWindowBackend() {
 void ResetMessageLayerForTests() {
   LayerState& s = S();
   Lock guard(s.mutex);
+  s.displayHolds = 0;
   while (!s.windows.empty()) DestroyNativeAndForget(s.windows.begin()->first);
+  StopBackendWhenUnused();
   s.classes.clear();
   s.queues.clear();
   s.timers.clear();
@@ -602,6 +641,7 @@ void ResetMessageLayerForTests() {
   s.results.clear();
   s.result.clear();
   s.icons.clear();
+  s.cursors.clear();
   ResetInputDeviceStates();
   s.boxes.clear();
   for (DropRecord* d : s.drops) delete d;
@@ -655,6 +695,35 @@ bool RegisterIconResource(int iconId, const uint32_t* argb, int width, int heigh
     auto cls = s.classes.find(rec.className);
     if (cls != s.classes.end() && cls->second.iconId == iconId) ApplyClassIcon(rec);
   }
+  return true;
+}
+
+bool RegisterCursorResource(int cursorId, const uint32_t* argb, int width, int height, int hotX, int hotY) {
+  LayerState& s = S();
+  Lock guard(s.mutex);
+  if (cursorId == 0 || argb == nullptr || width <= 0 || height <= 0 || width > 256 || height > 256 || hotX < 0 ||
+      hotY < 0 || hotX >= width || hotY >= height) {
+    return false;
+  }
+  CursorImage& cursor = s.cursors[cursorId];
+  cursor.argb.assign(argb, argb + static_cast<size_t>(width) * height);
+  cursor.width = width;
+  cursor.height = height;
+  cursor.hotX = hotX;
+  cursor.hotY = hotY;
+  for (auto& [id, rec] : s.windows) {
+    if (rec.cursorId == cursorId) ApplyWindowCursor(rec);
+  }
+  return true;
+}
+
+bool SetWindowCursor(HWND window, int cursorId) {
+  LayerState& s = S();
+  Lock guard(s.mutex);
+  WindowRecord* rec = Find(window);
+  if (rec == nullptr || (cursorId != 0 && s.cursors.count(cursorId) == 0)) return false;
+  rec->cursorId = cursorId;
+  ApplyWindowCursor(*rec);
   return true;
 }
 
@@ -1407,6 +1476,33 @@ bool ChangeDisplayMode(HWND window, const DisplayMode* mode) {
                MakeLParam(shown.width, shown.height));
   }
   return true;
+}
+
+bool HoldDisplaySystem() {
+  LayerState& s = S();
+  Lock guard(s.mutex);
+  if (!EnsureBackend()) return false;
+  ++s.displayHolds;
+  return true;
+}
+
+void ReleaseDisplaySystem() {
+  LayerState& s = S();
+  Lock guard(s.mutex);
+  if (s.displayHolds == 0) return;
+  --s.displayHolds;
+  StopBackendWhenUnused();
+}
+
+int GetDisplayRefreshRate() {
+  LayerState& s = S();
+  Lock guard(s.mutex);
+  for (auto& [id, rec] : s.windows) {
+    if (rec.fullScreen && rec.fullScreenMode.refreshRate > 0) return rec.fullScreenMode.refreshRate;
+  }
+  DisplayMode desktop{};
+  if (!s.backendStarted || !Backend().GetDesktop(desktop)) return 0;
+  return desktop.refreshRate > 0 ? desktop.refreshRate : 0;
 }
 
 bool GetFullScreenMode(DisplayMode& mode) {

@@ -10,6 +10,8 @@ void ScriptedWindowBackend::Reset() {
   pointerX_ = pointerY_ = 0;
   pointerSet_ = false;
   failCreation_ = false;
+  refuseFullScreen_ = nullptr;
+  fullScreenRequests_.clear();
   clipboard_.clear();
   clipboardHasText_ = false;
   failClipboard_ = false;
@@ -165,9 +167,26 @@ void ScriptedWindowBackend::SetNativeIcon(uintptr_t native, const uint32_t* argb
   w->iconFirstPixel = image ? argb[0] : 0;
 }
 
+void ScriptedWindowBackend::SetNativeCursor(uintptr_t native, const uint32_t* argb, int width, int height, int hotX,
+                                            int hotY) {
+  NativeWindow* w = Find(native);
+  if (w == nullptr) return;
+  const bool image = argb != nullptr && width > 0 && height > 0;
+  w->cursorWidth = image ? width : 0;
+  w->cursorHeight = image ? height : 0;
+  w->cursorHotX = image ? hotX : 0;
+  w->cursorHotY = image ? hotY : 0;
+  w->cursorFirstPixel = image ? argb[0] : 0;
+  ++w->cursorChanges;
+}
+
 bool ScriptedWindowBackend::SetNativeFullScreen(uintptr_t native, const DisplayMode* mode) {
   NativeWindow* w = Find(native);
   if (w == nullptr) return false;
+  if (mode != nullptr) {
+    fullScreenRequests_.push_back(*mode);
+    if (refuseFullScreen_ && refuseFullScreen_(*mode)) return false;
+  }
   w->fullScreen = mode != nullptr;
   w->fullScreenMode = mode != nullptr ? *mode : DisplayMode{};
   if (mode != nullptr) {

@@ -43,6 +43,7 @@ class SdlWindowBackend : public WindowBackend {
 
   void Stop() override {
     if (!started_) return;
+    FreeCursor();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     started_ = false;
   }
@@ -115,6 +116,28 @@ class SdlWindowBackend : public WindowBackend {
     }
     SDL_SetWindowIcon(w, icon);
     SDL_FreeSurface(icon);
+  }
+
+  // SDL shows its cursor over the program's own windows only, so a picture set here never
+  // reaches the pointer of any other program.
+  void SetNativeCursor(uintptr_t native, const uint32_t* argb, int width, int height, int hotX, int hotY) override {
+    if (Get(native) == nullptr) return;
+    if (argb == nullptr || width <= 0 || height <= 0) {
+      SDL_SetCursor(SDL_GetDefaultCursor());
+      FreeCursor();
+      return;
+    }
+    SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32,
+                                                            width * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Cursor* made = image != nullptr ? SDL_CreateColorCursor(image, hotX, hotY) : nullptr;
+    if (image != nullptr) SDL_FreeSurface(image);
+    if (made == nullptr) {
+      ReportError("SDL cursor");
+      return;
+    }
+    SDL_SetCursor(made);
+    FreeCursor();
+    cursor_ = made;
   }
 
   bool SetNativeFullScreen(uintptr_t native, const DisplayMode* mode) override {
@@ -202,6 +225,13 @@ class SdlWindowBackend : public WindowBackend {
   }
 
  private:
+  void FreeCursor() {
+    if (cursor_ == nullptr) return;
+    // Freeing the cursor shown puts SDL's default arrow back first.
+    SDL_FreeCursor(cursor_);
+    cursor_ = nullptr;
+  }
+
   static SDL_Window* Get(uintptr_t native) {
     return native != 0 ? SDL_GetWindowFromID(static_cast<Uint32>(native)) : nullptr;
   }
@@ -341,6 +371,7 @@ class SdlWindowBackend : public WindowBackend {
 
   bool started_ = false;
   bool headless_ = true;
+  SDL_Cursor* cursor_ = nullptr;  // the picture set last, while one is
   bool inDrop_ = false;
   Uint32 dropWindow_ = 0;
   std::vector<std::string> dropping_;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -84,6 +85,10 @@ class WindowBackend {
   virtual void RaiseNative(uintptr_t native) = 0;
   // The window's icon: 32-bit ARGB pixels, or null for the system's default icon.
   virtual void SetNativeIcon(uintptr_t native, const uint32_t* argb, int width, int height) = 0;
+  // The pointer's picture over the window: 32-bit ARGB pixels with the hot spot, or null
+  // for the default arrow.
+  virtual void SetNativeCursor(uintptr_t native, const uint32_t* argb, int width, int height, int hotX,
+                               int hotY) = 0;
   // Full screen at the mode (the display switches to it), or back to the desktop (null).
   virtual bool SetNativeFullScreen(uintptr_t native, const DisplayMode* mode) = 0;
   virtual void* NativeObject(uintptr_t native) = 0;
@@ -117,6 +122,10 @@ class ScriptedWindowBackend : public WindowBackend {
     DisplayMode fullScreenMode{};
     int iconWidth = 0, iconHeight = 0;  // 0: the default icon
     uint32_t iconFirstPixel = 0;
+    int cursorWidth = 0, cursorHeight = 0;  // 0: the default arrow
+    int cursorHotX = 0, cursorHotY = 0;
+    uint32_t cursorFirstPixel = 0;
+    int cursorChanges = 0;
   };
 
   // Test controls.
@@ -140,6 +149,10 @@ class ScriptedWindowBackend : public WindowBackend {
     pointerSet_ = true;
   }
   void FailWindowCreation(bool fail) { failCreation_ = fail; }
+  // Full-screen requests: every mode asked for is recorded in order; those the rule
+  // answers true for are refused (the display keeps its mode). No rule: all are taken.
+  void RefuseFullScreen(std::function<bool(const DisplayMode&)> rule) { refuseFullScreen_ = std::move(rule); }
+  const std::vector<DisplayMode>& FullScreenRequests() const { return fullScreenRequests_; }
   // The clipboard: its text (UTF-8), or none; and whether it can be had at all.
   void SetClipboardContents(const std::string& utf8) {
     clipboard_ = utf8;
@@ -173,6 +186,7 @@ class ScriptedWindowBackend : public WindowBackend {
   void SetNativeTopmost(uintptr_t native, bool topmost) override;
   void RaiseNative(uintptr_t native) override;
   void SetNativeIcon(uintptr_t native, const uint32_t* argb, int width, int height) override;
+  void SetNativeCursor(uintptr_t native, const uint32_t* argb, int width, int height, int hotX, int hotY) override;
   bool SetNativeFullScreen(uintptr_t native, const DisplayMode* mode) override;
   void* NativeObject(uintptr_t native) override;
   bool PollEvent(InputEvent& event) override;
@@ -197,6 +211,8 @@ class ScriptedWindowBackend : public WindowBackend {
   int pointerX_ = 0, pointerY_ = 0;
   bool pointerSet_ = false;
   bool failCreation_ = false;
+  std::function<bool(const DisplayMode&)> refuseFullScreen_;
+  std::vector<DisplayMode> fullScreenRequests_;
   std::string clipboard_;
   bool clipboardHasText_ = false;
   bool failClipboard_ = false;

@@ -6,6 +6,7 @@
 #include "media/core/memory.h"
 #include "media/core/window.h"
 #include "media/platform/file.h"
+#include "media/sound/sound_api.h"
 #include "media/sound/sound_system_state.h"
 
 MusicHandleTable g_musicHandles;
@@ -118,7 +119,8 @@ int EndCurrentMusic() {
   const CurrentMusic current = g_currentMusic;
   if (current.handle == 0) return 0;
   if (current.isSound == 1) {
-    // The sound handles' own stop and delete.
+    StopSound(current.handle);
+    DeleteSound(current.handle);
   } else {
     HaltMusicHandle(current.handle);
     DeleteMusic(current.handle);

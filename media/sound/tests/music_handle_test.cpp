@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "media/core/memory.h"
+#include "media/sound/tests/support/sound_handle_fixture.h"
 #include "media/sound/tests/support/sound_system_fixture.h"
 #include "testing/temp_dir.h"
 
@@ -151,6 +152,25 @@ TEST_F(MusicHandleTest, TheSoundSystemsStateGovernsTheTableWideCalls) {
   EXPECT_EQ(IsMusicPlaying(late), -1);
   ASSERT_EQ(InitSoundSystem(), 0);
   EXPECT_EQ(IsMusicPlaying(late), 0);
+}
+
+class CurrentMusicTest : public qztest::SoundHandleTest {};
+
+// The current music as a sound handle, a stream playing in a loop: the end stops it,
+// so the output falls silent, and deletes the handle.
+TEST_F(CurrentMusicTest, TheEndStopsAndDeletesASoundHandle) {
+  const int h = Load(qztest::Wav(qztest::Ramp(44100, 3)), kSoundLoadStreamFromMemory);
+  ASSERT_NE(h, -1);
+  ASSERT_EQ(PlaySoundHandle(h, kSoundPlayLoop, 1), 0);
+  EXPECT_NE(Pump(2000), std::vector<int16_t>(2000, 0));
+  const int live = GetTrackedLiveCount();
+  g_currentMusic = CurrentMusic{h, 1};
+  EXPECT_EQ(EndCurrentMusic(), 0);
+  EXPECT_EQ(g_currentMusic.handle, 0);
+  EXPECT_EQ(IsSoundPlaying(h), -1);
+  EXPECT_EQ(Pump(2000), std::vector<int16_t>(2000, 0));
+  EXPECT_LT(GetTrackedLiveCount(), live);
+  g_currentMusic = CurrentMusic{};
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "media/core/tests/support/scripted_library.h"
 #include "media/core/window.h"
 #include "media/sound/music_handle.h"
+#include "media/sound/sound_api.h"
+#include "media/sound/sound_handle.h"
 #include "media/sound/sound_device_choice.h"
 #include "media/sound/sound_system.h"
 #include "media/sound/tests/decoder_test_support.h"
@@ -83,7 +85,7 @@ TEST_F(SoundScriptedTest, WithoutMusicTheHooksAndTheEndChangeNothing) {
 }
 
 // The window is closed while an MP3 goes through the graph: the pump of the conversion
-// takes the close, and the conversion ends with its message and no sound.
+// takes the close, and the conversion ends with its message and no sound handle.
 TEST_F(SoundScriptedTest, ACloseDuringTheConversionEndsIt) {
   ASSERT_EQ(InitMediaLibrary(), 0);
   const sndfix::Bytes mp3 = sndfix::LameEncode(22050, 2, 64, sndfix::Signal(22050 * 3, 2), false);
@@ -91,13 +93,13 @@ TEST_F(SoundScriptedTest, ACloseDuringTheConversionEndsIt) {
   for (uint8_t b : sndfix::MpegHeader(1, 3, 15, 0, 0, 1)) file.push_back(b);
   file.resize(file.size() + 300, 0x55);
   backend_->PushSimple(InputEvent::Kind::CloseRequest);
-  {
-    sndtest::MemoryDecoder d(file);
-    EXPECT_EQ(d.result, -1);
-  }
+  SetSoundLoadMode(kSoundLoadWhole);
+  EXPECT_EQ(LoadSoundFromMemory(file.data(), file.size(), 1, -1), -1);
+  EXPECT_EQ(g_soundHandles.usedCount, 0);
   EXPECT_EQ(g_libEndRequest, 1);
   EXPECT_EQ(g_mainWindow.destroyed, 1);
-  ExpectInOrder({"ウインドウを閉じようとしています\r\n", "MP3変換の途中でソフトが終了しました\r\n"});
+  ExpectInOrder({"ウインドウを閉じようとしています\r\n", "MP3変換の途中でソフトが終了しました\r\n",
+                 "音声ファイルのＰＣＭへの変換に失敗しました"});
   // Without the close the same file converts.
   EndMediaLibrary();
   g_libEndRequest = 0;
