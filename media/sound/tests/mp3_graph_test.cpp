@@ -11,6 +11,7 @@
 #include "media/core/memory.h"
 #include "media/platform/clock.h"
 #include "media/platform/text.h"
+#include "media/platform/thread.h"
 #include "media/sound/mp3_graph_filters.h"
 #include "media/sound/tests/decoder_test_support.h"
 #include "testing/log_capture.h"
@@ -46,6 +47,7 @@ class Mp3GraphTest : public ::testing::Test {
   void TearDown() override {
     g_libEndRequest = 0;
     FailTrackedAllocationForTest(-1);
+    FailThreadStartsForTest(0);
   }
   std::string Log() { return log_.Contents(); }
   qztest::ScopedLogCapture log_;
@@ -155,20 +157,23 @@ TEST_F(Mp3GraphTest, FailuresLogTheirStepAndLeaveNothing) {
   struct Case {
     const char* what;
     Bytes file;
-    bool noAudioSource, endRequested;
+    bool noAudioSource, endRequested, noThread;
     const char* message;
   };
   const Case cases[] = {
-      {"not MPEG audio", Bytes(5000, 'x'), false, false, "グラフの構築に失敗しました"},
-      {"a source with no audio stream", Concat({Bytes{'T', 'E', 'S', 'T'}, Bytes(5000, 0)}), true, false,
+      {"not MPEG audio", Bytes(5000, 'x'), false, false, false, "グラフの構築に失敗しました"},
+      {"a source with no audio stream", Concat({Bytes{'T', 'E', 'S', 'T'}, Bytes(5000, 0)}), true, false, false,
        "音声が含まれていないか、オーディオフォーマットの取得に失敗しました。"},
-      {"an end request", damaged, false, true, "MP3変換の途中でソフトが終了しました"},
+      {"an end request", damaged, false, true, false, "MP3変換の途中でソフトが終了しました"},
+      // A graph that cannot start would never complete: the conversion does not wait.
+      {"no thread for the graph", damaged, false, false, true, "MP3変換の途中でエラーが発生しました"},
   };
   for (const Case& c : cases) {
     const int id = c.noAudioSource
                        ? AddGraphTransform("No Audio", [] { return static_cast<GraphFilter*>(new NoAudioDemultiplexer); })
                        : 0;
     g_libEndRequest = c.endRequested ? 1 : 0;
+    FailThreadStartsForTest(c.noThread ? 1 : 0);
     const size_t logged = Log().size();
     const int live = GetTrackedLiveCount();
     {
@@ -274,6 +279,9 @@ TEST_F(MemReaderTest, RequestsPastTheEndAreCutToTheAlignment) {
   Buffers(3, 8, 4);
   MediaSample* whole = At(0, 8);
   MediaSample* tail = At(8, 8);
+  // The first request starts the worker; a thread the system refuses refuses the request.
+  FailThreadStartsForTest(1);
+  EXPECT_EQ(reader_->Request(whole, 1), kThreadNotCreated);
   ASSERT_EQ(reader_->Request(whole, 1), S_OK);
   ASSERT_EQ(reader_->Request(tail, 2), S_OK);
   int64_t start = 0, stop = 0;
