@@ -30,3 +30,6 @@
 #include "media/sound/sound_device_choice.h"
 #include "media/graphics/font_handles.h"
 #include "media/sound/sound_api.h"
+#include "media/graphics/draw_calls.h"
+#include "media/graphics/draw_target.h"
+#include "media/graphics/screen_readback.h"

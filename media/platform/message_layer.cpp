@@ -1027,6 +1027,18 @@ void* GetNativeWindow(HWND window) {
   return rec != nullptr ? Backend().NativeObject(rec->native) : nullptr;
 }
 
+bool LockWindowClientPixels(HWND window, ClientPixels& pixels) {
+  Lock guard(S().mutex);
+  WindowRecord* rec = Find(window);
+  return rec != nullptr && Backend().LockClientPixels(rec->native, pixels);
+}
+
+bool ShowWindowClientPixels(HWND window, const RECT& rect) {
+  Lock guard(S().mutex);
+  WindowRecord* rec = Find(window);
+  return rec != nullptr && Backend().ShowClientPixels(rec->native, rect);
+}
+
 // --- messages ---
 
 bool PeekMessage(MSG& msg, HWND window, UINT remove) {

@@ -28,6 +28,9 @@ class SdlWindowBackend : public WindowBackend {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Compositions longer than SDL's fixed event text arrive whole.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+    // The software present writes into the window's own framebuffer: SDL would otherwise
+    // put a renderer, and with it a GL context, on the window to show its surface.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       ReportError("SDL video start");
       return false;
@@ -224,6 +227,37 @@ class SdlWindowBackend : public WindowBackend {
     return true;
   }
 
+  // The window surface is fetched for every present: SDL makes it anew after a resize.
+  // The present layer counts the failures; SDL's reason would only repeat every frame.
+  bool LockClientPixels(uintptr_t native, ClientPixels& pixels) override {
+    SDL_Window* w = Get(native);
+    SDL_Surface* surface = w != nullptr ? SDL_GetWindowSurface(w) : nullptr;
+    if (surface == nullptr) return false;
+    const SDL_PixelFormat* format = surface->format;
+    if (format->BytesPerPixel != 2 && format->BytesPerPixel != 4) return false;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    locked_ = surface;
+    pixels.pixels = surface->pixels;
+    pixels.pitch = surface->pitch;
+    pixels.width = surface->w;
+    pixels.height = surface->h;
+    pixels.bytesPerPixel = format->BytesPerPixel;
+    pixels.redMask = format->Rmask;
+    pixels.greenMask = format->Gmask;
+    pixels.blueMask = format->Bmask;
+    return true;
+  }
+
+  bool ShowClientPixels(uintptr_t native, const RECT& rect) override {
+    if (locked_ != nullptr && SDL_MUSTLOCK(locked_)) SDL_UnlockSurface(locked_);
+    locked_ = nullptr;
+    SDL_Window* w = Get(native);
+    if (w == nullptr) return false;
+    const SDL_Rect shown{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+    if (shown.w <= 0 || shown.h <= 0) return true;
+    return SDL_UpdateWindowSurfaceRects(w, &shown, 1) == 0;
+  }
+
  private:
   void FreeCursor() {
     if (cursor_ == nullptr) return;
@@ -373,6 +407,7 @@ class SdlWindowBackend : public WindowBackend {
   bool headless_ = true;
   SDL_Cursor* cursor_ = nullptr;  // the picture set last, while one is
   bool inDrop_ = false;
+  SDL_Surface* locked_ = nullptr;  // the window surface a present holds locked
   Uint32 dropWindow_ = 0;
   std::vector<std::string> dropping_;
 };

@@ -87,6 +87,9 @@ void ShellLibraryTest::SetUp() {
   ScriptedLibraryTest::SetUp();
   EnableLogOutput(0);
   ASSERT_EQ(InitMediaLibrary(), 0);
+  // The game draws on the back screen, as its start-up selects; the front screen's refresh
+  // timer would otherwise wait for the vertical blank on the manual clock at every pass.
+  SetDrawTarget(-2);
   SetUserMessageHook(&HookWindowProc);
   TakeBoxes();
   ResetShellState();
