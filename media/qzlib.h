@@ -29,3 +29,4 @@
 #include "media/graphics/light_handles.h"
 #include "media/sound/sound_device_choice.h"
 #include "media/graphics/font_handles.h"
+#include "media/graphics/text_draw.h"

@@ -1,6 +1,6 @@
 // Simplest valid answers of the graphics entry points whose own modules have not landed:
 // the draw target and present (the software draw target is the screen image for every
-// special screen; nothing reaches the window) and the on-screen text log (never shown).
+// special screen; nothing reaches the window).
 #include "media/core/library_state.h"
 #include "media/graphics/draw_state.h"
 #include "media/graphics/graphics_system.h"
@@ -8,7 +8,6 @@
 
 namespace {
 int g_vblankWait = 1;
-int g_textLogReady = 0;
 }  // namespace
 
 // --- draw target and present ---
@@ -42,14 +41,3 @@ int EndDeviceScene() { return 0; }
 int PresentDeviceTest() { return 0; }
 
 int ShowInactiveWindowPicture() { return -1; }
-
-// --- on-screen text log ---
-
-int InitScreenTextLog() {
-  g_textLogReady = 1;
-  return 0;
-}
-
-int ReleaseScreenTextLogFont() { return 0; }
-
-int IsScreenTextLogShown() { return 0; }

@@ -2,7 +2,9 @@
 // scripted window backend and the fixed-metric test font.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "media/core/library_state.h"
 #include "media/core/lifecycle.h"
@@ -43,9 +45,12 @@ TEST_F(FontLifecycleTest, LibraryStartMakesTheDefaultFontAndEndReleasesEveryFont
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->Size, 16);
   EXPECT_EQ(r->CharSetCode, g_charSetKind);
-  ASSERT_FALSE(fonts_->Opens().empty());
-  EXPECT_EQ(fonts_->Opens().back().faceCp932, "ＭＳ ゴシック");
-  EXPECT_EQ(fonts_->Opens().back().weight, 600);
+  // Its open is the first of thickness 6 (the on-screen text log's font, thickness 4,
+  // may follow it).
+  const std::vector<plat::TestFontBackend::OpenRecord>& opens = fonts_->Opens();
+  const auto open = std::find_if(opens.begin(), opens.end(), [](const auto& o) { return o.weight == 600; });
+  ASSERT_NE(open, opens.end());
+  EXPECT_EQ(open->faceCp932, "ＭＳ ゴシック");
 
   // The game's font.
   const int game = CreateFontHandle("ＭＳ 明朝", -1, -1, 2, -1, -1, 0, -1, -1);
