@@ -62,6 +62,11 @@ int LayoutCachedString(int drawFlag, int x, int y, uint32_t colour, RASTERIMG* d
                        int transFlag, int handle, uint32_t edgeColour, const char* string, int byteLimit,
                        int* width, int* height);
 
+// The measure of LayoutCachedString over the whole string, and the rectangle its glyph
+// boxes cover relative to the pen's start and the line's top (empty when nothing would be
+// drawn): outside it a layout writes no pixel.
+int MeasureCachedStringInk(int handle, const char* string, int* width, int* height, QzRect* ink);
+
 // A colour value of the screen format multiplied channel by channel by the draw state's
 // bright colour (c × bright / 255, truncated), without the bits a colour value sets
 // outside its channels: the value text pixels are written with.

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "media/graphics/base_image.h"
 
@@ -31,7 +32,8 @@ inline void Store(uint8_t* p, uint32_t v) {
 }
 
 // The rectangle of a cell to write: where it starts in the cell (srcX in pixels) and
-// in the destination, and its size.
+// in the destination, and its size; and how many destination pixels its rows have
+// left of it and from its start to their end, which a walker may rewrite unchanged.
 struct CellSpan {
   const uint8_t* src;  // the first row of the cell part, at column 0 of the cell
   ptrdiff_t srcPitch;
@@ -39,46 +41,96 @@ struct CellSpan {
   uint8_t* dst;        // the destination pixel of the part's top-left
   ptrdiff_t dstPitch;
   int width, height;
+  int dstBefore, dstRoom;
+};
+
+// Eight pixels at once: a lane mask per byte of bits (bit 7 the first pixel), so that a
+// group of set and clear bits is one masked store of the colour.
+template <int Bytes>
+struct EightPixels {
+  using Pixel = std::conditional_t<Bytes == 1, uint8_t, std::conditional_t<Bytes == 2, uint16_t, uint32_t>>;
+  using Vector [[gnu::vector_size(8 * Bytes)]] = Pixel;
+  Vector masks[256];
+  EightPixels() {
+    for (int bits = 0; bits < 256; ++bits)
+      for (int i = 0; i < 8; ++i) masks[bits][i] = (bits & (0x80 >> i)) ? static_cast<Pixel>(~Pixel{0}) : 0;
+  }
+  static const EightPixels& Get() {
+    static const EightPixels table;
+    return table;
+  }
+  void Put(uint8_t* d, uint32_t bits, Vector colour) const {
+    Vector v;
+    std::memcpy(&v, d, sizeof v);
+    const Vector m = masks[bits];
+    v = (colour & m) | (v & ~m);
+    std::memcpy(d, &v, sizeof v);
+  }
 };
 
 // 1-bit cells, most significant bit first: set bits take the colour. Under the
-// transparent flag a byte of eight clear bits is stepped over at once.
+// transparent flag the bits of a byte that lie in the span are masked, and the byte's
+// eight pixels written as one masked store where the row holds all eight, else pixel by
+// pixel; bytes with no set bit are stepped over.
 template <int Bytes, bool Trans>
 void WalkBits(const CellSpan& s, uint32_t colour) {
+  using Eight = EightPixels<Bytes>;
+  const Eight& eight = Eight::Get();
+  typename Eight::Vector fill;
+  for (int i = 0; i < 8; ++i) fill[i] = static_cast<typename Eight::Pixel>(colour);
+  const int first = s.srcX, last = s.srcX + s.width;  // bit columns, last exclusive
   for (int y = 0; y < s.height; ++y) {
     const uint8_t* row = s.src + s.srcPitch * y;
-    uint8_t* d = s.dst + s.dstPitch * y;
-    int x = 0;
-    while (x < s.width) {
-      const int bit = s.srcX + x;
-      const uint8_t byte = row[bit >> 3];
-      if (Trans && byte == 0 && (bit & 7) == 0 && x + 8 <= s.width) {
-        x += 8;
-        continue;
+    uint8_t* d = s.dst + s.dstPitch * y - static_cast<ptrdiff_t>(Bytes) * first;
+    if constexpr (Trans) {
+      for (int byteIndex = first >> 3; byteIndex <= (last - 1) >> 3; ++byteIndex) {
+        const int base = byteIndex * 8;
+        uint32_t bits = row[byteIndex];
+        if (base < first) bits &= 0xFFu >> (first - base);
+        if (base + 8 > last) bits &= 0xFFu << (base + 8 - last);
+        if (bits == 0) continue;
+        if (base - first >= -s.dstBefore && base - first + 8 <= s.dstRoom) {
+          eight.Put(d + Bytes * base, bits, fill);
+          continue;
+        }
+        while (bits != 0) {
+          const int top = 31 - __builtin_clz(bits);  // bit 7 is the byte's first column
+          Store<Bytes>(d + Bytes * (base + 7 - top), colour);
+          bits &= ~(1u << top);
+        }
       }
-      if (byte & (0x80 >> (bit & 7))) {
-        Store<Bytes>(d + Bytes * x, colour);
-      } else if (!Trans) {
-        Store<Bytes>(d + Bytes * x, 0);
+    } else {
+      for (int x = first; x < last; ++x) {
+        Store<Bytes>(d + Bytes * x, (row[x >> 3] & (0x80 >> (x & 7))) ? colour : 0);
       }
-      ++x;
     }
   }
 }
 
-// Byte cells: a nonzero byte takes its pixel from the table.
+// Byte cells: a nonzero byte takes its pixel from the table. Under the transparent flag
+// eight empty bytes are stepped over at once.
 template <int Bytes, bool Trans>
 void WalkBytes(const CellSpan& s, const uint32_t* table) {
   for (int y = 0; y < s.height; ++y) {
     const uint8_t* row = s.src + s.srcPitch * y + s.srcX;
     uint8_t* d = s.dst + s.dstPitch * y;
-    for (int x = 0; x < s.width; ++x) {
+    int x = 0;
+    while (x < s.width) {
+      if (Trans && x + 8 <= s.width) {
+        uint64_t eight;
+        std::memcpy(&eight, row + x, 8);
+        if (eight == 0) {
+          x += 8;
+          continue;
+        }
+      }
       const uint8_t v = row[x];
       if (v != 0) {
         Store<Bytes>(d + Bytes * x, table[v]);
       } else if (!Trans) {
         Store<Bytes>(d + Bytes * x, 0);
       }
+      ++x;
     }
   }
 }

@@ -70,13 +70,6 @@ int DrawCachedStringSoft(int x, int y, const char* string, uint32_t colour, uint
   RASTERIMG* target = g_drawState.SoftDrawTargetImage;
   if (r == nullptr || !IsRasterImgValid(target)) return 0;
   const bool antialiased = (r->FontType & kFontTypeAntialiased) != 0;
-
-  int width = 0, height = 0;
-  if (LayoutCachedString(0, 0, 0, colour, nullptr, nullptr, 1, fontHandle, edgeColour, string, -1, &width, &height) <
-      0) {
-    return 0;
-  }
-
   const int mode = g_drawState.BlendMode;
   if ((mode == 0 || (mode == 1 && g_drawState.BlendParam == 255)) && !antialiased) {
     LayoutCachedString(1, x, y, colour, target, &g_drawState.ClipRect, 1, fontHandle, edgeColour, string, -1,
@@ -85,22 +78,29 @@ int DrawCachedStringSoft(int x, int y, const char* string, uint32_t colour, uint
   }
 
   // Any other way the string is laid out in a scratch image first and drawn as one
-  // image: the blend mode then meets every pixel once, edge and body alike.
+  // image: the blend mode then meets every pixel once, edge and body alike. Only the
+  // part its glyphs cover is cleared, laid out and drawn: the rest would stay
+  // transparent.
   RASTERIMG* scratch = antialiased ? &g_alphaWorkRasterImg : &g_workRasterImg;
   if (!IsRasterImgValid(scratch)) return 0;
+  int width = 0, height = 0;
+  QzRect area{};
+  if (MeasureCachedStringInk(fontHandle, string, &width, &height, &area) < 0) return 0;
+  const QzRect measured{0, 0, width, height};
+  const QzRect screen{0, 0, scratch->Width, scratch->Height};
+  ClipRect(&area, &measured);
+  ClipRect(&area, &screen);
+  if (area.right <= area.left || area.bottom <= area.top) return 0;
   const SavedClip savedClip = SaveClip();
   const uint32_t savedBright = g_drawState.BrightColor;
 
-  QzRect area{0, 0, width, height};
-  const QzRect screen{0, 0, scratch->Width, scratch->Height};
-  ClipRect(&area, &screen);
   const uint32_t key = antialiased ? 0 : ScratchKey(*scratch, colour, edgeColour);
   scratch->Block->TransparentKey = key;
   ClearRasterImgRect(scratch, &area, key);
   LayoutCachedString(1, 0, 0, colour, scratch, &area, 1, fontHandle, edgeColour, string, -1, nullptr, nullptr);
 
   SetBrightPacked(0xFFFFFF);
-  QzRect drawn{x, y, x + width, y + height};
+  QzRect drawn{x + area.left, y + area.top, x + area.right, y + area.bottom};
   ClipRect(&drawn, &savedClip.rect);
   SetClip(drawn);
   DrawRasterImg(target, scratch, x, y, 1, g_drawState.BlendImageView);

@@ -89,7 +89,9 @@ class SoftGlyphWriter {
         dst_->Pixels + block->Pitch * area.top + static_cast<ptrdiff_t>(bytes_) * area.left,
         block->Pitch,
         area.right - area.left,
-        area.bottom - area.top};
+        area.bottom - area.top,
+        area.left,
+        dst_->Width - area.left};
     if (font_.FontType == 0) {
       Dispatch(span, [&]<int B, bool T>(const glyphpx::CellSpan& s) { glyphpx::WalkBits<B, T>(s, colour_); });
     } else {
@@ -146,15 +148,21 @@ uint32_t BrightenedTextColour(uint32_t colour) {
   return value;
 }
 
-int LayoutCachedString(int drawFlag, int x, int y, uint32_t colour, RASTERIMG* dst, const QzRect* clip,
-                       int transFlag, int handle, uint32_t edgeColour, const char* string, int byteLimit,
-                       int* width, int* height) {
+namespace {
+
+// The layout itself; ink, when given, gets the rectangle the glyph boxes that would be
+// drawn cover, relative to x, y (empty when there are none).
+int Layout(int drawFlag, int x, int y, uint32_t colour, RASTERIMG* dst, const QzRect* clip, int transFlag,
+           int handle, uint32_t edgeColour, const char* string, int byteLimit, int* width, int* height,
+           QzRect* ink) {
   FontRecord* r = FontRecordFromHandle(handle);
   if (r == nullptr) return -1;
-  const TextColours colours = BrightenColours(colour, edgeColour);
   if (width != nullptr) *width = 0;
   if (height != nullptr) *height = r->LineHeight;
+  if (ink != nullptr) *ink = QzRect{0, 0, 0, 0};
   if (string == nullptr || string[0] == 0) return 0;
+  const bool draw = drawFlag != 0;
+  const TextColours colours = draw ? BrightenColours(colour, edgeColour) : TextColours{};
 
   const size_t length = byteLimit < 0 ? std::strlen(string) : strnlen(string, static_cast<size_t>(byteLimit));
   GlyphCharRecord* records = g_records;
@@ -171,10 +179,10 @@ int LayoutCachedString(int drawFlag, int x, int y, uint32_t colour, RASTERIMG* d
     return -1;
   }
 
-  const bool draw = drawFlag != 0;
   SoftGlyphWriter soft(*r, draw && !r->TextureCache ? dst : nullptr, clip, transFlag, colours);
   TextureGlyphDrawer texture(*r, colours);
   int pen = 0;
+  bool inked = false;
   for (int i = 0; i < count; ++i) {
     const GlyphCharRecord& c = records[i];
     const GlyphCodeSlot& slot = r->Codes[GlyphTableKey(c)];
@@ -187,9 +195,17 @@ int LayoutCachedString(int drawFlag, int x, int y, uint32_t colour, RASTERIMG* d
       release();
       return -1;
     }
-    if (draw && !IsSpace(c) && (e->BoxWidth != 0 || e->BoxHeight != 0)) {
+    if (!IsSpace(c) && (e->BoxWidth != 0 || e->BoxHeight != 0)) {
       const int gx = x + pen + e->OriginX, gy = y + e->OffsetY;
-      if (r->TextureCache) {
+      if (!draw) {
+        if (ink != nullptr) {
+          const QzRect box{gx - x, gy - y, gx - x + e->BoxWidth, gy - y + e->BoxHeight};
+          *ink = inked ? QzRect{std::min(ink->left, box.left), std::min(ink->top, box.top),
+                                std::max(ink->right, box.right), std::max(ink->bottom, box.bottom)}
+                       : box;
+          inked = true;
+        }
+      } else if (r->TextureCache) {
         texture.Draw(*e, gx, gy);
       } else {
         soft.Draw(*e, gx, gy);
@@ -200,4 +216,17 @@ int LayoutCachedString(int drawFlag, int x, int y, uint32_t colour, RASTERIMG* d
   release();
   if (width != nullptr) *width = pen;
   return pen;
+}
+
+}  // namespace
+
+int LayoutCachedString(int drawFlag, int x, int y, uint32_t colour, RASTERIMG* dst, const QzRect* clip,
+                       int transFlag, int handle, uint32_t edgeColour, const char* string, int byteLimit,
+                       int* width, int* height) {
+  return Layout(drawFlag, x, y, colour, dst, clip, transFlag, handle, edgeColour, string, byteLimit, width, height,
+                nullptr);
+}
+
+int MeasureCachedStringInk(int handle, const char* string, int* width, int* height, QzRect* ink) {
+  return Layout(0, 0, 0, 0, nullptr, nullptr, 1, handle, 0, string, -1, width, height, ink);
 }

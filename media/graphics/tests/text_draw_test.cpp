@@ -38,25 +38,31 @@ uint32_t Raw(uint32_t colour) { return QueryColorDepth() == 32 ? colour & 0xFFFF
 
 // Plain and edged fonts written straight into the screen in blend mode 0: every cell
 // pixel of every glyph lands at the pen plus the glyph's origin, in the text or the edge
-// colour, and nothing else changes.
-void ExpectCellsOnScreen(int type, int edgeSize, int fontHandle) {
-  SCOPED_TRACE(testing::Message() << "type " << type << " depth " << QueryColorDepth());
+// colour, as far as the clip rectangle (and the screen) let it, and nothing else changes.
+void ExpectCellsOnScreen(int type, int edgeSize, int fontHandle, int x0, int y0, QzRect clip) {
+  SCOPED_TRACE(testing::Message() << "type " << type << " depth " << QueryColorDepth() << " at " << x0 << ", "
+                                  << y0 << " clip " << clip.left << ", " << clip.top << ", " << clip.right << ", "
+                                  << clip.bottom);
   const TestFace face;
   const FontRecord* r = FontRecordFromHandle(fontHandle);
   const uint32_t background = Raw(ComposeColorValue(0, 0, 40));
   ClearRasterImgRect(&g_screenRasterImg, nullptr, background);
+  SetDrawClipRect(clip.left, clip.top, clip.right, clip.bottom);
   const uint32_t text = ComposeColorValue(250, 200, 0), edge = ComposeColorValue(8, 160, 255);
-  ASSERT_EQ(DrawStringWithFont(20, 30, "Aあ", text, fontHandle, edge, 0), 0);
+  ASSERT_EQ(DrawStringWithFont(x0, y0, "Aあ", text, fontHandle, edge, 0), 0);
+  SetDrawClipRect(0, 0, 640, 480);
   const int edgeWidth = (type & 1) ? edgeSize : 0;
   int pen = 0, covered = 0, mismatches = 0;
   for (uint32_t code : {0x41u, 0x82A0u}) {
     const CellOracle oracle(type, edgeWidth, r->CellSize, code, face);
     for (int cy = 0; cy < face.BoxHeight() + 2 * edgeWidth; ++cy) {
       for (int cx = 0; cx < face.BoxWidth(code) + 2 * edgeWidth; ++cx) {
+        const int sx = x0 + pen + 1 + cx, sy = y0 + 1 + cy;
+        if (sx < clip.left || sy < clip.top || sx >= clip.right || sy >= clip.bottom) continue;
         const int v = oracle.Soft(cx, cy);
         const uint32_t want = v == 0 ? background : (v == 1 ? Raw(text) : Raw(edge));
         covered += v != 0;
-        mismatches += ScreenPixel(20 + pen + 1 + cx, 30 + 1 + cy) != want;
+        mismatches += ScreenPixel(sx, sy) != want;
       }
     }
     pen += face.Advance(code) + 2 * edgeWidth;
@@ -64,6 +70,16 @@ void ExpectCellsOnScreen(int type, int edgeSize, int fontHandle) {
   EXPECT_EQ(mismatches, 0);
   EXPECT_GT(covered, 0);
   EXPECT_EQ(CountScreenPixelsOtherThan(background), covered);
+}
+
+void ExpectCellsOnScreen(int type, int edgeSize, int fontHandle) {
+  const QzRect whole{0, 0, 640, 480};
+  ExpectCellsOnScreen(type, edgeSize, fontHandle, 20, 30, whole);
+  // Cut by the clip rectangle inside glyphs, and by the screen's edges.
+  ExpectCellsOnScreen(type, edgeSize, fontHandle, 20, 30, {25, 33, 43, 40});
+  ExpectCellsOnScreen(type, edgeSize, fontHandle, 21, 30, {23, 0, 640, 480});
+  ExpectCellsOnScreen(type, edgeSize, fontHandle, -5, -3, whole);
+  ExpectCellsOnScreen(type, edgeSize, fontHandle, 620, 470, whole);
 }
 
 TEST_F(TextDrawTest, PlainAndEdgedTextIsWrittenCellByCell) {
@@ -269,8 +285,9 @@ TEST_F(TextDrawTest, BlendedTextIsBlendedOnceThroughTheScratchImage) {
     FillScreen(background);
     SelectBlendMode(c.mode, c.param);
     EXPECT_EQ(DrawStringWithFont(10, 10, "AAAA", text, font, edge, 0), 0);
+    // Inside the first glyph's box the scratch image was cleared or written, or not.
     uint16_t scratch;
-    std::memcpy(&scratch, g_workRasterImg.Pixels, 2);
+    std::memcpy(&scratch, g_workRasterImg.Pixels + g_workRasterImg.Block->Pitch * 5 + 2 * 5, 2);
     EXPECT_EQ(scratch == marker, c.direct);
     // Background, edge and text: three values, whatever the overlaps.
     std::set<uint32_t> seen;
