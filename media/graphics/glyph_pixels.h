@@ -59,7 +59,7 @@ struct EightPixels {
     static const EightPixels table;
     return table;
   }
-  void Put(uint8_t* d, uint32_t bits, Vector colour) const {
+  void Put(uint8_t* d, uint32_t bits, const Vector& colour) const {
     Vector v;
     std::memcpy(&v, d, sizeof v);
     const Vector m = masks[bits];
