@@ -1,13 +1,13 @@
 // Graphics entry points that the library's start, end, window procedure and pump call:
 // the start and end of the graphics system, the restore after a device loss, the screen-
 // mode change (graphics_lifecycle.cpp, graphics_restore.cpp), the font steps they take
-// (font_handles.h), and the draw target, present and text-log steps that
-// startup_placeholders.cpp answers in their simplest valid form until their own modules
-// land.
+// (font_handles.h), the draw target and present (draw_target.h), and the text-log steps
+// (text_draw.h).
 #pragma once
 
 #include "media/core/math3d.h"
 #include "media/graphics/draw_state.h"
+#include "media/graphics/draw_target.h"
 #include "media/graphics/font_handles.h"
 
 using GraphicsRestoreCallback = void (*)();
@@ -52,20 +52,12 @@ int IsMaskScreenRequested();
 // -1 while no mask screen exists.
 int SetMaskScreenEnabled(int flag);
 
-// --- draw target and present ---
+// --- the device's scene (the draw target and present: draw_target.h) ---
 
-int SetDrawTarget(int target);
-int GetDrawTarget();
-// Clears the draw target (null: all of it) to the background colour; 0.
-int ClearDrawTarget(const QzRect* rect);
-int PresentScreen(const QzRect* rect);
-int SetVBlankWaitOnPresent(int flag);
-int GetVBlankWaitOnPresent();
 int EndDeviceScene();
 // Presents the device's back buffer once with no rectangles; nonzero when the device
 // refused (it was lost).
 int PresentDeviceTest();
-int ShowInactiveWindowPicture();
 
 // --- fonts: InitFontModule, EndFontModule, RecreateAllFonts and the default font's
 // queries are font_handles.h's ---

@@ -7,6 +7,7 @@
 
 #include "media/core/log.h"
 #include "media/core/window.h"
+#include "media/graphics/device_seam.h"
 #include "media/graphics/draw_state.h"
 #include "media/graphics/font_handles.h"
 #include "media/graphics/glyph_cache.h"
@@ -124,7 +125,12 @@ int DrawStringWithFont(int x, int y, const char* string, uint32_t colour, int fo
   }
   if (mask) MaskDrawPrepare(&rect);
   if (r->TextureCache) {
+    // A device that cannot subtract in one pass draws blend mode 3 in two, around the
+    // whole string.
+    const bool bracket = g_drawState.BlendMode == 3 && GetRenderingPathInUse() == 1 && GetDeviceBlendOpCap() == 0;
+    if (bracket) BlendModeThreeBracket(&rect);
     DrawCachedStringDevice(x, y, string, colour, edgeColour, fontHandle);
+    if (bracket) BlendModeThreeAfterPass(&rect);
   } else {
     DrawCachedStringSoft(x, y, string, colour, edgeColour, fontHandle);
   }

@@ -6,12 +6,14 @@
 
 #include "media/core/log.h"
 #include "media/core/memory.h"
+#include "media/graphics/draw_calls.h"
 #include "media/graphics/draw_state.h"
 #include "media/graphics/glyph_cache.h"
 #include "media/graphics/glyph_pixels.h"
 
 namespace {
 
+constexpr int kFontTypeEdged = 1;
 // Strings up to this many bytes keep their character records in static scratch.
 constexpr int kStaticStringBytes = 256;
 
@@ -126,14 +128,45 @@ class SoftGlyphWriter {
 
 // --- texture cache: cells drawn from the cache graph ---
 
+// While a string is drawn, the blend image is off (glyphs are not weighted by it) and the
+// bright colour carries the colours: each glyph's edge cell is drawn from the edge graph
+// in the edge colour, then its body cell from the cache graph in the text colour. Both
+// come back afterwards.
 class TextureGlyphDrawer {
  public:
-  TextureGlyphDrawer(const FontRecord& r, const TextColours& c) : font_(r), colours_(c) {}
-  void Draw(const GlyphCacheEntry&, int, int) {}
+  TextureGlyphDrawer(const FontRecord& r, const TextColours& c, bool active) : font_(r), colours_(c) {
+    if (!active) return;
+    active_ = true;
+    savedBright_ = g_drawState.BrightColor;
+    savedBlendImage_ = g_drawState.BlendImage;
+    savedPosition_ = g_drawState.BlendBorderPosition;
+    savedRange_ = g_drawState.BlendBorderRange;
+    if (savedBlendImage_ != -1) SetBlendImage(-1, savedPosition_, savedRange_);
+  }
+  ~TextureGlyphDrawer() {
+    if (!active_) return;
+    SetBrightPacked(savedBright_);
+    if (savedBlendImage_ != -1) SetBlendImage(savedBlendImage_, savedPosition_, savedRange_);
+  }
+  TextureGlyphDrawer(const TextureGlyphDrawer&) = delete;
+  TextureGlyphDrawer& operator=(const TextureGlyphDrawer&) = delete;
+
+  void Draw(const GlyphCacheEntry& e, int x, int y) {
+    const GlyphCell cell = GlyphCellOfSlot(font_, e.CacheSlot);
+    if (font_.FontType & kFontTypeEdged) {
+      SetBrightPacked(colours_.edgeArgb & 0xFFFFFFu);
+      DrawGraphPart(x, y, cell.X, cell.Y, e.BoxWidth, e.BoxHeight, font_.EdgeGraph, 1, 0);
+    }
+    SetBrightPacked(colours_.textArgb & 0xFFFFFFu);
+    DrawGraphPart(x, y, cell.X, cell.Y, e.BoxWidth, e.BoxHeight, font_.CacheGraph, 1, 0);
+  }
 
  private:
   const FontRecord& font_;
   TextColours colours_;
+  bool active_ = false;
+  uint32_t savedBright_ = 0;
+  int savedBlendImage_ = -1, savedPosition_ = 0, savedRange_ = 0;
 };
 
 bool IsSpace(const GlyphCharRecord& c) {
@@ -180,7 +213,7 @@ int Layout(int drawFlag, int x, int y, uint32_t colour, RASTERIMG* dst, const Qz
   }
 
   SoftGlyphWriter soft(*r, draw && !r->TextureCache ? dst : nullptr, clip, transFlag, colours);
-  TextureGlyphDrawer texture(*r, colours);
+  TextureGlyphDrawer texture(*r, colours, draw && r->TextureCache);
   int pen = 0;
   bool inked = false;
   for (int i = 0; i < count; ++i) {

@@ -18,7 +18,5 @@ int SetMovieFrameCallback(int, MovieFrameCallback, int) { return -1; }
 int UpdateMovieFrame(int, int) { return -1; }
 int CloseMovie(int) { return -1; }
 int UpdateTheoraFrameImage(void*, int, int) { return 0; }
-// No stream sound and no music handle exists yet: nothing to refill or delete.
-int UpdateStreamSound(int) { return 0; }
-int DeleteAllSounds() { return 0; }
+// No music handle exists yet: nothing to delete.
 int DeleteAllMusic() { return 0; }

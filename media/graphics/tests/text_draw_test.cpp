@@ -15,7 +15,7 @@
 namespace {
 
 using texttest::CellOracle;
-using texttest::ScreenPixel;
+using texttest::ReadBack;
 using texttest::TestFace;
 
 class TextDrawTest : public texttest::TextTest {};
@@ -23,14 +23,6 @@ class TextDraw32Test : public texttest::TextTest {
  protected:
   TextDraw32Test() : TextTest(32) {}
 };
-
-// Pixels of the screen that differ from a raw value.
-int CountScreenPixelsOtherThan(uint32_t value, const QzRect& area = {0, 0, 640, 480}) {
-  int n = 0;
-  for (int y = area.top; y < area.bottom; ++y)
-    for (int x = area.left; x < area.right; ++x) n += ScreenPixel(x, y) != value;
-  return n;
-}
 
 // The raw screen value a colour value is written as: without the bits a 32-bit colour
 // value sets outside its channels.
@@ -51,6 +43,7 @@ void ExpectCellsOnScreen(int type, int edgeSize, int fontHandle, int x0, int y0,
   const uint32_t text = ComposeColorValue(250, 200, 0), edge = ComposeColorValue(8, 160, 255);
   ASSERT_EQ(DrawStringWithFont(x0, y0, "Aあ", text, fontHandle, edge, 0), 0);
   SetDrawClipRect(0, 0, 640, 480);
+  const ReadBack screen;
   const int edgeWidth = (type & 1) ? edgeSize : 0;
   int pen = 0, covered = 0, mismatches = 0;
   for (uint32_t code : {0x41u, 0x82A0u}) {
@@ -62,14 +55,14 @@ void ExpectCellsOnScreen(int type, int edgeSize, int fontHandle, int x0, int y0,
         const int v = oracle.Soft(cx, cy);
         const uint32_t want = v == 0 ? background : (v == 1 ? Raw(text) : Raw(edge));
         covered += v != 0;
-        mismatches += ScreenPixel(sx, sy) != want;
+        mismatches += screen.At(sx, sy) != want;
       }
     }
     pen += face.Advance(code) + 2 * edgeWidth;
   }
   EXPECT_EQ(mismatches, 0);
   EXPECT_GT(covered, 0);
-  EXPECT_EQ(CountScreenPixelsOtherThan(background), covered);
+  EXPECT_EQ(screen.CountOtherThan(background), covered);
 }
 
 void ExpectCellsOnScreen(int type, int edgeSize, int fontHandle) {
@@ -109,6 +102,7 @@ void ExpectGreyScratch(int type) {
   glyphpx::BuildGlyphPixelTable(type, Raw(text), Raw(edge), *RasterImgPixelFormat(sixteen ? 0 : 1, 0, 0),
                                 sixteen ? 16 : 24, true, table);
   const RasterImgView& s = g_alphaWorkRasterImg;
+  const ReadBack screen;
   const int edgeWidth = type & 1;
   const CellOracle oracle(type, edgeWidth, r->CellSize, 0x82A0, face);
   int mismatches = 0, screenMismatches = 0, full = 0;
@@ -120,7 +114,7 @@ void ExpectGreyScratch(int type) {
       // Uncovered scratch pixels hold the cleared value 0.
       mismatches += got != (v == 0 ? 0 : table[v]);
       full += (v & 15) == 15;
-      screenMismatches += (v == 0) != (ScreenPixel(5 + 1 + cx, 7 + 1 + cy) == background);
+      screenMismatches += (v == 0) != (screen.At(5 + 1 + cx, 7 + 1 + cy) == background);
     }
   }
   EXPECT_EQ(mismatches, 0);
@@ -185,7 +179,7 @@ TEST_F(TextDrawTest, SpacesAdvanceAndControlCharactersAreGlyphs) {
   EXPECT_EQ(DrawStringWithFont(0, 0, nullptr, white, font, 0, 0), 0);
   EXPECT_EQ(DrawStringWithFont(0, 0, "", white, font, 0, 0), 0);
   EXPECT_EQ(DrawStringWithFont(0, 0, "  \x81\x40 ", white, font, 0, 0), 0);
-  EXPECT_EQ(CountScreenPixelsOtherThan(0), 0);
+  EXPECT_EQ(ReadBack().CountOtherThan(0), 0);
   ASSERT_NE(EntryOf(*r, 0x4081), nullptr);  // cached all the same
   EXPECT_EQ(EntryOf(*r, 0x4081)->BoxWidth, 2);
 
@@ -198,7 +192,7 @@ TEST_F(TextDrawTest, SpacesAdvanceAndControlCharactersAreGlyphs) {
     FillScreen(0);
     EXPECT_EQ(DrawStringWithFont(0, 0, c.text, white, font, 0, 0), 0);
     ASSERT_NE(EntryOf(*r, c.key), nullptr);
-    EXPECT_GT(CountScreenPixelsOtherThan(0), 0);
+    EXPECT_GT(ReadBack().CountOtherThan(0), 0);
   }
   EXPECT_EQ(DrawStringWithFont(0, 0, "A", white, -1, 0, 0), -1);
   EXPECT_TRUE(Logged("フォントハンドル値が異常です"));
@@ -260,7 +254,7 @@ TEST_F(TextDrawTest, AStringRightOfTheClipUnderTheMaskOrOnTheFrontScreenIsSkippe
     FillScreen(0);
     EXPECT_EQ(DrawStringWithFont(c.x, 0, "A", white, font, 0, 0), 0);
     EXPECT_EQ(EntryOf(*r, 'A') != nullptr, c.laidOut);
-    EXPECT_EQ(CountScreenPixelsOtherThan(0, {100, 0, 640, 480}), 0);
+    EXPECT_EQ(ReadBack().CountOtherThan(0, {100, 0, 640, 480}), 0);
   }
   g_maskScreen.On = 0;
   g_drawState.DrawTarget = -2;
@@ -290,9 +284,10 @@ TEST_F(TextDrawTest, BlendedTextIsBlendedOnceThroughTheScratchImage) {
     std::memcpy(&scratch, g_workRasterImg.Pixels + g_workRasterImg.Block->Pitch * 5 + 2 * 5, 2);
     EXPECT_EQ(scratch == marker, c.direct);
     // Background, edge and text: three values, whatever the overlaps.
+    const ReadBack screen;
     std::set<uint32_t> seen;
     for (int y = 0; y < 40; ++y)
-      for (int x = 0; x < 100; ++x) seen.insert(ScreenPixel(x, y));
+      for (int x = 0; x < 100; ++x) seen.insert(screen.At(x, y));
     EXPECT_EQ(seen.size(), 3u);
     if (c.direct) {
       EXPECT_TRUE(seen.count(Raw(text)) && seen.count(Raw(edge)));
@@ -308,9 +303,10 @@ TEST_F(TextDrawTest, BrightColourScalesTheTextColours) {
   FillScreen(0);
   SetBrightRgb(128, 255, 64);
   DrawStringWithFont(0, 0, "A", ComposeColorValue(255, 255, 255), font, ComposeColorValue(200, 100, 255), 0);
+  const ReadBack screen;
   std::set<uint32_t> seen;
   for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 20; ++x) seen.insert(ScreenPixel(x, y));
+    for (int x = 0; x < 20; ++x) seen.insert(screen.At(x, y));
   EXPECT_EQ(seen, (std::set<uint32_t>{0, Raw(ComposeColorValue(128, 255, 64)),
                                       Raw(ComposeColorValue(200 * 128 / 255, 100, 255 * 64 / 255))}));
   SetBrightRgb(255, 255, 255);
@@ -330,12 +326,13 @@ TEST_F(TextDrawTest, OpaqueLayoutWritesUncoveredPixels) {
   const QzRect clip{0, 0, 640, 480};
   LayoutCachedString(1, 0, 0, 0xFFFF, &g_screenRasterImg, &clip, 0, font, 0, "A", -1, nullptr, nullptr);
   const TestFace face;
+  const ReadBack screen;
   int mismatches = 0;
   for (int y = 0; y < face.BoxHeight(); ++y)
     for (int x = 0; x < face.BoxWidth('A'); ++x)
-      mismatches += ScreenPixel(1 + x, 1 + y) != (plat::TestFontBit('A', x, y) ? 0xFFFFu : 0u);
+      mismatches += screen.At(1 + x, 1 + y) != (plat::TestFontBit('A', x, y) ? 0xFFFFu : 0u);
   EXPECT_EQ(mismatches, 0);
-  EXPECT_EQ(ScreenPixel(0, 0), 0x5555u);
+  EXPECT_EQ(screen.At(0, 0), 0x5555u);
 }
 
 // Without a draw target, or without the scratch image (a font that fell back to the
@@ -346,12 +343,12 @@ TEST_F(TextDrawTest, NoSoftwareImagesDrawNothing) {
   ReleaseRasterImgView(&g_alphaWorkRasterImg);
   FillScreen(0);
   EXPECT_EQ(DrawStringWithFont(0, 0, "あ", 0xFFFF, font, 0, 0), 0);
-  EXPECT_EQ(CountScreenPixelsOtherThan(0), 0);
+  EXPECT_EQ(ReadBack().CountOtherThan(0), 0);
   RASTERIMG* target = g_drawState.SoftDrawTargetImage;
   g_drawState.SoftDrawTargetImage = nullptr;
   EXPECT_EQ(DrawCachedStringSoft(0, 0, "あ", 0xFFFF, 0, plain), 0);
   g_drawState.SoftDrawTargetImage = target;
-  EXPECT_EQ(CountScreenPixelsOtherThan(0), 0);
+  EXPECT_EQ(ReadBack().CountOtherThan(0), 0);
 }
 
 // The formatted string: the default font, edge colour 0, the text cut to 2,047 bytes on
@@ -365,7 +362,7 @@ TEST_F(TextDrawTest, FormattedStringsUseTheDefaultFontAndAreCutWhole) {
   EXPECT_NE(EntryOf(*d, '7'), nullptr);
   EXPECT_NE(EntryOf(*d, 'Q'), nullptr);
   EXPECT_EQ(EntryOf(*FontRecordFromHandle(other), '7'), nullptr);
-  EXPECT_GT(CountScreenPixelsOtherThan(0), 0);
+  EXPECT_GT(ReadBack().CountOtherThan(0), 0);
 
   // "AB" and 1,023 of う (0x82 0xA4) make 2,048 bytes: the last う no longer fits whole,
   // and its lead byte is not drawn on its own.
@@ -401,13 +398,14 @@ TEST_F(TextDrawTest, MinchoSquaresLieTheirAdvanceApart) {
     SetFontCharSpacing(c.spacing, font);
     FillScreen(0);
     ASSERT_EQ(DrawStringWithFont(10, 10, "■■", white, font, blue, 0), 0);
+    const ReadBack screen;
     // The rows the squares cover, and in each the columns where a square starts.
     std::vector<int> starts;
     int rows = 0;
     for (int y = 10; y < 30; ++y) {
       std::vector<int> s;
       for (int x = 1; x < 80; ++x)
-        if (ScreenPixel(x, y) == Raw(white) && ScreenPixel(x - 1, y) != Raw(white)) s.push_back(x);
+        if (screen.At(x, y) == Raw(white) && screen.At(x - 1, y) != Raw(white)) s.push_back(x);
       if (s.empty()) continue;
       ++rows;
       if (starts.empty()) starts = s;
@@ -418,9 +416,9 @@ TEST_F(TextDrawTest, MinchoSquaresLieTheirAdvanceApart) {
     EXPECT_EQ(starts[1] - starts[0], c.distance);
     if (c.type == 1) {
       // Left of each square's body, its one-pixel edge.
-      EXPECT_EQ(ScreenPixel(starts[0] - 1, 18), Raw(blue));
-      EXPECT_EQ(ScreenPixel(starts[1] - 1, 18), Raw(blue));
-      EXPECT_EQ(ScreenPixel(starts[0] - 2, 18), 0u);
+      EXPECT_EQ(screen.At(starts[0] - 1, 18), Raw(blue));
+      EXPECT_EQ(screen.At(starts[1] - 1, 18), Raw(blue));
+      EXPECT_EQ(screen.At(starts[0] - 2, 18), 0u);
     }
     ReleaseFontHandle(font);
   }

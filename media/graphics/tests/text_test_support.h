@@ -13,6 +13,7 @@
 
 #include "media/graphics/font_handles.h"
 #include "media/graphics/glyph_cache.h"
+#include "media/graphics/screen_readback.h"
 #include "media/graphics/tests/graph_test_support.h"
 #include "media/platform/font.h"
 #include "media/raster/soft_draw.h"
@@ -137,14 +138,48 @@ inline uint32_t StagingCellValue(const FontRecord& r, int slot, int half, int x,
   return v;
 }
 
-// The raw value of a pixel of the screen image.
-inline uint32_t ScreenPixel(int x, int y) {
-  const RasterImgView& v = g_screenRasterImg;
-  const int bytes = v.Block->Format->BytesPerPixel;
-  uint32_t p = 0;
-  std::memcpy(&p, v.Pixels + v.Block->Pitch * y + bytes * x, bytes);
-  return p;
-}
+// The draw target read back whole through the back-buffer lock: raw pixel values.
+class ReadBack {
+ public:
+  ReadBack() {
+    int width = 0, height = 0;
+    QueryScreenSizeDefaulted(&width, &height);
+    const QzRect whole{0, 0, width, height};
+    BaseImage image{};
+    EXPECT_EQ(LockBackBuffer(&whole, &image), 0);
+    width_ = image.Width;
+    height_ = image.Height;
+    const int bytes = image.Format.BytesPerPixel;
+    pixels_.resize(static_cast<size_t>(width_) * height_);
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < width_; ++x) {
+        uint32_t p = 0;
+        std::memcpy(&p, image.Pixels + static_cast<ptrdiff_t>(image.Pitch) * y + bytes * x, bytes);
+        pixels_[static_cast<size_t>(y) * width_ + x] = p;
+      }
+    }
+    UnlockBackBuffer();
+  }
+  uint32_t At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+      ADD_FAILURE() << "read back outside the screen at " << x << ", " << y;
+      return 0;
+    }
+    return pixels_[static_cast<size_t>(y) * width_ + x];
+  }
+  // Pixels of the area that differ from a raw value.
+  int CountOtherThan(uint32_t value, const QzRect& area) const {
+    int n = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+      for (int x = area.left; x < area.right; ++x) n += At(x, y) != value;
+    return n;
+  }
+  int CountOtherThan(uint32_t value) const { return CountOtherThan(value, {0, 0, width_, height_}); }
+
+ private:
+  int width_ = 0, height_ = 0;
+  std::vector<uint32_t> pixels_;
+};
 
 // Graphics on the software path at the given depth, the test font in use.
 class TextTest : public graphtest::GraphTest {

@@ -2,6 +2,9 @@
 // ov_read's, seeks, chained files, holes in the data, and the caller's stream left open.
 #include <gtest/gtest.h>
 
+#include <ogg/ogg.h>
+
+#include "media/core/memory.h"
 #include "media/sound/tests/decoder_test_support.h"
 
 namespace {
@@ -131,6 +134,38 @@ TEST(OggVorbisTest, ChannelsTheSoundDeviceCannotPlayAreRefused) {
   EXPECT_EQ(state.vorbisOpen, 0);
   EXPECT_EQ(GetTrackedLiveCount(), live);
   CloseMemoryStream(record);
+}
+
+// The length vorbisfile reports comes from the last page's granule position, which a
+// file may set to anything (with its checksum made to match): the decode to memory takes
+// as much memory as the data give, not as the claim says.
+TEST(OggVorbisTest, ALengthClaimedByTheLastPageIsNotAllocatedWhole) {
+  Bytes file = sndfix::VorbisEncode(22050, 1, sndfix::Signal(22050, 1, 5));
+  size_t last = 0;
+  for (size_t at = 0; at + 27 < file.size(); ++at) {
+    if (std::equal(file.begin() + long(at), file.begin() + long(at) + 4, "OggS")) last = at;
+  }
+  ogg_page page;
+  page.header = &file[last];
+  page.header_len = 27 + file[last + 26];
+  page.body = &file[last] + page.header_len;
+  page.body_len = long(file.size() - last) - page.header_len;
+  const int64_t claimed = 400000000;
+  for (int i = 0; i < 8; ++i) file[last + 6 + size_t(i)] = uint8_t(claimed >> (8 * i));
+  ogg_page_checksum_set(&page);
+  const Bytes reference = sndfix::VorbisReference(file);
+
+  MemoryDecoder d(file);
+  ASSERT_EQ(d.result, 0);
+  EXPECT_EQ(GetSoundDecoderPcmBytes(&d.state), claimed * 2);
+  const int64_t before = GetTrackedTotalSize();
+  void* block = nullptr;
+  int64_t size = 0;
+  WaveFormatRecord format;
+  ASSERT_EQ(DecodeSoundToMemory(&d.state, &format, &block, &size), 0);
+  EXPECT_LE(GetTrackedTotalSize() - before, int64_t{1} << 20);  // not 800 MB
+  EXPECT_EQ(Bytes(static_cast<uint8_t*>(block), static_cast<uint8_t*>(block) + size), reference);
+  QZ_FREE(block);
 }
 
 }  // namespace
