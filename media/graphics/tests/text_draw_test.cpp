@@ -316,6 +316,15 @@ TEST_F(TextDrawTest, BrightColourScalesTheTextColours) {
   SelectBlendMode(1, 100);
   DrawStringWithFont(0, 0, "A", 0, font, 1, 0);
   EXPECT_EQ(g_workRasterImg.Block->TransparentKey, 2u);
+  // The colours are compared as they are written: white dimmed to black by the bright
+  // colour moves the key off black, so the text does not vanish.
+  g_workRasterImg.Block->TransparentKey = 0;
+  FillScreen(0xFFFF);
+  SetBrightRgb(0, 0, 0);
+  DrawStringWithFont(0, 0, "A", 0xFFFF, font, 0xFFFF, 0);
+  SetBrightRgb(255, 255, 255);
+  EXPECT_EQ(g_workRasterImg.Block->TransparentKey, 1u);
+  EXPECT_GT(ReadBack().CountOtherThan(0xFFFF), 0);
   SelectBlendMode(0, 255);
 }
 
