@@ -111,6 +111,10 @@ TEST_F(FontLifecycleTest, TheTextLogKeepsAFontOfItsOwnUntilTheLibraryEnds) {
   EXPECT_NE(TextLogFont(), -1);
   EXPECT_EQ(ReleaseScreenTextLogFont(), 0);
   EXPECT_EQ(TextLogFont(), -1);
+  // A font that cannot be made (all three tries refused) is tried again next time.
+  fonts_->RefuseNextOpens(3);
+  EXPECT_EQ(CreateScreenTextLogFont(), 0);
+  EXPECT_EQ(TextLogFont(), -1);
   EXPECT_EQ(CreateScreenTextLogFont(), 0);
   EXPECT_NE(TextLogFont(), -1);
   EndMediaLibrary();
