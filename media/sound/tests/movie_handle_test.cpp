@@ -6,8 +6,6 @@
 // as wanting to play and resuming the movies.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +22,6 @@
 #include "media/platform/filter_graph.h"
 #include "media/platform/path.h"
 #include "media/sound/movie_handle.h"
-#include "media/sound/movie_renderer.h"
 #include "media/sound/tests/support/sound_handle_fixture.h"
 #include "media/sound/tests/support/theora_fixtures.h"
 #include "media/sound/tests/support/video_test_filters.h"
