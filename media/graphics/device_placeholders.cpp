@@ -1,6 +1,7 @@
 // "No device" answers of the device steps that the graphics code takes on the device
 // path, until the device code replaces them. Nothing on the software path reaches them.
 #include "media/graphics/device_seam.h"
+#include "media/graphics/graphics_system.h"
 
 int CreateOriginalTextures(GraphOriginal*) { return -1; }
 
@@ -19,13 +20,7 @@ void DeviceGraphLoadCallback(MovieRecord*, GraphRecord*) {}
 
 int ReleaseDeviceShaderObject(void*) { return -1; }
 
-int HasGraphicsDevice() { return 0; }
-
 void* GetVerticalBlankClock() { return nullptr; }
-
-const PixelFormatDesc* FormatDescriptorForD3dFormat(int) { return nullptr; }
-
-uint32_t PackDiffuseColor() { return 0; }
 
 int FlushVertexBatch() { return -1; }
 
@@ -56,10 +51,14 @@ int SetDeviceTransform(int, const QzMatrix*) { return -1; }
 
 int SelectBlendImageTexture(void*, int, int) { return -1; }
 
-int SetLightingEnable(int) { return 0; }
-
 int SetLight(int, const DeviceLight*) { return 0; }
 
 int EnableLight(int, int) { return 0; }
 
 int SetDeviceDialogBoxModeFlag(int) { return -1; }
+
+int UploadShaderConstants(int) { return 0; }
+
+int GetPresentationIntervalRequest() { return GetVBlankWaitOnPresent(); }
+
+void ResetSceneDrawSettings() {}

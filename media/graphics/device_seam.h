@@ -96,6 +96,10 @@ int FlushVertexBatch();
 
 // --- cached device states ---
 
+// Sends the caller's own shader-constant ranges (owner 1) or the library's kept copy
+// (owner 0) to the device when the device holds the other; programmable path only.
+int UploadShaderConstants(int owner);
+
 int SetDeviceViewport(const DeviceViewport* viewport);
 int SetDeviceScissorRect(const QzRect* rect);
 int SetSamplerFilterStates(int mode);
@@ -116,6 +120,14 @@ int SetLightingEnable(int flag);
 
 int SetLight(int index, const DeviceLight* light);
 int EnableLight(int index, int on);
+
+// --- present and scene ---
+
+// 1 when the device is to present on the display's refresh (the vertical-blank wait asked
+// for before the library started), 0 when it presents at once.
+int GetPresentationIntervalRequest();
+// A new scene began: the draw settings that hold only within one scene start afresh.
+void ResetSceneDrawSettings();
 
 // --- full-screen dialog boxes ---
 

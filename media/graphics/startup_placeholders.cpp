@@ -143,8 +143,6 @@ int SetVBlankWaitOnPresent(int flag) {
 
 int GetVBlankWaitOnPresent() { return g_vblankWait; }
 
-int EndDeviceScene() { return 0; }
-
 int PresentDeviceTest() { return 0; }
 
 int ShowInactiveWindowPicture() { return -1; }
