@@ -113,3 +113,4 @@ endfunction()
 
 find_package(Threads REQUIRED)
 include(${CMAKE_CURRENT_LIST_DIR}/QzArchive.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/QzFuzz.cmake)

@@ -27,3 +27,4 @@
 #include "media/graphics/draw_state.h"
 #include "media/graphics/camera3d.h"
 #include "media/graphics/light_handles.h"
+#include "media/sound/sound_device_choice.h"

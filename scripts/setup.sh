@@ -18,6 +18,8 @@ packages=(
   libogg-dev libvorbis-dev libtheora-dev libmpg123-dev
   # tests only: compressed WAVs and reference decodes (libsndfile), MP3 fixtures (LAME)
   libsndfile1-dev libmp3lame-dev
+  # the fuzz build: clang with libFuzzer and the sanitizers' runtimes, and the symbolizer
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: first in the optimised build,
-# then in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
-#   QZ_SANITIZE=0  only the optimised build
-#   QZ_SANITIZE=1  only the sanitizer build
+# then in a build with AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz
+# driver for a short time in the fuzz build (scripts/fuzz.sh).
+#   QZ_SANITIZE=0     only the optimised build
+#   QZ_SANITIZE=1     only the sanitizer build
+#   QZ_SANITIZE=fuzz  only the fuzz build's short run
+#   QZ_FUZZ_SECONDS   seconds per fuzz driver (15 by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,9 +18,15 @@ run_suite() {
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure
 }
 
+run_fuzz() {
+  scripts/fuzz.sh "${QZ_FUZZ_SECONDS:-15}"
+}
+
 case "${QZ_SANITIZE:-both}" in
   0) run_suite 0 build ;;
   1) run_suite 1 build-sanitize ;;
+  fuzz) run_fuzz ;;
   *) run_suite 0 build
-     run_suite 1 build-sanitize ;;
+     run_suite 1 build-sanitize
+     run_fuzz ;;
 esac

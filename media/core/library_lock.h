@@ -7,7 +7,8 @@ constexpr int kLibraryLockQueueSize = 4096;
 
 void LibraryLock();
 void LibraryUnlock();
-// Closes the events and the critical section; the next acquisition builds them afresh.
+// Closes the events; the next acquisition builds them afresh. While threads wait in the
+// queue the lock is left as it is (logged), since they wait on those events.
 void DestroyLibraryLock();
 
 // State, for tests and diagnostics.

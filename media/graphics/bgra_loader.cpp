@@ -23,7 +23,7 @@ int LoadBgraImage(StreamDescriptor* stream, BaseImage* image) {
   const uint32_t width = Le32(header + 8);
   const uint32_t height = Le32(header + 12);
   if (depth != kDepth8 && depth != kDepth16) return -1;
-  if (!SideInRange(width) || !SideInRange(height)) return -1;
+  if (!SideInRange(width) || !SideInRange(height) || !PixelCountInRange(width, height)) return -1;
   const int64_t pitch = int64_t(width) * 4;
   const int64_t size = BlockSize(pitch, height);
   const int64_t fileRow = depth == kDepth8 ? pitch : pitch * 2;

@@ -191,7 +191,7 @@ int ReadHeader(StreamDescriptor* s, BmpHeader* h) {
   h->width = width;
   h->rows = height < 0 ? -int64_t(height) : int64_t(height);
   h->bottomUp = height > 0;
-  if (!SideInRange(width) || !SideInRange(h->rows)) return -1;
+  if (!SideInRange(width) || !SideInRange(h->rows) || !PixelCountInRange(width, h->rows)) return -1;
   if (h->compression == kCompressionBitFields) {
     if (!ReadBytes(s, info + 40, 12)) return -1;
     for (int c = 0; c < 3; ++c) h->masks[c] = Le32(info + 40 + 4 * c);

@@ -97,7 +97,8 @@ int LoadDdsImage(StreamDescriptor* stream, BaseImage* image) {
   const uint32_t pixelFlags = field(80);
   const uint32_t fourCc = field(84);
   const uint32_t caps = field(108);
-  if (!SideInRange(width) || !SideInRange(height)) return -1;
+  // The bound on the first level bounds the whole mip chain, which adds at most a third.
+  if (!SideInRange(width) || !SideInRange(height) || !PixelCountInRange(width, height)) return -1;
 
   PixelFormatDesc format{};
   bool plain = false;

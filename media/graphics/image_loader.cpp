@@ -6,11 +6,21 @@
 
 #include "media/core/file_access.h"
 #include "media/core/library_state.h"
+#include "media/core/log.h"
 #include "media/core/memory.h"
+#include "media/graphics/image_loader_io.h"
 
 const ImageLoaderFunction ImageLoaderTable[] = {
     &LoadBmpImage, &LoadJpegImage, &LoadPngImage, &LoadBgraImage, &LoadTgaImage, &LoadDdsImage, nullptr,
 };
+
+bool imgload::PixelCountInRange(int64_t width, int64_t height) {
+  if (width * height <= kMaxLoadedImagePixels) return true;
+  WriteLogFormat("画像の大きさ %lld x %lld は読み込める画素数の上限 %lld を超えています\n",
+                 static_cast<long long>(width), static_cast<long long>(height),
+                 static_cast<long long>(kMaxLoadedImagePixels));
+  return false;
+}
 
 int TryImageLoaders(StreamDescriptor* stream, BaseImage* image) {
   if (stream == nullptr || image == nullptr) return -1;

@@ -9,7 +9,9 @@
 // Every loader reads only through the stream, allocates the pixel block through the
 // tracked allocator (it passes to the caller with the image), answers 0 or -1, and on -1
 // frees what it allocated. Sizes read from a file are checked against the stream's length
-// in 64-bit arithmetic; each side of a picture is at most kMaxLoadedImageSide pixels.
+// in 64-bit arithmetic; each side of a picture is at most kMaxLoadedImageSide pixels, and
+// a picture of more than kMaxLoadedImagePixels pixels is refused, with a log line, before
+// anything is allocated for it.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +23,10 @@
 // The longest side of a picture that the loaders accept (the TGA loader keeps its own
 // smaller limit of 8192).
 constexpr int kMaxLoadedImageSide = 16384;
+// The most pixels a picture may declare (8192 x 8192). A few damaged bytes can declare any
+// size, and the libraries decode such a file into a block of its declared size: this bound
+// keeps a small file from asking for hundreds of megabytes.
+constexpr int64_t kMaxLoadedImagePixels = int64_t(1) << 26;
 
 using ImageLoaderFunction = int (*)(StreamDescriptor* stream, BaseImage* image);
 

@@ -55,6 +55,11 @@ inline int64_t BytesLeft(StreamDescriptor* s) {
 // True for a side the loaders accept.
 inline bool SideInRange(int64_t side, int64_t limit = kMaxLoadedImageSide) { return side >= 1 && side <= limit; }
 
+// True for a picture of at most kMaxLoadedImagePixels pixels; otherwise logs the refusal
+// and answers false. Sides are checked first, so the product is taken in 64 bits of
+// positive values.
+bool PixelCountInRange(int64_t width, int64_t height);
+
 // A pixel block of rows x pitch bytes, or 0 when it would not fit the image record's
 // 32-bit fields.
 inline int64_t BlockSize(int64_t pitch, int64_t rows) {

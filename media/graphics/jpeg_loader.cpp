@@ -141,7 +141,8 @@ int DecodeJpeg(JpegDecode* d) {
   cinfo->src = &src->pub;
 
   jpeg_read_header(cinfo, TRUE);
-  if (cinfo->image_width > JDIMENSION(kMaxLoadedImageSide) || cinfo->image_height > JDIMENSION(kMaxLoadedImageSide)) {
+  if (cinfo->image_width > JDIMENSION(kMaxLoadedImageSide) || cinfo->image_height > JDIMENSION(kMaxLoadedImageSide) ||
+      !PixelCountInRange(cinfo->image_width, cinfo->image_height)) {
     return -1;
   }
   const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;

@@ -59,10 +59,16 @@ int DecodePng(PngDecode* d) {
   if (setjmp(png_jmpbuf(d->png))) return -1;
   png_set_user_limits(d->png, kMaxLoadedImageSide, kMaxLoadedImageSide);
   png_set_read_fn(d->png, &d->source, &PngRead);
+  // The header, the palette, the transparency and the image data make the picture; every
+  // other chunk is skipped unread. The library would otherwise allocate a buffer of the
+  // length a chunk declares before reading it (a warning is all it makes of a length
+  // beyond its limit), so a few damaged bytes could ask for a gigabyte.
+  png_set_keep_unknown_chunks(d->png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_set_sig_bytes(d->png, 0);
   png_read_info(d->png, d->info);
   int bitDepth = 0, interlace = 0;
   png_get_IHDR(d->png, d->info, &d->width, &d->height, &bitDepth, &d->colorType, &interlace, nullptr, nullptr);
+  if (!PixelCountInRange(d->width, d->height)) return -1;
 
   png_set_strip_16(d->png);
   png_set_packing(d->png);

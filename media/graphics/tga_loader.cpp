@@ -115,7 +115,10 @@ int LoadTgaImage(StreamDescriptor* stream, BaseImage* image) {
 
   if (h.imageType != 1 && h.imageType != 2 && h.imageType != 9 && h.imageType != 10) return -1;
   if (Le16(raw + 8) != 0 || Le16(raw + 10) != 0) return -1;
-  if (!SideInRange(h.width, kMaxTgaSide) || !SideInRange(h.height, kMaxTgaSide)) return -1;
+  if (!SideInRange(h.width, kMaxTgaSide) || !SideInRange(h.height, kMaxTgaSide) ||
+      !PixelCountInRange(h.width, h.height)) {
+    return -1;
+  }
   const int bits = ColourMapped(h) ? h.mapEntryBits : h.pixelBits;
   if (bits != 16 && bits != 24 && bits != 32) return -1;
   // Colour-mapped pixels are one-byte indices into a map of at most 256 entries.

@@ -1,5 +1,8 @@
 #include "media/platform/thread.h"
 
+#include <sched.h>
+#include <unistd.h>
+
 namespace plat {
 namespace {
 
@@ -37,6 +40,7 @@ bool Thread::Start(ThreadRoutine routine, void* parameter) {
     return false;
   }
   started_ = true;
+  process_ = getpid();
   return true;
 }
 
@@ -48,9 +52,21 @@ void* Thread::Entry(void* self) {
   return nullptr;
 }
 
+bool Thread::RaiseToTimeCritical() {
+  if (!started_ || process_ != getpid()) return false;
+  sched_param param{};
+  param.sched_priority = sched_get_priority_max(SCHED_FIFO);
+  return pthread_setschedparam(handle_, SCHED_FIFO, &param) == 0;
+}
+
+bool Thread::HasEnded() const {
+  if (started_ && process_ != getpid()) return true;
+  return ended_.load(std::memory_order_acquire);
+}
+
 void Thread::Join() {
   if (!started_) return;
-  pthread_join(handle_, nullptr);
+  if (process_ == getpid()) pthread_join(handle_, nullptr);
   started_ = false;
 }
 

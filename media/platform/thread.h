@@ -3,6 +3,7 @@
 #pragma once
 
 #include <pthread.h>
+#include <sys/types.h>
 
 #include <atomic>
 #include <cstdint>
@@ -25,10 +26,15 @@ class Thread {
   bool Start(ThreadRoutine routine, void* parameter);
   // The new thread's id, known as soon as Start returns (0 when not started).
   uint32_t Id() const { return id_; }
-  // True once the routine has returned (its exit code is then available).
-  bool HasEnded() const { return ended_.load(std::memory_order_acquire); }
+  // True once the routine has returned (its exit code is then available). A thread
+  // belongs to the process that started it: in a forked child it has ended.
+  bool HasEnded() const;
   uint32_t ExitCode() const { return exitCode_; }
-  // Waits until the routine has returned and releases the thread; harmless when not started.
+  // Asks for the highest real-time priority (time-critical); false when the system
+  // refuses it, as it does an unprivileged process: the thread then runs on as it was.
+  bool RaiseToTimeCritical();
+  // Waits until the routine has returned and releases the thread; harmless when not
+  // started, and in a forked child, which has no such thread to wait for.
   void Join();
 
  private:
@@ -36,6 +42,7 @@ class Thread {
 
   pthread_t handle_{};
   bool started_ = false;
+  pid_t process_ = 0;
   uint32_t id_ = 0;
   ThreadRoutine routine_ = nullptr;
   void* parameter_ = nullptr;

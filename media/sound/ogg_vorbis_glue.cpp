@@ -8,8 +8,6 @@
 #include "media/sound/sound_decoder.h"
 #include "media/sound/sound_decoder_internal.h"
 
-int g_oggSampleWidth = 2;
-
 struct OggVorbisFileState {
   OggVorbis_File file;
 };

@@ -1,9 +1,8 @@
 // Simplest valid answers of the sound, music and movie entry points that the library's
 // lifecycle calls, until the sound modules replace them.
 #include "media/sound/sound_system.h"
+#include "media/sound/sound_system_state.h"
 
-int InitSoundSystem() { return 0; }
-int EndSoundSystem() { return 0; }
 int EndCurrentMusic() { return 0; }
 // Music output is not set up: -1, which the pump ignores.
 int UpdateMusicPlayState() { return -1; }
@@ -19,3 +18,7 @@ int SetMovieFrameCallback(int, MovieFrameCallback, int) { return -1; }
 int UpdateMovieFrame(int, int) { return -1; }
 int CloseMovie(int) { return -1; }
 int UpdateTheoraFrameImage(void*, int, int) { return 0; }
+// No stream sound and no music handle exists yet: nothing to refill or delete.
+int UpdateStreamSound(int) { return 0; }
+int DeleteAllSounds() { return 0; }
+int DeleteAllMusic() { return 0; }

@@ -156,4 +156,74 @@ TEST_F(LibraryLockTest, DestroyedLockIsBuiltAfreshByTheNextAcquisition) {
   LibraryUnlock();
 }
 
+// Threads that take the lock for the first time at once make one lock between them, and
+// it keeps them apart.
+TEST_F(LibraryLockTest, ThreadsTakingTheLockForTheFirstTimeAtOnceShareOneLock) {
+  for (int round = 0; round < 20; ++round) {
+    DestroyLibraryLock();
+    ASSERT_EQ(GetLibraryLockState().created, 0);
+    std::atomic<bool> go{false};
+    int counter = 0;  // guarded by the library lock alone
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+      threads.emplace_back([&] {
+        while (!go.load()) std::this_thread::yield();
+        for (int k = 0; k < 50; ++k) {
+          LibraryLock();
+          ++counter;
+          LibraryUnlock();
+        }
+      });
+    }
+    go = true;
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(counter, 200);
+    const LibraryLockState s = GetLibraryLockState();
+    EXPECT_EQ(s.created, 1);
+    EXPECT_EQ(s.held, 0);
+    EXPECT_EQ(s.queueLength, 0);
+  }
+}
+
+// The end closes the lock while other threads take and release it: a closing that finds
+// threads queued leaves the lock (and their events) alone and says so; the others close it,
+// and the next acquisition builds it afresh. Nothing is used after it was freed (the
+// sanitizer build checks), and no thread is left waiting.
+TEST_F(LibraryLockTest, ClosingWhileOtherThreadsUseTheLockLeavesNoneWaitingOnAFreedEvent) {
+  qztest::ScopedLogCapture capture;
+  LibraryLock();
+  std::thread waiter([] {
+    LibraryLock();
+    LibraryUnlock();
+  });
+  WaitForQueueLength(1);
+  DestroyLibraryLock();
+  EXPECT_EQ(GetLibraryLockState().created, 1);
+  EXPECT_NE(GetLibraryLockWaiter(0), 0);
+  EXPECT_NE(capture.Contents().find("ライブラリロックを待っているスレッドがあるため"), std::string::npos);
+  LibraryUnlock();
+  waiter.join();
+  DestroyLibraryLock();
+  EXPECT_EQ(GetLibraryLockState().created, 0);
+
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> users;
+  for (int i = 0; i < 3; ++i) {
+    users.emplace_back([&] {
+      while (!stop.load()) {
+        LibraryLock();
+        LibraryUnlock();
+      }
+    });
+  }
+  for (int i = 0; i < 2000; ++i) DestroyLibraryLock();
+  stop = true;
+  for (std::thread& t : users) t.join();
+  DestroyLibraryLock();
+  EXPECT_EQ(GetLibraryLockState().created, 0);
+  LibraryLock();
+  EXPECT_EQ(GetLibraryLockState().depth, 1);
+  LibraryUnlock();
+}
+
 }  // namespace

@@ -9,11 +9,18 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
+#include <fstream>
+#include <iterator>
+
 #include "media/core/file_access.h"
 #include "media/core/memory.h"
+#include "media/platform/clock.h"
 #include "media/graphics/tests/image_test_support.h"
 #include "media/graphics/tests/loader_test_support.h"
 #include "media/graphics/tests/support/image_fixtures.h"
+#include "testing/log_capture.h"
 #include "testing/temp_dir.h"
 
 using loadtest::Loaded;
@@ -216,6 +223,96 @@ TEST_F(ImageFileTest, MirrorReversesEveryRowOfBothImages) {
   EXPECT_EQ(mirrored.image.Pitch, 32);
   EXPECT_EQ(mirrored.At(0, 0), 0xFF00FF00u);
   EXPECT_EQ(mirrored.At(7, 3), 0xFF0000FFu);
+}
+
+// --- The pixel bound ---
+
+std::string ReadSeed(const std::string& name) {
+  std::ifstream in(std::string(QZ_FUZZ_SEEDS) + "/" + name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void PutBe(std::string& bytes, size_t at, uint32_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes[at + i] = char(value >> (8 * (size - 1 - i)));
+}
+
+// The fuzz seed's JPEG header with other sides.
+std::string JpegDeclaring(uint32_t width, uint32_t height) {
+  std::string bytes = ReadSeed("jpeg/declares_13568x11264.jpg");
+  PutBe(bytes, 76, height, 2);
+  PutBe(bytes, 78, width, 2);
+  return bytes;
+}
+
+// The fuzz seed's PNG header with other sides, its checksum made anew.
+std::string PngDeclaring(uint32_t width, uint32_t height) {
+  std::string bytes = ReadSeed("png/declares_16384x16384.png");
+  PutBe(bytes, 16, width, 4);
+  PutBe(bytes, 20, height, 4);
+  PutBe(bytes, 29, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 12), 17)), 4);
+  return bytes;
+}
+
+// Headers that declare more pixels than the bound are refused with a log line before any
+// pixel block is asked for: the next tracked allocation is made to fail, and it is still
+// pending afterwards (headers that pass the bound may allocate before they fail). The
+// regression inputs of the fuzz harness (a 103-byte JPEG that
+// declares 13568 x 11264 and a PNG header claiming 16384 x 16384) are refused at once.
+// Headers at the bound pass it and fail only for want of data. No TGA side exceeds 8192,
+// so no TGA header exceeds the bound.
+TEST(PictureBoundTest, PicturesOfMoreThanTheBoundAreRefusedBeforeAnythingIsAllocated) {
+  const std::vector<uint8_t> none;
+  fixtures::BmpFixture bmpOver, bmpAt;
+  bmpOver.width = 8193, bmpOver.height = -8192;
+  bmpAt.width = 8192, bmpAt.height = 8192;
+  fixtures::DdsFixture ddsOver, ddsAt;
+  ddsOver.width = 8192, ddsOver.height = 8193;
+  ddsAt.width = 8192, ddsAt.height = 8192;
+  const struct Case {
+    const char* name;
+    ImageLoaderFunction loader;
+    std::string bytes;
+    bool over;
+  } cases[] = {
+      {"jpeg 13568 x 11264 in 103 bytes", &LoadJpegImage, ReadSeed("jpeg/declares_13568x11264.jpg"), true},
+      {"png 16384 x 16384", &LoadPngImage, ReadSeed("png/declares_16384x16384.png"), true},
+      {"jpeg 8193 x 8192", &LoadJpegImage, JpegDeclaring(8193, 8192), true},
+      {"png 8192 x 8193", &LoadPngImage, PngDeclaring(8192, 8193), true},
+      {"png 1 x 16384", &LoadPngImage, PngDeclaring(1, 16384), false},
+      {"bmp 8193 x 8192", &LoadBmpImage, fixtures::MakeBmp(bmpOver), true},
+      {"bmp 8192 x 8192", &LoadBmpImage, fixtures::MakeBmp(bmpAt), false},
+      {"bgra 8193 x 8192", &LoadBgraImage, fixtures::MakeBgra(0x08080808, 8193, 8192, none), true},
+      {"bgra 16384 x 4096", &LoadBgraImage, fixtures::MakeBgra(0x08080808, 16384, 4096, none), false},
+      {"dds 8192 x 8193", &LoadDdsImage, fixtures::MakeDds(ddsOver), true},
+      {"dds 8192 x 8192", &LoadDdsImage, fixtures::MakeDds(ddsAt), false},
+  };
+  const std::string line = "上限";
+  for (const Case& c : cases) {
+    ASSERT_GE(c.bytes.size(), 16u) << c.name;
+    qztest::ScopedLogCapture capture;
+    MemoryStreamRecord* record = CreateMemoryStream(c.bytes.data(), c.bytes.size());
+    ASSERT_NE(record, nullptr);
+    StreamDescriptor stream{*GetMemoryStreamFunctions(), reinterpret_cast<uintptr_t>(record)};
+    BaseImage image{};
+    FailTrackedAllocationForTest(0);
+    const uint64_t start = plat::PerfCounter();
+    const int result = c.loader(&stream, &image);
+    const double seconds = double(plat::PerfCounter() - start) / double(plat::PerfFrequency());
+    void* probe = QZ_ALLOC(16);
+    FailTrackedAllocationForTest(-1);
+    CloseMemoryStream(record);
+    EXPECT_EQ(result, -1) << c.name;
+    if (c.over) {
+      EXPECT_EQ(probe, nullptr) << c.name << ": the loader allocated";
+    }
+    if (probe != nullptr) QZ_FREE(probe);
+    EXPECT_LT(seconds, 2.0) << c.name;
+    EXPECT_EQ(capture.Contents().find(line) != std::string::npos, c.over) << c.name << "\n" << capture.Contents();
+  }
+  // Through the loader table as well.
+  const std::string jpeg = ReadSeed("jpeg/declares_13568x11264.jpg");
+  BaseImage image{};
+  EXPECT_EQ(LoadSingleBaseImage(nullptr, jpeg.data(), jpeg.size(), 1, &image, 0), -1);
 }
 
 }  // namespace

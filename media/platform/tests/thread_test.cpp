@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 
 #include "media/platform/sync.h"
 
@@ -75,6 +76,32 @@ TEST(ThreadTest, AStartCanBeMadeToFail) {
   plat::Thread started;
   EXPECT_TRUE(started.Start(&Nothing, nullptr));
   started.Join();
+}
+
+uint32_t WaitForEvent(void* event) {
+  static_cast<plat::Event*>(event)->Wait(plat::kInfinite);
+  return 0;
+}
+
+// A forked child has none of its parent's threads: one still running there has ended
+// for the child, and joining it does not wait.
+TEST(ThreadTest, AThreadOfTheParentHasEndedInAForkedChild) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  plat::Event release;
+  plat::Thread thread;
+  ASSERT_TRUE(thread.Start(&WaitForEvent, &release));
+  EXPECT_FALSE(thread.HasEnded());
+  EXPECT_EXIT(
+      {
+        const bool ended = thread.HasEnded();
+        thread.Join();
+        std::_Exit(ended ? 3 : 4);
+      },
+      testing::ExitedWithCode(3), "");
+  EXPECT_FALSE(thread.HasEnded());
+  release.Set();
+  thread.Join();
+  EXPECT_TRUE(thread.HasEnded());
 }
 
 }  // namespace

@@ -1,17 +1,21 @@
 // Fuzz driver of the archive reader: the table parser (through the memory-image API and
 // through archive files on disk) and the block decoder.
 //
-// LLVMFuzzerTestOneInput takes one input; any fuzzer that calls it can drive it. The main
-// below (left out with -DQZ_FUZZ_NO_MAIN) runs it over files given on the command line
-// and, with --mutations N, over N damaged copies of each, made by a small deterministic
-// mutator that works on the deciphered bytes of archives so that the damage lands on
-// table fields rather than only on the enciphered noise.
+// LLVMFuzzerTestOneInput takes one input; any fuzzer that calls it can drive it. Besides
+// the input as it stands, it opens the input enciphered under the key of archives made
+// without a key string, so that a fuzzer's changes to a deciphered archive land on the
+// table fields as they are. The main below (left out with -DQZ_FUZZ_NO_MAIN) runs it over
+// the files given on the command line (folders are walked) and, with --mutations N, over
+// N damaged copies of each, made by a small deterministic mutator that works on the
+// deciphered bytes of archives for the same reason.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -19,9 +23,11 @@
 #include <vector>
 
 #include "media/core/archive.h"
+#include "media/core/archive_format.h"
 #include "media/core/async_file.h"
 #include "media/core/file_access.h"
 #include "media/core/memory.h"
+#include "media/platform/clock.h"
 #include "media/platform/file.h"
 
 namespace {
@@ -40,6 +46,9 @@ int g_entriesRefused = 0;
   std::fprintf(stderr, "archive_fuzz: %s\n", what);
   std::abort();
 }
+
+// memcmp of n bytes, which an empty input (whose bytes may lie at a null address) skips.
+bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n) { return n == 0 || std::memcmp(a, b, n) == 0; }
 
 void ExerciseBlock(const uint8_t* data, size_t size) {
   if (size < kArchiveBlockHeadSize) {
@@ -70,8 +79,7 @@ void ReadEntry(ArchiveRecord* record, const std::string& path, int async) {
   uint32_t total = 0;
   for (uint32_t piece = 1; total < state.size; piece = piece * 3 % 691 + 1) {
     const uint32_t n = ReadArchiveEntry(&state, buffer, piece);
-    while (ArchiveEntryIsIdle(&state) == 0) {
-    }
+    while (ArchiveEntryIsIdle(&state) == 0) plat::Sleep(0);
     if (n == 0) break;
     total += n;
   }
@@ -120,7 +128,7 @@ void ExerciseImage(const uint8_t* data, size_t size, const char* key, std::vecto
   ArchiveRecord record;
   InitArchiveRecord(&record);
   if (OpenArchiveImage(&record, image.data(), image.size(), key) != 0) {
-    if (std::memcmp(image.data(), data, size) != 0) Fault("a refused image was not restored");
+    if (!SameBytes(image.data(), data, size)) Fault("a refused image was not restored");
     ++g_imagesRefused;
     return;
   }
@@ -128,7 +136,17 @@ void ExerciseImage(const uint8_t* data, size_t size, const char* key, std::vecto
   std::set<uint32_t> seen;
   Explore(&record, 0, "", seen, files);
   CloseArchive(&record);
-  if (std::memcmp(image.data(), data, size) != 0) Fault("a closed image was not restored");
+  if (!SameBytes(image.data(), data, size)) Fault("a closed image was not restored");
+}
+
+// The input as the deciphered bytes of an archive made without a key string.
+void ExercisePlainImage(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> enciphered(data, data + size);
+  uint8_t key[kArchiveKeySize];
+  DeriveArchiveKey(nullptr, key);
+  ApplyArchiveKey(enciphered.data(), enciphered.size(), 0, key);
+  std::vector<std::string> files;
+  ExerciseImage(enciphered.data(), enciphered.size(), nullptr, files);
 }
 
 std::string ScratchDirectory() {
@@ -169,13 +187,17 @@ void ExerciseFile(const uint8_t* data, size_t size, const std::vector<std::strin
     std::vector<std::string> names = files;
     names.push_back("MISSING.BIN");
     for (const std::string& name : names) {
-      for (int async = 0; async < 2; ++async) {
+      // Each file read in the background has a thread of its own: the first name is read
+      // both ways, the others in the foreground only, so a run spends its time on the
+      // tables rather than on starting threads.
+      const int ways = &name == &names.front() ? 2 : 1;
+      for (int async = 0; async < ways; ++async) {
         const FileHandle h = OpenFileAnywhere((root + name).c_str(), 0, 1, async);
         if (h == 0) continue;
         uint8_t buffer[512];
         while (ReadFileAnywhere(buffer, 1, sizeof buffer, h) > 0) {
-          while (FileIsIdleAnywhere(h) == 0) {
-          }
+          // Yields while the reader thread works: a spinning wait starves it on a busy machine.
+          while (FileIsIdleAnywhere(h) == 0) plat::Sleep(0);
         }
         SeekFileAnywhere(h, 1, 0);
         ReadFileAnywhere(buffer, 3, 5, h);
@@ -206,6 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ExerciseImage(data, size, nullptr, files);
   ExerciseImage(data, size, "fuzzkey", files);
   ExerciseFile(data, size, files);
+  ExercisePlainImage(data, size);
   if (GetTrackedLiveCount() != live) Fault("tracked memory left allocated");
   return 0;
 }
@@ -270,20 +293,38 @@ std::vector<uint8_t> Mutate(const std::vector<uint8_t>& input) {
 int main(int argc, char** argv) {
   int mutations = 0;
   int runs = 0;
+  std::vector<std::filesystem::path> paths;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--mutations") == 0 && i + 1 < argc) {
       mutations = std::atoi(argv[++i]);
       continue;
     }
-    std::ifstream in(argv[i], std::ios::binary);
+    const std::filesystem::path path(argv[i]);
+    if (!std::filesystem::is_directory(path)) {
+      paths.push_back(path);
+      continue;
+    }
+    std::vector<std::filesystem::path> inside;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+      if (entry.is_regular_file()) inside.push_back(entry.path());
+    }
+    std::sort(inside.begin(), inside.end());
+    paths.insert(paths.end(), inside.begin(), inside.end());
+  }
+  if (paths.empty()) {
+    std::fprintf(stderr, "archive_fuzz: no input files\n");
+    return 1;
+  }
+  for (size_t i = 0; i < paths.size(); ++i) {
+    std::ifstream in(paths[i], std::ios::binary);
     if (!in) {
-      std::fprintf(stderr, "archive_fuzz: cannot read %s\n", argv[i]);
+      std::fprintf(stderr, "archive_fuzz: cannot read %s\n", paths[i].c_str());
       return 2;
     }
     const std::vector<uint8_t> input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     LLVMFuzzerTestOneInput(input.data(), input.size());
     ++runs;
-    g_state ^= static_cast<uint64_t>(i) * 0x2545F4914F6CDD1Dull;
+    g_state ^= static_cast<uint64_t>(i + 1) * 0x2545F4914F6CDD1Dull;
     for (int m = 0; m < mutations; ++m) {
       const std::vector<uint8_t> damaged = Mutate(input);
       LLVMFuzzerTestOneInput(damaged.data(), damaged.size());

@@ -15,6 +15,9 @@
 
 namespace {
 
+// The most pixels of a loaded picture that the check converts.
+constexpr int64_t kCheckedPixels = int64_t(1) << 20;
+
 [[noreturn]] void Breach(const char* what) {
   std::fprintf(stderr, "loader fuzz: %s\n", what);
   std::abort();
@@ -38,11 +41,16 @@ void CheckImage(BaseImage* image) {
   const uint64_t extent = uint64_t(image->Pitch) * uint64_t(image->Height - 1) + row;
   if (extent > HeaderOfTracked(image->Pixels)->size) Breach("rows outside the pixel block");
 
+  // A picture of many pixels converts only its last rows, which end at the end of the
+  // block: a whole picture at the loaders' bound takes seconds in an instrumented build,
+  // and a fuzzer that spends them on one input tries few others.
+  const int rows = static_cast<int>(std::clamp<int64_t>(kCheckedPixels / image->Width, 1, image->Height));
+  const uint8_t* first = image->Pixels + uint64_t(image->Pitch) * uint64_t(image->Height - rows);
   BaseImage argb{};
-  if (CreateBaseImageArgb32(image->Width, image->Height, &argb) != 0) Breach("no memory for the conversion");
-  const QzRect whole{0, 0, image->Width, image->Height};
-  if (ConvertPixelRect(argb.Pixels, argb.Pitch, &argb.Format, image->Pixels, image->Pitch, &image->Format, nullptr, 0,
-                       nullptr, 0, 0, &whole, 0, 0, 0, 0, 0, 0, 0, 0) < 0) {
+  if (CreateBaseImageArgb32(image->Width, rows, &argb) != 0) Breach("no memory for the conversion");
+  const QzRect band{0, 0, image->Width, rows};
+  if (ConvertPixelRect(argb.Pixels, argb.Pitch, &argb.Format, first, image->Pitch, &image->Format, nullptr, 0,
+                       nullptr, 0, 0, &band, 0, 0, 0, 0, 0, 0, 0, 0) < 0) {
     Breach("the loaded image does not convert");
   }
   ReleaseBaseImage(&argb);

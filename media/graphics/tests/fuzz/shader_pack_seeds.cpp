@@ -1,4 +1,4 @@
-// Writes the shader pack's fuzz corpus into the folder named on the command line: the
+// Writes the shader pack driver's seeds into the folder named on the command line: the
 // built-in archive image and the pack it carries, and a pack of many blobs, bare and as an
 // archive image.
 #include <cstdio>
@@ -90,13 +90,13 @@ int main(int argc, char** argv) {
   const Bytes many = ManyBlobs();
   const Bytes manyImage = ImageOf(many);
   if (pack.size() <= kShaderPackHeaderSize || manyImage.empty()) {
-    std::fprintf(stderr, "could not make the corpus\n");
+    std::fprintf(stderr, "could not make the seeds\n");
     return 1;
   }
   Write(root / "builtin.image", builtIn);
   Write(root / "builtin.pack", pack);
   Write(root / "many.pack", many);
   Write(root / "many.image", manyImage);
-  std::printf("4 corpus files in %s\n", root.c_str());
+  std::printf("4 seeds in %s\n", root.c_str());
   return 0;
 }
