@@ -267,7 +267,10 @@ int CreateSubBackBuffer() {
 }
 
 int StartDevicePath() {
-  if (CreateDirect3DObject() == 0 && CreateDirect3DDevice() == 0 && CreateZBuffer() == 0) {
+  // A borderless full screen shows its display mode before the device is made over it; a
+  // mode that cannot be shown skips the device.
+  const bool displayShown = !BorderlessFullScreen() || ApplyDisplayMode() == 0;
+  if (displayShown && CreateDirect3DObject() == 0 && CreateDirect3DDevice() == 0 && CreateZBuffer() == 0) {
     g_screenSettings.RenderingPathInUse = 1;
     InitShaders();
     if (g_deviceStateCache.ProgrammablePath) BuildVertexDeclarations();

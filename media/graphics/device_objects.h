@@ -44,8 +44,9 @@ int CreateZBuffer();
 // Releases any sub back buffer and makes a new one; -1 at once without a device.
 int CreateSubBackBuffer();
 
-// The device path of the start-up: the three steps, then the shaders (and the vertex
-// declarations when shaders are in use); the rendering path becomes 1. When a step fails
+// The device path of the start-up: a borderless full screen's display mode, the three
+// steps, then the shaders (and the vertex declarations when shaders are in use); the
+// rendering path becomes 1. When a step fails
 // every device object is released and forgotten: -1, and the library takes the software
 // path.
 int StartDevicePath();

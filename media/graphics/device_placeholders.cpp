@@ -20,7 +20,6 @@ void DeviceGraphLoadCallback(MovieRecord*, GraphRecord*) {}
 
 int ReleaseDeviceShaderObject(void*) { return -1; }
 
-void* GetVerticalBlankClock() { return nullptr; }
 
 int FlushVertexBatch() { return -1; }
 
@@ -56,6 +55,22 @@ int SetLight(int, const DeviceLight*) { return 0; }
 int EnableLight(int, int) { return 0; }
 
 int SetDeviceDialogBoxModeFlag(int) { return -1; }
+
+int InitDeviceDrawState() { return -1; }
+
+int RestoreDeviceDrawState() { return -1; }
+
+int ReleaseDeviceResources() { return 0; }
+
+int RestoreDeviceResources() { return 0; }
+
+int ReapplyDeviceStates() { return 0; }
+
+int CreateMeshFrameBuffers(MeshFrame*) { return -1; }
+
+void ReleaseMeshFrameBuffers(MeshFrame*) {}
+
+void ReleaseMeshModelBuffers(MeshModel*) {}
 
 int UploadShaderConstants(int) { return 0; }
 

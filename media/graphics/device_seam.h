@@ -13,6 +13,8 @@
 #include "media/graphics/graph_record.h"
 
 struct MovieRecord;
+struct MeshFrame;
+struct MeshModel;
 
 // --- capabilities recorded by device start-up (tests set them too) ---
 
@@ -133,3 +135,29 @@ void ResetSceneDrawSettings();
 
 // The device's own dialog-box mode switch.
 int SetDeviceDialogBoxModeFlag(int flag);
+
+// --- device draw state and resources across a rebuild ---
+
+// Graphics start on the device path: the vertex batch buffers, the sampler and render
+// states of a fresh device and the state cache cleared; -1 without a device.
+int InitDeviceDrawState();
+// After a rebuild: the stored draw settings given to the new device (forced through the
+// state cache); -1 without a device.
+int RestoreDeviceDrawState();
+// Before a rebuild: the device objects of every graph original and shader released.
+int ReleaseDeviceResources();
+// After a rebuild: the textures of every graph original and the shader objects made again
+// (empty; the restore callback refills them).
+int RestoreDeviceResources();
+// After a rebuild: every cached state sent to the device again.
+int ReapplyDeviceStates();
+// Graphics end: the built-in shader pack closed and its data released.
+void CloseShaderPack();
+
+// --- mesh buffers ---
+
+// The frame's device vertex and index buffers made from its geometry; 0 or -1.
+int CreateMeshFrameBuffers(MeshFrame* frame);
+// The device buffers released and forgotten.
+void ReleaseMeshFrameBuffers(MeshFrame* frame);
+void ReleaseMeshModelBuffers(MeshModel* model);

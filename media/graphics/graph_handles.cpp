@@ -100,6 +100,8 @@ GraphRecord* LookupGraphRecord(int handle) {
 int GetGraphCount() { return g_graphCount; }
 int GetGraphHighWater() { return g_graphHighWater; }
 
+GraphRecord* GraphRecordAtSlot(int slot) { return slot >= 0 && slot < kMaxGraphHandles ? g_graphs[slot] : nullptr; }
+
 int SetUpGraphImage(int handle, int width, int height, int alphaChannel, int paletteFlag, int compressionKind,
                     int mipLevels) {
   GraphRecord* record = LookupGraphRecord(handle);

@@ -29,6 +29,8 @@ GraphRecord* LookupGraphRecord(int handle);
 // Live graphs, and one past the highest slot in use (0 when the table is empty).
 int GetGraphCount();
 int GetGraphHighWater();
+// The record in a slot, or null for an empty slot or one outside the table.
+GraphRecord* GraphRecordAtSlot(int slot);
 
 // --- making graphs ---
 

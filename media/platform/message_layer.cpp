@@ -102,6 +102,8 @@ struct LayerState {
   std::set<DropRecord*> drops;
   WindowBackend* backend = nullptr;
   bool backendStarted = false;
+  // Users other than the windows that keep the display system open (HoldDisplaySystem).
+  int displayHolds = 0;
   bool screenSaverEnabled = true;
 };
 
@@ -432,6 +434,15 @@ void TranslateEvent(const InputEvent& e) {
       } else if (s.focus == window) {
         s.focus = nullptr;
       }
+      // A window that takes the focus is shown: one left minimized without the desktop
+      // saying so (no window manager iconifies it) is restored first, as the desktop
+      // restores a minimized window it activates, so that its activation reads as shown.
+      if (gained && rec->minimized) {
+        rec->minimized = false;
+        Invalidate(*rec, nullptr);
+        PostToWindow(window, WM_SIZE, SIZE_RESTORED,
+                     MakeLParam(client.right - client.left, client.bottom - client.top));
+      }
       PostToWindow(window, WM_ACTIVATEAPP, gained ? 1 : 0, 0);
       PostToWindow(window, WM_ACTIVATE, MakeWParam(gained ? WA_ACTIVE : WA_INACTIVE, rec->minimized ? 1 : 0),
                    0);
@@ -534,6 +545,17 @@ void ApplyCursor() {
   if (s.backendStarted) Backend().ShowSystemCursor(drawn != 0);
 }
 
+// The backend stops once neither a window nor a hold of the display system is left.
+void StopBackendWhenUnused() {
+  LayerState& s = S();
+  if (!s.windows.empty() || s.displayHolds > 0 || !s.backendStarted) return;
+  Backend().Stop();
+  s.backendStarted = false;
+  s.cursorDrawn = -1;
+  // Nothing reports the release of what was held when the windows went.
+  ResetInputDeviceStates();
+}
+
 void DestroyNativeAndForget(uintptr_t id) {
   LayerState& s = S();
   auto it = s.windows.find(id);
@@ -543,13 +565,7 @@ void DestroyNativeAndForget(uintptr_t id) {
   Backend().DestroyNative(it->second.native);
   s.windows.erase(it);
   if (s.focus == window) s.focus = nullptr;
-  if (s.windows.empty() && s.backendStarted) {
-    Backend().Stop();
-    s.backendStarted = false;
-    s.cursorDrawn = -1;
-    // Nothing reports the release of what was held when the windows went.
-    ResetInputDeviceStates();
-  }
+  StopBackendWhenUnused();
 }
 
 }  // namespace
@@ -561,7 +577,7 @@ WindowBackend& CurrentWindowBackend() { return Backend(); }
 void UseSdlWindowBackend() {
   LayerState& s = S();
   Lock guard(s.mutex);
-  if (!s.windows.empty()) return;
+  if (!s.windows.empty() || s.displayHolds > 0) return;
   if (s.backendStarted) Backend().Stop();
   s.backendStarted = false;
   s.backend = CreateSdlWindowBackend();
@@ -571,7 +587,7 @@ ScriptedWindowBackend& UseScriptedWindowBackend() {
   static auto* scripted = new ScriptedWindowBackend;
   LayerState& s = S();
   Lock guard(s.mutex);
-  if (s.backend != scripted && s.windows.empty()) {
+  if (s.backend != scripted && s.windows.empty() && s.displayHolds == 0) {
     if (s.backendStarted) Backend().Stop();
     s.backendStarted = false;
     s.backend = scripted;
@@ -582,7 +598,9 @@ ScriptedWindowBackend& UseScriptedWindowBackend() {
 void ResetMessageLayerForTests() {
   LayerState& s = S();
   Lock guard(s.mutex);
+  s.displayHolds = 0;
   while (!s.windows.empty()) DestroyNativeAndForget(s.windows.begin()->first);
+  StopBackendWhenUnused();
   s.classes.clear();
   s.queues.clear();
   s.timers.clear();
@@ -1407,6 +1425,33 @@ bool ChangeDisplayMode(HWND window, const DisplayMode* mode) {
                MakeLParam(shown.width, shown.height));
   }
   return true;
+}
+
+bool HoldDisplaySystem() {
+  LayerState& s = S();
+  Lock guard(s.mutex);
+  if (!EnsureBackend()) return false;
+  ++s.displayHolds;
+  return true;
+}
+
+void ReleaseDisplaySystem() {
+  LayerState& s = S();
+  Lock guard(s.mutex);
+  if (s.displayHolds == 0) return;
+  --s.displayHolds;
+  StopBackendWhenUnused();
+}
+
+int GetDisplayRefreshRate() {
+  LayerState& s = S();
+  Lock guard(s.mutex);
+  for (auto& [id, rec] : s.windows) {
+    if (rec.fullScreen && rec.fullScreenMode.refreshRate > 0) return rec.fullScreenMode.refreshRate;
+  }
+  DisplayMode desktop{};
+  if (!s.backendStarted || !Backend().GetDesktop(desktop)) return 0;
+  return desktop.refreshRate > 0 ? desktop.refreshRate : 0;
 }
 
 bool GetFullScreenMode(DisplayMode& mode) {

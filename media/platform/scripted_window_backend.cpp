@@ -10,6 +10,8 @@ void ScriptedWindowBackend::Reset() {
   pointerX_ = pointerY_ = 0;
   pointerSet_ = false;
   failCreation_ = false;
+  refuseFullScreen_ = nullptr;
+  fullScreenRequests_.clear();
   clipboard_.clear();
   clipboardHasText_ = false;
   failClipboard_ = false;
@@ -168,6 +170,10 @@ void ScriptedWindowBackend::SetNativeIcon(uintptr_t native, const uint32_t* argb
 bool ScriptedWindowBackend::SetNativeFullScreen(uintptr_t native, const DisplayMode* mode) {
   NativeWindow* w = Find(native);
   if (w == nullptr) return false;
+  if (mode != nullptr) {
+    fullScreenRequests_.push_back(*mode);
+    if (refuseFullScreen_ && refuseFullScreen_(*mode)) return false;
+  }
   w->fullScreen = mode != nullptr;
   w->fullScreenMode = mode != nullptr ? *mode : DisplayMode{};
   if (mode != nullptr) {

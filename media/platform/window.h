@@ -412,6 +412,14 @@ void SetScreenSaverEnabled(bool enabled);
 bool ChangeDisplayMode(HWND window, const DisplayMode* mode);
 // The full-screen mode in force, false while the desktop's own mode is shown.
 bool GetFullScreenMode(DisplayMode& mode);
+// The display system held open by a user other than the windows, as a program holds a
+// library it loaded: the backend stays started while a hold or a window remains. False
+// (and no hold taken) when no display system can be had.
+bool HoldDisplaySystem();
+void ReleaseDisplaySystem();
+// The refresh rate in Hz of the mode shown now: the full-screen mode in force when it
+// names one, else the desktop's; 0 when unknown or while no display system runs.
+int GetDisplayRefreshRate();
 
 // --- message boxes ---
 struct RecordedMessageBox {

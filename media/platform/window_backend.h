@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -140,6 +141,10 @@ class ScriptedWindowBackend : public WindowBackend {
     pointerSet_ = true;
   }
   void FailWindowCreation(bool fail) { failCreation_ = fail; }
+  // Full-screen requests: every mode asked for is recorded in order; those the rule
+  // answers true for are refused (the display keeps its mode). No rule: all are taken.
+  void RefuseFullScreen(std::function<bool(const DisplayMode&)> rule) { refuseFullScreen_ = std::move(rule); }
+  const std::vector<DisplayMode>& FullScreenRequests() const { return fullScreenRequests_; }
   // The clipboard: its text (UTF-8), or none; and whether it can be had at all.
   void SetClipboardContents(const std::string& utf8) {
     clipboard_ = utf8;
@@ -197,6 +202,8 @@ class ScriptedWindowBackend : public WindowBackend {
   int pointerX_ = 0, pointerY_ = 0;
   bool pointerSet_ = false;
   bool failCreation_ = false;
+  std::function<bool(const DisplayMode&)> refuseFullScreen_;
+  std::vector<DisplayMode> fullScreenRequests_;
   std::string clipboard_;
   bool clipboardHasText_ = false;
   bool failClipboard_ = false;

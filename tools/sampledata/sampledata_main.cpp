@@ -1,19 +1,23 @@
 // sampledata: writes the game's sample data into the folder the game runs from.
 //
-//   sampledata GAME_DIR RESOURCE_DIR [pictures|sounds]...
+//   sampledata GAME_DIR RESOURCE_DIR [pictures|sounds|text]...
 //
 // The pictures go below GAME_DIR/Img; the window icon and the cursors, which the program
 // carries inside itself, to RESOURCE_DIR; the music and sound effects below GAME_DIR/sound.
-// Named families are written alone (all of them when none is named). Everything is made by
-// this program from fixed seeds, so two runs write the same bytes.
+// The data files and the scenario scripts are converted from the text sources beside this
+// program (SAMPLEDATA_TEXT_DIR) into GAME_DIR/data and GAME_DIR/scn. Named families are
+// written alone (all of them when none is named). Everything is made by this program from
+// fixed seeds, so two runs write the same bytes.
 #include <time.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tools/sampledata/pictures.h"
 #include "tools/sampledata/sounds/sample_sounds.h"
+#include "tools/sampledata/text_data.h"
 
 namespace {
 
@@ -27,15 +31,17 @@ double NowSeconds() {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: sampledata GAME_DIR RESOURCE_DIR [pictures|sounds]...\n");
+    std::fprintf(stderr, "usage: sampledata GAME_DIR RESOURCE_DIR [pictures|sounds|text]...\n");
     return 2;
   }
-  bool pictures = argc == 3, sounds = argc == 3;
+  bool pictures = argc == 3, sounds = argc == 3, text = argc == 3;
   for (int i = 3; i < argc; ++i) {
     if (std::strcmp(argv[i], "pictures") == 0) {
       pictures = true;
     } else if (std::strcmp(argv[i], "sounds") == 0) {
       sounds = true;
+    } else if (std::strcmp(argv[i], "text") == 0) {
+      text = true;
     } else {
       std::fprintf(stderr, "sampledata: unknown family %s\n", argv[i]);
       return 2;
@@ -54,7 +60,11 @@ int main(int argc, char** argv) {
     sampledata::DrawResourcePictures(resources);
   }
 
-  int failed = 0;
+  std::vector<std::string> textErrors;
+  const int textFiles = text ? sampledata::WriteTextData(argv[1], SAMPLEDATA_TEXT_DIR, textErrors) : 0;
+  for (const std::string& e : textErrors) std::fprintf(stderr, "sampledata: %s\n", e.c_str());
+
+  int failed = int(textErrors.size());
   if (sounds && !sampledata::sounds::WriteSampleSounds(argv[1])) {
     std::fprintf(stderr, "sampledata: cannot write the sounds\n");
     ++failed;
@@ -65,6 +75,7 @@ int main(int argc, char** argv) {
       ++failed;
     }
   }
-  std::printf("sampledata: %d pictures in %.2f s\n", game.written() + resources.written(), NowSeconds() - start);
+  std::printf("sampledata: %d pictures and %d text files in %.2f s\n", game.written() + resources.written(), textFiles,
+              NowSeconds() - start);
   return failed == 0 ? 0 : 1;
 }

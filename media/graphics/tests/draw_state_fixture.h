@@ -19,6 +19,8 @@ class DrawStateTest : public graphtest::GraphTest {
     savedScreen_ = g_screenSettings;
     savedCamera_ = g_camera;
     GraphTest::SetUp();
+    // Graphics start made the default light: the tests begin with an empty light table.
+    RemoveAllLights();
     g_drawState = DrawState{};
     g_drawState.BlendImage = -1;
     g_drawState.BrightColor = 0xFFFFFF;
@@ -29,16 +31,20 @@ class DrawStateTest : public graphtest::GraphTest {
     SetScreen(640, 480, 16);
   }
   void TearDown() override {
+    RemoveAllLights();
+    GraphTest::TearDown();
+    g_drawState = savedState_;
+    g_screenSettings = savedScreen_;
+    g_camera = savedCamera_;
+  }
+
+  static void RemoveAllLights() {
     for (int slot = 0; slot < g_lighting.HighWater; ++slot) {
       if (g_lighting.Lights[slot] != nullptr) RemoveLightHandle(g_lighting.Lights[slot]->Handle);
     }
     g_lighting.LightsChanged = 0;
     g_lighting.LastDeviceIndex = -1;
     g_lighting.DefaultLight = -1;
-    GraphTest::TearDown();
-    g_drawState = savedState_;
-    g_screenSettings = savedScreen_;
-    g_camera = savedCamera_;
   }
 
   static void SetScreen(int width, int height, int depth) {

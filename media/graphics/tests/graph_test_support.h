@@ -1,7 +1,8 @@
 // A fixture for the graph tests: graphics started on the software path at a screen depth
 // of the test's choosing, the log captured in a temporary current directory (where the
 // tests write their picture files), and at the end every graph deleted and every tracked
-// block the test made given back.
+// block the test made given back. Graphics starts in window mode on the scripted display
+// with the manual clock, so that its vertical-blank measurement passes in no real time.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,11 +14,14 @@
 #include <vector>
 
 #include "media/core/memory.h"
+#include "media/core/window_settings.h"
 #include "media/graphics/draw_state.h"
 #include "media/graphics/graph_handles.h"
 #include "media/graphics/graph_settings.h"
 #include "media/graphics/graphics_system.h"
 #include "media/graphics/tests/image_test_support.h"
+#include "media/platform/clock.h"
+#include "media/platform/window_backend.h"
 #include "testing/log_capture.h"
 
 namespace graphtest {
@@ -25,11 +29,16 @@ namespace graphtest {
 class GraphTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    plat::UseScriptedWindowBackend();
+    plat::UseManualClock(true);
+    plat::SetManualClockStep(100'000);
+    SetWindowModeFlag(1);
     liveBlocks_ = GetTrackedLiveCount();
     InitGraphicsSystem();
   }
   void TearDown() override {
     EndGraphics();
+    plat::UseManualClock(false);
     g_screenSettings.ColorDepth = 0;
     g_screenSettings.Width = 0;
     g_drawState.SoftDrawTargetImage = nullptr;

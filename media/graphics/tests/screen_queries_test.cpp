@@ -113,7 +113,8 @@ TEST_F(DrawStateTest, RenderingPathCanOnlyBeChosenBeforeInit) {
   EXPECT_EQ(IsDeviceRenderingAllowed(), 1);
   g_libInitialised = savedInitialised;
   EXPECT_EQ(GetRenderingPathInUse(), 0);
-  EXPECT_EQ(GetDirectDrawObject(), nullptr);
+  // The vertical-blank clock answers while graphics runs, on the software path too.
+  EXPECT_NE(GetDirectDrawObject(), nullptr);
 }
 
 // The list keeps the modes of 16 bits or more, is built on the first query and stays as

@@ -370,6 +370,29 @@ TEST_F(MessageLayerTest, WindowsShowTheImageRegisteredForTheirClassIcon) {
   EXPECT_FALSE(RegisterIconResource(7, pixels, 0, 2));
 }
 
+// A minimized window that takes the focus without the desktop having restored it (no
+// window manager iconified it) reads as restored, then activated as shown; one the
+// desktop reports minimized and restored is activated as it stands.
+TEST_F(MessageLayerTest, FocusOnAWindowLeftMinimizedRestoresItFirst) {
+  ShowWindow(window_, SW_SHOW);
+  Drain();
+  ShowWindow(window_, SW_MINIMIZE);
+  backend_->PushFocus(true);
+  std::vector<MSG> taken = Drain();
+  ASSERT_EQ(Numbers(taken), (std::vector<UINT>{WM_SIZE, WM_ACTIVATEAPP, WM_ACTIVATE, WM_PAINT}));
+  EXPECT_EQ(taken[0].wParam, static_cast<WPARAM>(SIZE_RESTORED));
+  EXPECT_EQ(LowWord(taken[2].wParam), WA_ACTIVE);
+  EXPECT_EQ(HighWord(taken[2].wParam), 0);
+  EXPECT_FALSE(IsIconic(window_));
+
+  backend_->PushSimple(InputEvent::Kind::Minimized);
+  backend_->PushFocus(false);
+  taken = Drain();
+  ASSERT_EQ(Numbers(taken), (std::vector<UINT>{WM_SIZE, WM_ACTIVATEAPP, WM_ACTIVATE}));
+  EXPECT_EQ(HighWord(taken[2].wParam), 1);  // losing the focus leaves it minimized
+  EXPECT_TRUE(IsIconic(window_));
+}
+
 TEST_F(MessageLayerTest, WindowEventsBecomeTheirMessages) {
   backend_->PushWheel(3);
   backend_->PushWheel(-1);

@@ -162,7 +162,7 @@ class SampleDataTest : public ::testing::Test {
     for (int i = 0; i < 2; ++i) {
       runs[i] = std::thread([i] {
         const std::string command = std::string("'") + SAMPLEDATA_PROGRAM + "' '" + dirs_[i].File("game") + "' '" +
-                                    dirs_[i].File("resources") + "' pictures > /dev/null";
+                                    dirs_[i].File("resources") + "' pictures text > /dev/null";
         results_[i] = std::system(command.c_str());
       });
     }
@@ -273,7 +273,7 @@ TEST_F(SampleDataTest, IconAndCursorsAreThirtyTwoSquareWithTheirHotSpotsInside) 
   }
 }
 
-// Nothing beyond the named pictures, and the same bytes from a second run.
+// Nothing beyond the named pictures and the text files, and the same bytes from a second run.
 TEST_F(SampleDataTest, TwoRunsWriteTheSameFiles) {
   ASSERT_EQ(results_[0], 0);
   ASSERT_EQ(results_[1], 0);
@@ -281,6 +281,10 @@ TEST_F(SampleDataTest, TwoRunsWriteTheSameFiles) {
   for (const Expected& e : ExpectedPictures()) named.insert("game/" + e.path);
   for (const sampledata::ConfigPicture& c : sampledata::kConfigPictures) named.insert(std::string("game/Img/") + c.file);
   for (const sampledata::ResourcePicture& r : sampledata::kResourcePictures) named.insert(std::string("resources/") + r.file);
+  // The data files and one script for each script source.
+  for (const char* f : {"config.csv", "check.csv", "directory.txt"}) named.insert(std::string("game/data/") + f);
+  for (const auto& entry : fs::directory_iterator(std::string(SAMPLEDATA_TEXT_DIR) + "/scn"))
+    named.insert("game/scn/" + entry.path().filename().string());
 
   std::map<std::string, std::string> first;
   for (const auto& entry : fs::recursive_directory_iterator(dirs_[0].path())) {
