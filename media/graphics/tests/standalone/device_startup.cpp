@@ -21,6 +21,7 @@
 #include "media/graphics/shaders.h"
 #include "media/platform/recording_device.h"
 #include "media/platform/text.h"
+#include "tools/archive_writer.h"
 
 namespace {
 
@@ -165,6 +166,29 @@ TEST_F(DeviceStartupTest, HardwareProcessingIsTriedFirstAndShaderModelTwoUnpacks
     EXPECT_EQ(IsShaderPackLoaded(), 0) << "graphics end closes the pack";
     EXPECT_EQ(Rec().LiveObjects(), 0);
   }
+}
+
+TEST_F(DeviceStartupTest, APackWithoutCodeLeavesTheProgrammablePathOff) {
+  // A pack whose header sizes are all 0, in memory before the start: every code pointer
+  // is null, so the device refuses the test pair.
+  qzarc::ArchiveBuilder builder;
+  ASSERT_TRUE(builder.AddFile(kShaderPackName, std::string(kShaderPackHeaderSize, '\0')));
+  std::vector<uint8_t> archive;
+  std::string error;
+  ASSERT_TRUE(builder.Build({4, true, "", false}, archive, error)) << error;
+  const std::vector<uint8_t> image = qzarc::CompressBlock(archive.data(), archive.size());
+  ASSERT_EQ(LoadShaderPackFrom(image.data(), image.size()), 1);
+  gfx::RecordingOptions o;
+  o.shaderVersion = 0x200;
+  Start(o);
+  EXPECT_EQ(g_deviceObjects.VertexShader20, 1);
+  EXPECT_EQ(g_deviceStateCache.ProgrammablePath, 0);
+  ExpectInOrder({"ハードウエア頂点演算を使用します\r\n", "プログラマブルシェーダーを使用しません\r\n"});
+  const std::vector<gfx::RecordedCall> made = Rec().CallsOf("CreateVertexShader");
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].args, (std::vector<int64_t>{0})) << "no code to hand over";
+  EXPECT_TRUE(Rec().CallsOf("CreateVertexDeclaration").empty());
+  EXPECT_TRUE(Rec().CallsOf("SetVertexShaderConstantF").empty());
 }
 
 TEST_F(DeviceStartupTest, EveryFailedDeviceStepLeavesTheSoftwarePath) {
