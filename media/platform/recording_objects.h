@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,7 +39,7 @@ struct RecordingDevice::State {
   std::vector<RecordedCall> calls;
   std::vector<std::string> faults;
   std::vector<std::unique_ptr<RecordingObject>> objects;
-  std::vector<std::pair<const void*, int>> ids;
+  std::unordered_map<const void*, int> ids;  // by the pointer the layer hands out
   bool inScene = false;
   int presentsToFail = 0;
   PresentParameters lastParameters{};
@@ -63,16 +64,13 @@ struct RecordingDevice::State {
   T* Add(std::unique_ptr<T> object) {
     T* raw = object.get();
     raw->id = static_cast<int>(objects.size()) + 1;
-    ids.emplace_back(raw->Interface(), raw->id);
+    ids[raw->Interface()] = raw->id;
     objects.push_back(std::move(object));
     return raw;
   }
   int IdOf(const void* pointer) const {
-    if (pointer == nullptr) return 0;
-    for (const auto& [p, id] : ids) {
-      if (p == pointer) return id;
-    }
-    return 0;
+    const auto found = pointer != nullptr ? ids.find(pointer) : ids.end();
+    return found != ids.end() ? found->second : 0;
   }
   // A released object named in a call is a fault; the call then fails.
   bool Usable(const RecordingObject* object, const char* op) {
