@@ -28,3 +28,8 @@
 #include "media/graphics/camera3d.h"
 #include "media/graphics/light_handles.h"
 #include "media/sound/sound_device_choice.h"
+#include "media/graphics/font_handles.h"
+#include "media/sound/sound_api.h"
+#include "media/graphics/draw_calls.h"
+#include "media/graphics/draw_target.h"
+#include "media/graphics/screen_readback.h"

@@ -287,6 +287,8 @@ void ReleaseDeviceObjects() {
 
 int HasGraphicsDevice() { return g_deviceObjects.Device != nullptr ? 1 : 0; }
 
+int GetDeviceBlendOpCap() { return g_deviceObjects.BlendOperation; }
+
 int BeginDeviceScene() {
   DeviceObjects& d = g_deviceObjects;
   if (d.Device == nullptr || d.InScene) return 0;

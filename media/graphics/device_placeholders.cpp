@@ -1,7 +1,6 @@
 // "No device" answers of the device steps that the graphics code takes on the device
 // path, until the device code replaces them. Nothing on the software path reaches them.
 #include "media/graphics/device_seam.h"
-#include "media/graphics/graphics_system.h"
 
 int CreateOriginalTextures(GraphOriginal*) { return -1; }
 
@@ -72,8 +71,42 @@ void ReleaseMeshFrameBuffers(MeshFrame*) {}
 
 void ReleaseMeshModelBuffers(MeshModel*) {}
 
-int UploadShaderConstants(int) { return 0; }
+int DeviceDrawGraph(GraphRecord*, int, int, float, float, int, int) { return -1; }
 
-int GetPresentationIntervalRequest() { return GetVBlankWaitOnPresent(); }
+int DeviceDrawGraphStretched(int, int, int, int, float, float, float, float, GraphRecord*, int, int) { return -1; }
+
+int DeviceDrawGraphRotated(GraphRecord*, float, float, double, double, int, int) { return -1; }
+
+int DeviceDrawGraphFourCorner(float, float, float, float, float, float, float, float, GraphRecord*, int) {
+  return -1;
+}
+
+int DeviceDrawFilledBox(int, int, int, int, uint32_t) { return -1; }
+
+int DeviceDrawBoxOutline(int, int, int, int, uint32_t) { return -1; }
+
+int DeviceDrawTriangle(int, int, int, int, int, int, uint32_t, int) { return -1; }
+
+int BlendModeThreeBracket(const QzRect*) { return -1; }
+
+int BlendModeThreeAfterPass(const QzRect*) { return -1; }
+
+int StartSubBackBuffer() { return -1; }
+
+int SelectDeviceDrawTarget(GraphRecord*) { return -1; }
+
+int ClearDeviceDrawTarget(GraphRecord*, const QzRect*, uint32_t) { return -1; }
+
+int FillDeviceGraphColor(GraphRecord*, uint32_t) { return -1; }
+
+int PresentDeviceScreen(const DevicePresentRequest&) { return -1; }
+
+int LockDeviceDrawTarget(GraphRecord*, const QzRect&, BaseImage*) { return -1; }
+
+int UnlockDeviceDrawTarget() { return 0; }
+
+int CopyDeviceScreenRectToGraph(GraphRecord*, const QzRect&, GraphRecord*) { return -1; }
+
+int UploadShaderConstants(int) { return 0; }
 
 void ResetSceneDrawSettings() {}

@@ -123,11 +123,8 @@ int SetLightingEnable(int flag);
 int SetLight(int index, const DeviceLight* light);
 int EnableLight(int index, int on);
 
-// --- present and scene ---
+// --- scene ---
 
-// 1 when the device is to present on the display's refresh (the vertical-blank wait asked
-// for before the library started), 0 when it presents at once.
-int GetPresentationIntervalRequest();
 // A new scene began: the draw settings that hold only within one scene start afresh.
 void ResetSceneDrawSettings();
 
@@ -161,3 +158,67 @@ int CreateMeshFrameBuffers(MeshFrame* frame);
 // The device buffers released and forgotten.
 void ReleaseMeshFrameBuffers(MeshFrame* frame);
 void ReleaseMeshModelBuffers(MeshModel* model);
+
+// --- the device bodies of the draw calls ---
+
+// 1 when the device subtracts in one pass: blend mode 3 then needs no two-pass bracket.
+int GetDeviceBlendOpCap();
+// The graph at x, y (the integers and the same as floats); bitOneFlag is the front end's
+// request of the plain draw's filter rule (it passes 1). 0, or -1 without a device.
+int DeviceDrawGraph(GraphRecord* graph, int x, int y, float xf, float yf, int transFlag, int bitOneFlag);
+// The graph stretched between the corners, given as integers and as floats. 0, or -1
+// without a device or for an empty destination.
+int DeviceDrawGraphStretched(int x1, int y1, int x2, int y2, float x1f, float y1f, float x2f, float y2f,
+                             GraphRecord* graph, int transFlag, int bitOneFlag);
+// The graph turned by angle radians (clockwise on the screen) and scaled about the
+// centre; flags is the draw-settings word (bit 0 the transparency). 0, or -1 without a
+// device or for scale 0.
+int DeviceDrawGraphRotated(GraphRecord* graph, float x, float y, double scale, double angle, int flags,
+                           int turnFlag);
+// The graph on four corners: top-left, top-right, bottom-left, bottom-right. 0, or -1
+// without a device.
+int DeviceDrawGraphFourCorner(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                              GraphRecord* graph, int transFlag);
+// The shapes, in a colour value of the screen format. 0, or -1 without a device.
+int DeviceDrawFilledBox(int x1, int y1, int x2, int y2, uint32_t colour);
+int DeviceDrawBoxOutline(int x1, int y1, int x2, int y2, uint32_t colour);
+int DeviceDrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, uint32_t colour, int fillFlag);
+// The two passes around a blend-mode-3 draw on a device that cannot subtract, given the
+// destination rectangle; each answers its closing blend-mode change.
+int BlendModeThreeBracket(const QzRect* rect);
+int BlendModeThreeAfterPass(const QzRect* rect);
+// Full screen: the draws go to a sub back buffer made from the back buffer. 0, or -1
+// when it cannot be made.
+int StartSubBackBuffer();
+
+// --- draw target, clear, present and read-back ---
+
+// The batch drawn, the scene ended and the render target set: the graph's surface, or
+// for the screens (null) the sub back buffer or the back buffer. 0 or -1.
+int SelectDeviceDrawTarget(GraphRecord* graph);
+// The draw target (the graph, else the screens) filled over the rectangle (null: all of
+// it) with 0x00RRGGBB, and its depth cleared. 0 or -1.
+int ClearDeviceDrawTarget(GraphRecord* graph, const QzRect* rect, uint32_t rgb);
+// A render-target graph filled with 0xAARRGGBB; any other graph left as it is. 0 or -1.
+int FillDeviceGraphColor(GraphRecord* graph, uint32_t argb);
+
+// One present of the device path, as the front end works it out.
+struct DevicePresentRequest {
+  const QzRect* CallerRect;  // the caller's rectangle of the window, or null
+  QzRect MappedRect;         // the caller's rectangle mapped into the presenting rectangle
+  QzRect Source;             // the part of the screen shown
+  int32_t DestWidth, DestHeight, DestTop;
+  int32_t Doubled;           // a 320x240 source shown on 640x480
+  int32_t WaitForBlank;      // the vertical-blank wait flag
+};
+// 0, or -1 when the device refuses.
+int PresentDeviceScreen(const DevicePresentRequest& request);
+// The rectangle of the draw target (the graph, else the screens) read as an image; 0 or
+// -1 (a surface that cannot be made, logged).
+int LockDeviceDrawTarget(GraphRecord* graph, const QzRect& rect, BaseImage* image);
+int UnlockDeviceDrawTarget();
+// The rectangle of the draw target copied into a graph of its size; 0 or -1.
+int CopyDeviceScreenRectToGraph(GraphRecord* target, const QzRect& rect, GraphRecord* graph);
+// The pixel format of the texture kind a graph request maps to; null for a compression
+// kind above 5 (format_tables.h).
+const PixelFormatDesc* PixelFormatForRequest(const GraphFormatRequest& request);

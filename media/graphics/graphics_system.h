@@ -1,12 +1,15 @@
 // Graphics entry points that the library's start, end, window procedure and pump call:
 // the start and end of the graphics system, the restore after a device loss, the screen-
-// mode change (graphics_lifecycle.cpp, graphics_restore.cpp), and the draw target,
-// present, font and text-log steps that startup_placeholders.cpp answers in their
-// simplest valid form until their own modules land.
+// mode change (graphics_lifecycle.cpp, graphics_restore.cpp), the font steps they take
+// (font_handles.h), the draw target and present (draw_target.h), and the text-log steps
+// that startup_placeholders.cpp answers in their simplest valid form until their own
+// module lands.
 #pragma once
 
 #include "media/core/math3d.h"
 #include "media/graphics/draw_state.h"
+#include "media/graphics/draw_target.h"
+#include "media/graphics/font_handles.h"
 
 using GraphicsRestoreCallback = void (*)();
 
@@ -50,35 +53,15 @@ int IsMaskScreenRequested();
 // -1 while no mask screen exists.
 int SetMaskScreenEnabled(int flag);
 
-// --- draw target and present ---
+// --- the device's scene (the draw target and present: draw_target.h) ---
 
-int SetDrawTarget(int target);
-int GetDrawTarget();
-// Clears the draw target (null: all of it) to the background colour; 0.
-int ClearDrawTarget(const QzRect* rect);
-int PresentScreen(const QzRect* rect);
-int SetVBlankWaitOnPresent(int flag);
-int GetVBlankWaitOnPresent();
 int EndDeviceScene();
 // Presents the device's back buffer once with no rectangles; nonzero when the device
 // refused (it was lost).
 int PresentDeviceTest();
-int ShowInactiveWindowPicture();
 
-// --- fonts ---
-
-int InitFontModule();
-int EndFontModule();
-// Makes every font again in its own slot after a device rebuild; handles stay valid.
-int RecreateAllFonts();
-int QueryDefaultFontHandle();
-// 1 for a live font handle, else 0.
-int IsFontHandleValid(int handle);
-// The face (a buffer of 256 bytes), size and thickness of a font; any out pointer may be
-// null. 0, or -1 for a handle that is not live.
-int GetFontFaceAndSize(char* face, int* size, int* thickness, int handle);
-// -1 keeps the default for size (16) or thickness (6); the face is not used. 0.
-int SetDefaultFontSizeThickness(const char* face, int size, int thickness);
+// --- fonts: InitFontModule, EndFontModule, RecreateAllFonts and the default font's
+// queries are font_handles.h's ---
 
 // --- on-screen text log and meshes ---
 

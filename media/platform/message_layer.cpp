@@ -56,6 +56,7 @@ struct WindowRecord {
   bool destroying = false;
   bool imeEnabled = true;
   bool trackingLeave = false;
+  int cursorId = 0;  // the registered cursor shown over the window, 0 for the arrow
   bool fullScreen = false;
   DisplayMode fullScreenMode{};
 };
@@ -64,6 +65,14 @@ struct IconImage {
   std::vector<uint32_t> argb;
   int width = 0;
   int height = 0;
+};
+
+struct CursorImage {
+  std::vector<uint32_t> argb;
+  int width = 0;
+  int height = 0;
+  int hotX = 0;
+  int hotY = 0;
 };
 
 struct ThreadQueue {
@@ -98,6 +107,7 @@ struct LayerState {
   std::deque<std::string> results;
   std::string result;
   std::map<int, IconImage> icons;
+  std::map<int, CursorImage> cursors;
   std::vector<RecordedMessageBox> boxes;
   std::set<DropRecord*> drops;
   WindowBackend* backend = nullptr;
@@ -319,6 +329,17 @@ void ApplyClassIcon(const WindowRecord& rec) {
     Backend().SetNativeIcon(rec.native, nullptr, 0, 0);
   } else {
     Backend().SetNativeIcon(rec.native, icon->second.argb.data(), icon->second.width, icon->second.height);
+  }
+}
+
+void ApplyWindowCursor(const WindowRecord& rec) {
+  LayerState& s = S();
+  auto cursor = s.cursors.find(rec.cursorId);
+  if (rec.cursorId == 0 || cursor == s.cursors.end()) {
+    Backend().SetNativeCursor(rec.native, nullptr, 0, 0, 0, 0);
+  } else {
+    const CursorImage& c = cursor->second;
+    Backend().SetNativeCursor(rec.native, c.argb.data(), c.width, c.height, c.hotX, c.hotY);
   }
 }
 
@@ -620,6 +641,7 @@ void ResetMessageLayerForTests() {
   s.results.clear();
   s.result.clear();
   s.icons.clear();
+  s.cursors.clear();
   ResetInputDeviceStates();
   s.boxes.clear();
   for (DropRecord* d : s.drops) delete d;
@@ -673,6 +695,35 @@ bool RegisterIconResource(int iconId, const uint32_t* argb, int width, int heigh
     auto cls = s.classes.find(rec.className);
     if (cls != s.classes.end() && cls->second.iconId == iconId) ApplyClassIcon(rec);
   }
+  return true;
+}
+
+bool RegisterCursorResource(int cursorId, const uint32_t* argb, int width, int height, int hotX, int hotY) {
+  LayerState& s = S();
+  Lock guard(s.mutex);
+  if (cursorId == 0 || argb == nullptr || width <= 0 || height <= 0 || width > 256 || height > 256 || hotX < 0 ||
+      hotY < 0 || hotX >= width || hotY >= height) {
+    return false;
+  }
+  CursorImage& cursor = s.cursors[cursorId];
+  cursor.argb.assign(argb, argb + static_cast<size_t>(width) * height);
+  cursor.width = width;
+  cursor.height = height;
+  cursor.hotX = hotX;
+  cursor.hotY = hotY;
+  for (auto& [id, rec] : s.windows) {
+    if (rec.cursorId == cursorId) ApplyWindowCursor(rec);
+  }
+  return true;
+}
+
+bool SetWindowCursor(HWND window, int cursorId) {
+  LayerState& s = S();
+  Lock guard(s.mutex);
+  WindowRecord* rec = Find(window);
+  if (rec == nullptr || (cursorId != 0 && s.cursors.count(cursorId) == 0)) return false;
+  rec->cursorId = cursorId;
+  ApplyWindowCursor(*rec);
   return true;
 }
 
@@ -974,6 +1025,18 @@ void* GetNativeWindow(HWND window) {
   Lock guard(S().mutex);
   WindowRecord* rec = Find(window);
   return rec != nullptr ? Backend().NativeObject(rec->native) : nullptr;
+}
+
+bool LockWindowClientPixels(HWND window, ClientPixels& pixels) {
+  Lock guard(S().mutex);
+  WindowRecord* rec = Find(window);
+  return rec != nullptr && Backend().LockClientPixels(rec->native, pixels);
+}
+
+bool ShowWindowClientPixels(HWND window, const RECT& rect) {
+  Lock guard(S().mutex);
+  WindowRecord* rec = Find(window);
+  return rec != nullptr && Backend().ShowClientPixels(rec->native, rect);
 }
 
 // --- messages ---

@@ -15,6 +15,7 @@ void ScriptedWindowBackend::Reset() {
   clipboard_.clear();
   clipboardHasText_ = false;
   failClipboard_ = false;
+  failClientPixels_ = false;
 }
 
 void ScriptedWindowBackend::Push(const InputEvent& event) { events_.push_back(event); }
@@ -167,6 +168,19 @@ void ScriptedWindowBackend::SetNativeIcon(uintptr_t native, const uint32_t* argb
   w->iconFirstPixel = image ? argb[0] : 0;
 }
 
+void ScriptedWindowBackend::SetNativeCursor(uintptr_t native, const uint32_t* argb, int width, int height, int hotX,
+                                            int hotY) {
+  NativeWindow* w = Find(native);
+  if (w == nullptr) return;
+  const bool image = argb != nullptr && width > 0 && height > 0;
+  w->cursorWidth = image ? width : 0;
+  w->cursorHeight = image ? height : 0;
+  w->cursorHotX = image ? hotX : 0;
+  w->cursorHotY = image ? hotY : 0;
+  w->cursorFirstPixel = image ? argb[0] : 0;
+  ++w->cursorChanges;
+}
+
 bool ScriptedWindowBackend::SetNativeFullScreen(uintptr_t native, const DisplayMode* mode) {
   NativeWindow* w = Find(native);
   if (w == nullptr) return false;
@@ -221,6 +235,34 @@ bool ScriptedWindowBackend::GetGlobalMouse(int& x, int& y) {
   if (!pointerSet_) return false;
   x = pointerX_;
   y = pointerY_;
+  return true;
+}
+
+// The buffer follows the client size: a window that was resized gets a new, black one,
+// as a real window's surface is made anew.
+bool ScriptedWindowBackend::LockClientPixels(uintptr_t native, ClientPixels& pixels) {
+  NativeWindow* w = Find(native);
+  if (w == nullptr || failClientPixels_ || w->width <= 0 || w->height <= 0) return false;
+  if (w->clientWidth != w->width || w->clientHeight != w->height) {
+    w->clientWidth = w->width;
+    w->clientHeight = w->height;
+    w->clientPixels.assign(static_cast<size_t>(w->width) * static_cast<size_t>(w->height), 0u);
+  }
+  pixels.pixels = w->clientPixels.data();
+  pixels.pitch = static_cast<ptrdiff_t>(w->clientWidth) * 4;
+  pixels.width = w->clientWidth;
+  pixels.height = w->clientHeight;
+  pixels.bytesPerPixel = 4;
+  pixels.redMask = 0xFF0000u;
+  pixels.greenMask = 0xFF00u;
+  pixels.blueMask = 0xFFu;
+  return true;
+}
+
+bool ScriptedWindowBackend::ShowClientPixels(uintptr_t native, const RECT&) {
+  NativeWindow* w = Find(native);
+  if (w == nullptr) return false;
+  ++w->presents;
   return true;
 }
 

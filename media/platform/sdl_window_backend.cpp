@@ -28,6 +28,9 @@ class SdlWindowBackend : public WindowBackend {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Compositions longer than SDL's fixed event text arrive whole.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+    // The software present writes into the window's own framebuffer: SDL would otherwise
+    // put a renderer, and with it a GL context, on the window to show its surface.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       ReportError("SDL video start");
       return false;
@@ -43,6 +46,7 @@ class SdlWindowBackend : public WindowBackend {
 
   void Stop() override {
     if (!started_) return;
+    FreeCursor();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     started_ = false;
   }
@@ -115,6 +119,28 @@ class SdlWindowBackend : public WindowBackend {
     }
     SDL_SetWindowIcon(w, icon);
     SDL_FreeSurface(icon);
+  }
+
+  // SDL shows its cursor over the program's own windows only, so a picture set here never
+  // reaches the pointer of any other program.
+  void SetNativeCursor(uintptr_t native, const uint32_t* argb, int width, int height, int hotX, int hotY) override {
+    if (Get(native) == nullptr) return;
+    if (argb == nullptr || width <= 0 || height <= 0) {
+      SDL_SetCursor(SDL_GetDefaultCursor());
+      FreeCursor();
+      return;
+    }
+    SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32,
+                                                            width * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Cursor* made = image != nullptr ? SDL_CreateColorCursor(image, hotX, hotY) : nullptr;
+    if (image != nullptr) SDL_FreeSurface(image);
+    if (made == nullptr) {
+      ReportError("SDL cursor");
+      return;
+    }
+    SDL_SetCursor(made);
+    FreeCursor();
+    cursor_ = made;
   }
 
   bool SetNativeFullScreen(uintptr_t native, const DisplayMode* mode) override {
@@ -201,7 +227,45 @@ class SdlWindowBackend : public WindowBackend {
     return true;
   }
 
+  // The window surface is fetched for every present: SDL makes it anew after a resize.
+  // The present layer counts the failures; SDL's reason would only repeat every frame.
+  bool LockClientPixels(uintptr_t native, ClientPixels& pixels) override {
+    SDL_Window* w = Get(native);
+    SDL_Surface* surface = w != nullptr ? SDL_GetWindowSurface(w) : nullptr;
+    if (surface == nullptr) return false;
+    const SDL_PixelFormat* format = surface->format;
+    if (format->BytesPerPixel != 2 && format->BytesPerPixel != 4) return false;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    locked_ = surface;
+    pixels.pixels = surface->pixels;
+    pixels.pitch = surface->pitch;
+    pixels.width = surface->w;
+    pixels.height = surface->h;
+    pixels.bytesPerPixel = format->BytesPerPixel;
+    pixels.redMask = format->Rmask;
+    pixels.greenMask = format->Gmask;
+    pixels.blueMask = format->Bmask;
+    return true;
+  }
+
+  bool ShowClientPixels(uintptr_t native, const RECT& rect) override {
+    if (locked_ != nullptr && SDL_MUSTLOCK(locked_)) SDL_UnlockSurface(locked_);
+    locked_ = nullptr;
+    SDL_Window* w = Get(native);
+    if (w == nullptr) return false;
+    const SDL_Rect shown{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+    if (shown.w <= 0 || shown.h <= 0) return true;
+    return SDL_UpdateWindowSurfaceRects(w, &shown, 1) == 0;
+  }
+
  private:
+  void FreeCursor() {
+    if (cursor_ == nullptr) return;
+    // Freeing the cursor shown puts SDL's default arrow back first.
+    SDL_FreeCursor(cursor_);
+    cursor_ = nullptr;
+  }
+
   static SDL_Window* Get(uintptr_t native) {
     return native != 0 ? SDL_GetWindowFromID(static_cast<Uint32>(native)) : nullptr;
   }
@@ -341,7 +405,9 @@ class SdlWindowBackend : public WindowBackend {
 
   bool started_ = false;
   bool headless_ = true;
+  SDL_Cursor* cursor_ = nullptr;  // the picture set last, while one is
   bool inDrop_ = false;
+  SDL_Surface* locked_ = nullptr;  // the window surface a present holds locked
   Uint32 dropWindow_ = 0;
   std::vector<std::string> dropping_;
 };

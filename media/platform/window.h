@@ -260,6 +260,14 @@ bool SetClassIcon(const char* name, int iconId);
 // The program's icon images, in place of the icon resources of a module: 32-bit ARGB
 // pixels, rows top-down. A later registration of an id replaces the earlier one.
 bool RegisterIconResource(int iconId, const uint32_t* argb, int width, int height);
+// The program's cursor images, in place of the cursor resources of a module: 32-bit ARGB
+// pixels, rows top-down, with the hot spot inside the image. A later registration of an
+// id replaces the earlier one (and the picture of a window that shows it).
+bool RegisterCursorResource(int cursorId, const uint32_t* argb, int width, int height, int hotX, int hotY);
+// Shows the cursor registered under the id whenever the pointer is over the window;
+// 0 gives the window the default arrow back. Only this window's pointer changes. False
+// for a window that does not exist or an id that is not registered (nothing changes).
+bool SetWindowCursor(HWND window, int cursorId);
 
 // Creates a top-level window of a registered class; x, y, width and height give the
 // outer rectangle. The window belongs to the calling thread. WM_CREATE is sent.

@@ -3,6 +3,7 @@
 // The SDL2 backend is the default; the scripted backend lets tests push events.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -54,6 +55,16 @@ struct InputEvent {
   std::vector<std::string> files;
 };
 
+// A window's client pixels as the software present writes them: the buffer the window
+// shows, sized to its client area, with its layout.
+struct ClientPixels {
+  void* pixels = nullptr;
+  ptrdiff_t pitch = 0;
+  int width = 0, height = 0;
+  int bytesPerPixel = 0;  // 2 or 4
+  uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+};
+
 struct NativeWindowParams {
   std::string titleUtf8;
   int x = 0, y = 0;                 // client origin, screen coordinates
@@ -85,6 +96,10 @@ class WindowBackend {
   virtual void RaiseNative(uintptr_t native) = 0;
   // The window's icon: 32-bit ARGB pixels, or null for the system's default icon.
   virtual void SetNativeIcon(uintptr_t native, const uint32_t* argb, int width, int height) = 0;
+  // The pointer's picture over the window: 32-bit ARGB pixels with the hot spot, or null
+  // for the default arrow.
+  virtual void SetNativeCursor(uintptr_t native, const uint32_t* argb, int width, int height, int hotX,
+                               int hotY) = 0;
   // Full screen at the mode (the display switches to it), or back to the desktop (null).
   virtual bool SetNativeFullScreen(uintptr_t native, const DisplayMode* mode) = 0;
   virtual void* NativeObject(uintptr_t native) = 0;
@@ -99,7 +114,15 @@ class WindowBackend {
   // The clipboard's text; false when it cannot be had or holds none.
   virtual bool GetClipboard(std::string& utf8) = 0;
   virtual bool SetClipboard(const std::string& utf8) = 0;
+  // The window's client pixels for a software present, held until ShowClientPixels puts
+  // the rectangle written on the screen and lets them go. False when the window has none.
+  virtual bool LockClientPixels(uintptr_t native, ClientPixels& pixels) = 0;
+  virtual bool ShowClientPixels(uintptr_t native, const RECT& rect) = 0;
 };
+
+// The same for a window of the message layer; false for a window that does not exist.
+bool LockWindowClientPixels(HWND window, ClientPixels& pixels);
+bool ShowWindowClientPixels(HWND window, const RECT& rect);
 
 // The backend in use (the SDL2 one unless a test chose another).
 WindowBackend& CurrentWindowBackend();
@@ -118,6 +141,15 @@ class ScriptedWindowBackend : public WindowBackend {
     DisplayMode fullScreenMode{};
     int iconWidth = 0, iconHeight = 0;  // 0: the default icon
     uint32_t iconFirstPixel = 0;
+    int cursorWidth = 0, cursorHeight = 0;  // 0: the default arrow
+    int cursorHotX = 0, cursorHotY = 0;
+    uint32_t cursorFirstPixel = 0;
+    int cursorChanges = 0;
+    // What the software presents left in the client area: X8R8G8B8 rows of clientWidth
+    // pixels (the client size at the last present), and the number of presents shown.
+    std::vector<uint32_t> clientPixels;
+    int clientWidth = 0, clientHeight = 0;
+    int presents = 0;
   };
 
   // Test controls.
@@ -152,6 +184,8 @@ class ScriptedWindowBackend : public WindowBackend {
   }
   void ClearClipboard() { clipboardHasText_ = false; }
   void FailClipboard(bool fail) { failClipboard_ = fail; }
+  // A window whose client pixels cannot be had, as a window a present cannot reach.
+  void FailClientPixels(bool fail) { failClientPixels_ = fail; }
   bool ClipboardContents(std::string& utf8) const {
     utf8 = clipboard_;
     return clipboardHasText_;
@@ -178,6 +212,7 @@ class ScriptedWindowBackend : public WindowBackend {
   void SetNativeTopmost(uintptr_t native, bool topmost) override;
   void RaiseNative(uintptr_t native) override;
   void SetNativeIcon(uintptr_t native, const uint32_t* argb, int width, int height) override;
+  void SetNativeCursor(uintptr_t native, const uint32_t* argb, int width, int height, int hotX, int hotY) override;
   bool SetNativeFullScreen(uintptr_t native, const DisplayMode* mode) override;
   void* NativeObject(uintptr_t native) override;
   bool PollEvent(InputEvent& event) override;
@@ -189,6 +224,8 @@ class ScriptedWindowBackend : public WindowBackend {
   void ShowBox(uintptr_t, const std::string&, const std::string&) override {}
   bool GetClipboard(std::string& utf8) override;
   bool SetClipboard(const std::string& utf8) override;
+  bool LockClientPixels(uintptr_t native, ClientPixels& pixels) override;
+  bool ShowClientPixels(uintptr_t native, const RECT& rect) override;
 
  private:
   NativeWindow* Find(uintptr_t native);
@@ -207,6 +244,7 @@ class ScriptedWindowBackend : public WindowBackend {
   std::string clipboard_;
   bool clipboardHasText_ = false;
   bool failClipboard_ = false;
+  bool failClientPixels_ = false;
   bool cursorShown_ = true;
   bool screenSaver_ = true;
   bool started_ = false;

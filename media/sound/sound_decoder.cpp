@@ -58,7 +58,7 @@ int WalkWavChunks(const StreamDescriptor& s, WavLayout* layout) {
 }
 
 bool IsPlayablePcm(const WaveFormatRecord& f) {
-  return f.formatTag == kWaveFormatPcm && f.channels >= 1 && f.channels <= 2 && f.samplesPerSec >= 1 &&
+  return f.formatTag == kWaveFormatPcm && f.channels >= 1 && f.channels <= 2 && f.samplesPerSec >= kMinSoundRate &&
          f.samplesPerSec <= kMaxSoundRate && (f.bitsPerSample == 8 || f.bitsPerSample == 16) &&
          f.blockAlign == f.channels * f.bitsPerSample / 8;
 }
@@ -262,14 +262,15 @@ int DecodeSoundToMemory(SoundDecoderState* state, WaveFormatRecord* format, void
   // A block's size is kept in 32 bits, and a WAV image of it must fit its RIFF header.
   const int64_t total = GetSoundDecoderPcmBytes(state);
   if (total < 0 || total > INT32_MAX) return -1;
-  auto* p = static_cast<uint8_t*>(QZ_ALLOC(total > 0 ? size_t(total) : 1));
-  if (p == nullptr) return -1;
   // From sample 0 even after a read of a few bytes, which a seek would take as no move.
   if (state->position != 0 || state->workGiven != 0) SeekToByte(state, 0);
-  int64_t got;
+  uint8_t* p = nullptr;
+  int64_t got = 0;
   if (state->kind == kSoundDecoderWav) {
-    // The data chunk in one read of the stream.
-    got = 0;
+    // The data chunk in one read of the stream; its size is no larger than the bytes
+    // present.
+    p = static_cast<uint8_t*>(QZ_ALLOC(total > 0 ? size_t(total) : 1));
+    if (p == nullptr) return -1;
     if (SeekTo(state->stream, state->dataOffset)) {
       got = int64_t(state->stream.functions.read(p, 1, size_t(total), state->stream.data));
     }
@@ -280,8 +281,25 @@ int DecodeSoundToMemory(SoundDecoderState* state, WaveFormatRecord* format, void
     state->workFilled = 0;
     state->workGiven = 0;
   } else {
-    got = ReadSoundDecoderPcm(state, p, total);
-    if (got < 0) got = 0;
+    // The size of compressed data is what their headers claim (an Ogg file's last page
+    // may claim any length): the block grows with the PCM given, up to the claim.
+    constexpr int64_t kFirstBlock = 1 << 20;
+    int64_t capacity = total < kFirstBlock ? total : kFirstBlock;
+    p = static_cast<uint8_t*>(QZ_ALLOC(capacity > 0 ? size_t(capacity) : 1));
+    if (p == nullptr) return -1;
+    for (;;) {
+      const int64_t n = ReadSoundDecoderPcm(state, p + got, capacity - got);
+      if (n > 0) got += n;
+      if (n <= 0 || got < capacity || capacity == total) break;
+      const int64_t grown = capacity > total / 2 ? total : 2 * capacity;
+      auto* q = static_cast<uint8_t*>(QZ_REALLOC(p, size_t(grown)));
+      if (q == nullptr) {
+        QZ_FREE(p);
+        return -1;
+      }
+      p = q;
+      capacity = grown;
+    }
   }
   *format = state->format;
   *block = p;

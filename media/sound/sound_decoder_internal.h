@@ -9,8 +9,10 @@
 
 namespace snd {
 
-// Sources that take more than the sound device's highest frequency are refused: the
-// decode unit and the streaming ring are one second of PCM.
+// Sources outside the sound device's frequencies are refused: the decode unit and the
+// streaming ring are one second of PCM, and a stream whose ring cannot be made ends the
+// program.
+inline constexpr uint32_t kMinSoundRate = 100;
 inline constexpr uint32_t kMaxSoundRate = 200000;
 
 inline int64_t Tell(const StreamDescriptor& s) { return s.functions.tell(s.data); }
@@ -45,8 +47,8 @@ struct WavLayout {
 // stream's end. 0, or -1 when the image is not such a file.
 int WalkWavChunks(const StreamDescriptor& s, WavLayout* layout);
 
-// A PCM format the sound device plays: 1 or 2 channels, 1 to kMaxSoundRate samples a
-// second, 8 or 16 bits, block align channels x bytes.
+// A PCM format the sound device plays: 1 or 2 channels, kMinSoundRate to kMaxSoundRate
+// samples a second, 8 or 16 bits, block align channels x bytes.
 bool IsPlayablePcm(const WaveFormatRecord& f);
 
 // The whole stream from its start into a tracked block, without a log line; -1 when the

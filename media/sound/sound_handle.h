@@ -13,6 +13,7 @@
 #include "media/core/stream.h"
 #include "media/core/utils.h"
 #include "media/platform/sound_device.h"
+#include "media/sound/sound_decoder.h"
 #include "media/sound/wave_format.h"
 
 // A sound handle: type bits 0x10000000, an 11-bit check number in bits 16-26 and the
@@ -42,9 +43,6 @@ struct SoundBufferEntry {
   plat::SoundBuffer* buffer;
 };
 
-// The decoder of one stream source (made by the decoders when the source is opened).
-struct SoundDecoderState;
-
 // One source of a stream sound.
 struct StreamSoundSource {
   uint8_t loopCount;          // extra passes; kStreamLoopForEver: from the loop start for ever
@@ -54,7 +52,9 @@ struct StreamSoundSource {
   StreamDescriptor stream;    // over the memory image, or the caller's stream
   int64_t loopStartSample;
   int64_t endSample;          // -1: to the end of the data
-  SoundDecoderState* decoder;
+  // Open while the source exists. It refers to itself (the Ogg Vorbis callbacks hold its
+  // address), which the record allows: records never move.
+  SoundDecoderState decoder;
 };
 
 // The stream part of a record.
@@ -85,6 +85,9 @@ struct StreamSoundState {
   int32_t cursorAtEnd;        // the play cursor when the end was written
   int32_t lastCursor;
   ListNode node;              // in the stream-sound list
+  // Of a ring that several streams play through: the handle whose data it holds now, -1
+  // none. A stream that writes into it takes it from that one.
+  int32_t ringWriter;
 };
 
 struct SoundHandleRecord {

@@ -370,6 +370,36 @@ TEST_F(MessageLayerTest, WindowsShowTheImageRegisteredForTheirClassIcon) {
   EXPECT_FALSE(RegisterIconResource(7, pixels, 0, 2));
 }
 
+TEST_F(MessageLayerTest, WindowsShowTheCursorRegisteredForThem) {
+  const uint32_t pixels[6] = {0xFF405060, 0, 0, 0, 0, 0};
+  const ScriptedWindowBackend::NativeWindow* native = backend_->Native(backend_->LastNative());
+  HWND other = CreateWindowEx(0, "TestClass", "o", WS_POPUP, 0, 0, 10, 10);
+  ASSERT_NE(other, nullptr);
+  const ScriptedWindowBackend::NativeWindow* otherNative = backend_->Native(backend_->LastNative());
+  EXPECT_FALSE(SetWindowCursor(window_, 108));  // nothing registered under 108
+  EXPECT_EQ(native->cursorChanges, 0);
+  ASSERT_TRUE(RegisterCursorResource(108, pixels, 3, 2, 2, 1));
+  ASSERT_TRUE(SetWindowCursor(window_, 108));
+  EXPECT_EQ(native->cursorWidth, 3);
+  EXPECT_EQ(native->cursorHotX, 2);
+  EXPECT_EQ(native->cursorHotY, 1);
+  EXPECT_EQ(native->cursorFirstPixel, 0xFF405060u);
+  EXPECT_EQ(otherNative->cursorChanges, 0);  // only the window asked for changes
+  // A new picture under the id reaches the window that shows it.
+  const uint32_t replaced[1] = {0xFF0000FF};
+  ASSERT_TRUE(RegisterCursorResource(108, replaced, 1, 1, 0, 0));
+  EXPECT_EQ(native->cursorFirstPixel, 0xFF0000FFu);
+  ASSERT_TRUE(SetWindowCursor(window_, 0));
+  EXPECT_EQ(native->cursorWidth, 0);
+  EXPECT_FALSE(SetWindowCursor(nullptr, 108));
+  // Images the pointer cannot take: no id, no size, a hot spot outside.
+  EXPECT_FALSE(RegisterCursorResource(0, pixels, 3, 2, 0, 0));
+  EXPECT_FALSE(RegisterCursorResource(109, pixels, 0, 2, 0, 0));
+  EXPECT_FALSE(RegisterCursorResource(109, pixels, 3, 2, 3, 0));
+  EXPECT_FALSE(RegisterCursorResource(109, nullptr, 3, 2, 0, 0));
+  DestroyWindow(other);
+}
+
 // A minimized window that takes the focus without the desktop having restored it (no
 // window manager iconified it) reads as restored, then activated as shown; one the
 // desktop reports minimized and restored is activated as it stands.

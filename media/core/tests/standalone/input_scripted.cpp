@@ -368,6 +368,9 @@ TEST_F(InputTest, VibrationStopsOnTheFirstPassAtOrAfterItsDuration) {
   const int stick = AttachVirtualJoystickForTest(2, 4, 0, "Shaker");
   ASSERT_GE(stick, 0);
   ASSERT_EQ(InitMediaLibrary(), 0);
+  // The back screen, as the game chooses it: the front screen's refresh would move the
+  // clock on to the next vertical blank inside a pass.
+  SetDrawTarget(-2);
   const int pad = PadNamed("Shaker");
   ASSERT_GT(pad, 0);
   SetManualClockStep(0);

@@ -285,6 +285,9 @@ void WakeRoutine(HWND window, UINT, uintptr_t id, uint32_t) {
 
 TEST_F(LifecycleTest, InactiveWindowHoldsThePumpUntilActivatedOrClosed) {
   ASSERT_EQ(InitMediaLibrary(), 0);
+  // The back screen, as the game chooses it: the front screen's refresh would pass the
+  // time in its vertical-blank waits instead of the pump's sleeps.
+  SetDrawTarget(-2);
   PumpWindowMessages();
   const struct {
     InputEvent::Kind wake;

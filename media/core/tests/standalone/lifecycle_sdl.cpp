@@ -95,6 +95,19 @@ TEST_F(RealWindowTest, StartOpensARealWindow) {
   EXPECT_EQ(IsWindowActive(), 1);
 }
 
+TEST_F(RealWindowTest, CursorPicturesOverTheWindow) {
+  std::vector<uint32_t> arrow(16 * 16, 0xFFFFFFFFu);
+  ASSERT_TRUE(RegisterCursorResource(108, arrow.data(), 16, 16, 0, 0));
+  ASSERT_TRUE(RegisterCursorResource(109, arrow.data(), 8, 8, 4, 4));
+  const HWND window = GetMainWindowHandle();
+  EXPECT_TRUE(SetWindowCursor(window, 108));
+  EXPECT_TRUE(SetWindowCursor(window, 109));
+  EXPECT_TRUE(SetWindowCursor(window, 0));
+  // Left showing: the end of the window takes it away.
+  EXPECT_TRUE(SetWindowCursor(window, 108));
+  EXPECT_EQ(PumpWindowMessages(), 0);
+}
+
 TEST_F(RealWindowTest, PumpDispatchesAtMostFiveMessagesACall) {
   while (PumpWindowMessages() == 0 && g_userMessages == 0) {
     PostMessage(GetMainWindowHandle(), WM_USER, 0, 0);

@@ -13,8 +13,13 @@
 #include "media/core/memory.h"
 #include "media/core/stream.h"
 #include "media/platform/audio_codec.h"
+#include "media/platform/clock.h"
 #include "media/sound/mp3_frame_walk.h"
+#include "media/sound/sound_api.h"
 #include "media/sound/sound_decoder.h"
+#include "media/sound/sound_device_choice.h"
+#include "media/sound/sound_system.h"
+#include "media/sound/sound_system_state.h"
 
 namespace {
 
@@ -94,6 +99,58 @@ int FuzzSoundDecoder(const uint8_t* data, size_t size) {
     Breach("a refused state is open");
   }
   CloseMemoryStream(record);
+  if (GetTrackedLiveCount() != live) Breach("tracked blocks left behind");
+  return result;
+}
+
+namespace {
+
+// The sound system on the manual device, started once; its thread is stopped, so that
+// the refills run only in step with the rendering.
+bool StartManualSound() {
+  static const bool started = [] {
+    SelectSoundDevice(kSoundDeviceManual);
+    if (InitSoundSystem() != 0) return false;
+    g_soundThreadStop.store(kSoundThreadStopRequested);
+    while (g_soundThreadStop.load() != kSoundThreadStopped) plat::Sleep(1);
+    return true;
+  }();
+  return started;
+}
+
+// Renders `frames` frames in 30 ms steps, a refill after each.
+void Pump(int frames) {
+  static int16_t mix[2 * 1323];
+  for (; frames > 0; frames -= 1323) {
+    RenderManualSound(mix, std::min(frames, 1323));
+    plat::CriticalSectionGuard hold(g_soundLock);
+    UpdateActiveStreamSounds();
+  }
+}
+
+}  // namespace
+
+int FuzzSoundHandles(const uint8_t* data, size_t size) {
+  if (!StartManualSound()) Breach("the sound system did not start");
+  const int live = GetTrackedLiveCount();
+  int result = -1;
+  for (int mode : {0, 2}) {
+    SetSoundLoadMode(mode);
+    const int h = LoadSoundFromMemory(data, size, 2, -1);
+    if (h == -1) continue;
+    result = 0;
+    const int samples = GetSoundLengthSamples(h);
+    const int ms = GetSoundLengthMs(h);
+    if (samples < 0 || ms < 0) Breach("a loaded sound has no length");
+    if (samples > 0 && SetSoundLoopPosition(samples / 2, h) != 0) Breach("a loop position inside the sound was refused");
+    if (PlaySoundHandle(h, kSoundPlayLoop, 1) != 0) Breach("a loaded sound did not play");
+    Pump(22050);
+    const int position = GetSoundPlayPositionMs(h);
+    if (position < 0 || position > ms) Breach("the position played lies outside the sound");
+    if (PlaySoundHandle(h, kSoundPlayBack, 1) != 0) Breach("a loaded sound did not play again");
+    Pump(22050);
+    if (DeleteSound(h) != 0) Breach("the delete failed");
+  }
   if (GetTrackedLiveCount() != live) Breach("tracked blocks left behind");
   return result;
 }

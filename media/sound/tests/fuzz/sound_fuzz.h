@@ -15,6 +15,10 @@
 // The whole decoder state over a memory stream: select, read, seek about with a prefetch
 // target, decode to memory, close; 0 when a decoder took the bytes, else -1.
 int FuzzSoundDecoder(const uint8_t* data, size_t size);
+// The sound handles over the bytes as a file image: loaded whole and as a stream, given a
+// loop position, played looping and once on the manual sound device with the refills run
+// in step, deleted; 0 when a load took the bytes, else -1.
+int FuzzSoundHandles(const uint8_t* data, size_t size);
 // The MP3 frame walk; 0 or -1 as it answered.
 int FuzzMp3Walk(const uint8_t* data, size_t size);
 // The audio codec layer: the first byte is the size of the format block that follows, the

@@ -6,6 +6,9 @@
 #include <string>
 #include <thread>
 
+#include "media/platform/clock.h"
+#include "media/sound/sound_api.h"
+#include "media/sound/tests/fixtures/sound_fixtures.h"
 #include "media/sound/tests/support/sound_system_fixture.h"
 
 namespace {
@@ -59,6 +62,48 @@ TEST_F(SdlSoundSystemTest, AnUnknownDriverGivesTheSilentRealTimeDevice) {
   const double seconds = SecondsPlayedIn300Ms();
   EXPECT_GT(seconds, 0.15);
   EXPECT_LT(seconds, 1.5);
+}
+
+// An Ogg Vorbis stream of 1.2 s looping from 0.4 s, refilled by the sound thread while
+// SDL's dummy driver plays it: it plays on past its end and round its loop, and the
+// position it reports moves with the clock.
+TEST_F(SdlSoundSystemTest, ALoopingStreamPlaysOnInRealTime) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ASSERT_EQ(InitSoundSystem(), 0);
+  constexpr int kRate = 22050;
+  const sndfix::Bytes file = sndfix::VorbisEncode(kRate, 2, sndfix::Signal(kRate * 6 / 5, 2, 3));
+  SetSoundLoadMode(2);
+  const int h = LoadSoundFromMemory(file.data(), file.size(), 1, -1);
+  ASSERT_NE(h, -1);
+  ASSERT_EQ(GetSoundLengthMs(h), 1200);
+  ASSERT_EQ(SetSoundLoopPosition(kRate * 2 / 5, h), 0);
+  ASSERT_EQ(PlaySoundHandle(h, kSoundPlayLoop, 1), 0);
+
+  // The position read every 50 ms, unwrapped: a position lower than the last one has come
+  // round the 800 ms of the loop.
+  const uint32_t start = plat::TimeGetTime();
+  int last = 0;
+  int64_t heard = 0;
+  int rounds = 0;
+  while (plat::TimeGetTime() - start < 2000) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(IsSoundPlaying(h), 1);
+    const int position = GetSoundPlayPositionMs(h);
+    ASSERT_GE(position, 0);
+    ASSERT_LE(position, 1200);
+    if (position < last) {
+      ++rounds;
+      heard += position + 800 - last;
+    } else {
+      heard += position - last;
+    }
+    last = position;
+  }
+  const double elapsed = plat::TimeGetTime() - start;
+  EXPECT_GE(rounds, 1);
+  EXPECT_GT(heard, elapsed * 0.6);
+  EXPECT_LT(heard, elapsed * 1.5);
+  EXPECT_EQ(DeleteSound(h), 0);
 }
 
 }  // namespace
