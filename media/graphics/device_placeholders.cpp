@@ -1,7 +1,6 @@
 // "No device" answers of the device steps that the graphics code takes on the device
 // path, until the device code replaces them. Nothing on the software path reaches them.
 #include "media/graphics/device_seam.h"
-#include "media/graphics/graph_settings.h"
 
 int CreateOriginalTextures(GraphOriginal*) { return -1; }
 
@@ -20,11 +19,6 @@ void DeviceGraphLoadCallback(MovieRecord*, GraphRecord*) {}
 
 int ReleaseDeviceShaderObject(void*) { return -1; }
 
-int HasGraphicsDevice() { return 0; }
-
-const PixelFormatDesc* FormatDescriptorForD3dFormat(int) { return nullptr; }
-
-uint32_t PackDiffuseColor() { return 0; }
 
 int FlushVertexBatch() { return -1; }
 
@@ -55,8 +49,6 @@ int SetDeviceTransform(int, const QzMatrix*) { return -1; }
 
 int SelectBlendImageTexture(void*, int, int) { return -1; }
 
-int SetLightingEnable(int) { return 0; }
-
 int SetLight(int, const DeviceLight*) { return 0; }
 
 int EnableLight(int, int) { return 0; }
@@ -73,15 +65,11 @@ int RestoreDeviceResources() { return 0; }
 
 int ReapplyDeviceStates() { return 0; }
 
-void CloseShaderPack() {}
-
 int CreateMeshFrameBuffers(MeshFrame*) { return -1; }
 
 void ReleaseMeshFrameBuffers(MeshFrame*) {}
 
 void ReleaseMeshModelBuffers(MeshModel*) {}
-
-int GetDeviceBlendOpCap() { return 0; }
 
 int DeviceDrawGraph(GraphRecord*, int, int, float, float, int, int) { return -1; }
 
@@ -119,30 +107,6 @@ int UnlockDeviceDrawTarget() { return 0; }
 
 int CopyDeviceScreenRectToGraph(GraphRecord*, const QzRect&, GraphRecord*) { return -1; }
 
-// The kind descriptors are plain data that need no device; they stand here until the
-// device's format tables, which hold them, arrive.
-const PixelFormatDesc* PixelFormatForRequest(const GraphFormatRequest& request) {
-  struct KindFormats {
-    PixelFormatDesc kinds[14];
-    KindFormats() {
-      BuildPixelFormat(&kinds[0], 16, 0xF800, 0x7E0, 0x1F, 0);
-      BuildPixelFormat(&kinds[1], 32, 0xFF0000, 0xFF00, 0xFF, 0);
-      BuildPixelFormat(&kinds[2], 16, 0xF00, 0xF0, 0xF, 0xF000);
-      BuildPixelFormat(&kinds[3], 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
-      BuildPixelFormat(&kinds[4], 16, 0x7C00, 0x3E0, 0x1F, 0x8000);
-      BuildPixelFormat(&kinds[5], 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
-      for (int kind = 6; kind <= 10; ++kind) {
-        BuildPixelFormat(&kinds[kind], 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
-        kinds[kind].BitsPerPixel = kind == 6 ? 4 : 8;
-        kinds[kind].BlockKind = static_cast<uint32_t>(kind - 5);
-      }
-      BuildPixelFormat(&kinds[11], 16, 0xF800, 0x7E0, 0x1F, 0);
-      BuildPixelFormat(&kinds[12], 32, 0xFF0000, 0xFF00, 0xFF, 0);
-      BuildPixelFormat(&kinds[13], 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
-    }
-  };
-  static const KindFormats formats;
-  if (request.CompressionKind > 5) return nullptr;
-  const int kind = TextureFormatKindForRequest(request);
-  return kind >= 0 && kind < 14 ? &formats.kinds[kind] : nullptr;
-}
+int UploadShaderConstants(int) { return 0; }
+
+void ResetSceneDrawSettings() {}

@@ -98,6 +98,10 @@ int FlushVertexBatch();
 
 // --- cached device states ---
 
+// Sends the caller's own shader-constant ranges (owner 1) or the library's kept copy
+// (owner 0) to the device when the device holds the other; programmable path only.
+int UploadShaderConstants(int owner);
+
 int SetDeviceViewport(const DeviceViewport* viewport);
 int SetDeviceScissorRect(const QzRect* rect);
 int SetSamplerFilterStates(int mode);
@@ -118,6 +122,11 @@ int SetLightingEnable(int flag);
 
 int SetLight(int index, const DeviceLight* light);
 int EnableLight(int index, int on);
+
+// --- scene ---
+
+// A new scene began: the draw settings that hold only within one scene start afresh.
+void ResetSceneDrawSettings();
 
 // --- full-screen dialog boxes ---
 
@@ -211,5 +220,5 @@ int UnlockDeviceDrawTarget();
 // The rectangle of the draw target copied into a graph of its size; 0 or -1.
 int CopyDeviceScreenRectToGraph(GraphRecord* target, const QzRect& rect, GraphRecord* graph);
 // The pixel format of the texture kind a graph request maps to; null for a compression
-// kind above 5.
+// kind above 5 (format_tables.h).
 const PixelFormatDesc* PixelFormatForRequest(const GraphFormatRequest& request);

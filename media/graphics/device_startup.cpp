@@ -8,10 +8,12 @@
 #include "media/core/timing.h"
 #include "media/core/window.h"
 #include "media/core/window_settings.h"
+#include "media/graphics/device_objects.h"
 #include "media/graphics/device_seam.h"
 #include "media/graphics/draw_state.h"
 #include "media/graphics/graphics_system.h"
 #include "media/graphics/meshes.h"
+#include "media/graphics/shaders.h"
 #include "media/platform/clock.h"
 #include "media/platform/vblank_clock.h"
 #include "media/platform/window.h"
@@ -61,20 +63,25 @@ int StartGraphicsDevice() {
     g_device.DisplayHeld = false;
     return -1;
   }
-  // 3. The device path joins here; until it does, the library draws on the software path.
+  // 3. The device path, unless device rendering was refused before the start.
   g_screenSettings.RenderingPathInUse = 0;
-  // 4.
-  if (!QueryWindowMode() && ApplyDisplayMode() == -1) return -1;
+  if (IsDeviceRenderingAllowed() && StartDevicePath() == 0) return 0;
+  // 4. The software path: what the device steps made is given back already. A borderless
+  // full screen whose display mode the device path has shown keeps it.
+  if (!QueryWindowMode() && !g_device.DisplayModeApplied && ApplyDisplayMode() == -1) return -1;
   MeasureVerticalBlank();
   return 0;
 }
 
 int ShutdownDevice() {
   ReleaseAllMeshBuffers();
+  ReleaseVertexDeclarations();
+  ReleaseShaderObjects();
   if (g_device.DisplayModeApplied) {
     if (GetMainWindowHandle() != nullptr) plat::ChangeDisplayMode(GetMainWindowHandle(), nullptr);
     g_device.DisplayModeApplied = false;
   }
+  ReleaseDeviceObjects();
   g_device.Clock.reset();
   if (g_device.DisplayHeld) {
     plat::ReleaseDisplaySystem();

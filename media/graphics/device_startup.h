@@ -1,17 +1,19 @@
-// Device start-up and shutdown, in the part that every rendering path shares: the display
-// system held as the device library, the vertical-blank clock, the change of the display
-// mode for a full screen, and the measurement of the vertical-blank interval that the
-// presents keep to. The device itself (its objects, formats and scene) joins these steps
-// when it lands; until then the library runs on the software path.
+// Device start-up and shutdown: the display system held as the device library, the
+// vertical-blank clock, the device itself with its formats and shaders (device_objects.h,
+// shaders.h), the change of the display mode for a full screen, and the measurement of the
+// vertical-blank interval that the presents keep to. When the device cannot be made, the
+// library runs on the software path.
 #pragma once
 
 #include <cstdint>
 
-// Brings the device up: 0, or -1 when the display system cannot be had or the display
-// mode of a full screen cannot be set.
+// Brings the device up, or the software path when device rendering was refused or a
+// device step failed: 0, or -1 when the display system cannot be had or the display mode
+// of a full screen cannot be set.
 int StartGraphicsDevice();
-// Takes it down again (the desktop's display mode back where a full screen set its own,
-// the clock dropped, the display-mode list freed). Safe on a partly started or already
+// Takes it down again (the shaders and the device objects released, the desktop's display
+// mode back where a full screen set its own, the clock dropped, the display-mode list
+// freed). Safe on a partly started or already
 // ended device; 0.
 int ShutdownDevice();
 // Makes the vertical-blank clock, replacing one already held; 0.

@@ -4,6 +4,4 @@
 
 // --- the device's scene ---
 
-int EndDeviceScene() { return 0; }
-
 int PresentDeviceTest() { return 0; }
