@@ -25,6 +25,16 @@ constexpr SpriteSetDescriptor kBossSecond{"", 4, 2, 1, {1, -1}};
 
 constexpr SpriteSetDescriptor BossIdle(const char* file) { return {file, 4, 2, 1, {1, -1}}; }
 
+constexpr SpriteSetDescriptor CharaRun(const char* file) { return {file, 4, 4, 4, {0, 1, 2, 3, -1}}; }
+
+// A class's three poses from the stem of its file names; the idle picture of the first
+// two classes stands still, the others' breathes through four pictures.
+#define QZ_CHARA_SET(name, ...)                                                              \
+  {                                                                                         \
+    {"chara/" name "_nomal.png", 4, 2, 1, {__VA_ARGS__, -1}}, CharaRun("chara/" name "_run.png"), \
+        HeldAttack("chara/" name "_attack.png"), kNoPose, kNoPose, kNoPose                    \
+  }
+
 }  // namespace
 
 const SpriteSetDescriptor g_sharedSpriteSets[kSharedSpriteSetCount][kPosesPerSet] = {
@@ -77,3 +87,15 @@ const SpriteSetDescriptor g_bossSpriteSets[kBossSpriteSetCount][kPosesPerSet] = 
      kNoPose},
     {kNoPose, kNoPose, kNoPose},
 };
+
+const SpriteSetDescriptor g_charaSpriteSets[kCharaClassCount][kCharaPosesPerClass] = {
+    QZ_CHARA_SET("george", 1),
+    QZ_CHARA_SET("michael", 1),
+    QZ_CHARA_SET("aleksandr", 1, 2, 3, 4),
+    QZ_CHARA_SET("dolgorukii", 1, 2, 3, 4),
+    QZ_CHARA_SET("sable", 1, 2, 3, 4),
+};
+
+#undef QZ_CHARA_SET
+
+void CopySpriteSetDescriptor(SpriteSetDescriptor& target, const SpriteSetDescriptor& source) { target = source; }

@@ -21,6 +21,14 @@ struct SpriteSetDescriptor {
 constexpr int32_t kPosesPerSet = 3;
 constexpr int32_t kSharedSpriteSetCount = 27;
 constexpr int32_t kBossSpriteSetCount = 7;
+constexpr int32_t kCharaClassCount = 5;
+// A class has room for six poses; the last three are empty.
+constexpr int32_t kCharaPosesPerClass = 6;
+
+// The poses of a set, in their order.
+constexpr int32_t kIdlePose = 0;
+constexpr int32_t kSecondPose = 1;  // the run of playable classes
+constexpr int32_t kThirdPose = 2;   // the attack of classes and bosses
 
 // The enemies' sets (0..24), the dragon (25) and one special set (26); also read by
 // playable units' class when their idle picture comes back.
@@ -28,3 +36,7 @@ extern const SpriteSetDescriptor g_sharedSpriteSets[kSharedSpriteSetCount][kPose
 // Per boss kind: Michelle 0, Alec 1, Dorugo asleep 2 and awake 3, Princess 4, Dark 5,
 // Dammy 6.
 extern const SpriteSetDescriptor g_bossSpriteSets[kBossSpriteSetCount][kPosesPerSet];
+// Per playable class 0..4: idle, run and attack.
+extern const SpriteSetDescriptor g_charaSpriteSets[kCharaClassCount][kCharaPosesPerClass];
+
+void CopySpriteSetDescriptor(SpriteSetDescriptor& target, const SpriteSetDescriptor& source);

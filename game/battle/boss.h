@@ -1,0 +1,53 @@
+// The boss base: every boss of a stage is an object of a class derived from Boss, held by
+// pointer in the stage controller's boss list, which owns it. A boss acts through six
+// virtual operations; its action gauge paces them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "game/battle/unit.h"
+#include "media/qzlib.h"
+
+// Boss kinds: the class and the data line a boss is made from.
+constexpr int32_t kBossMichelle = 0;
+constexpr int32_t kBossAlec = 1;
+constexpr int32_t kBossDorugoAsleep = 2;
+constexpr int32_t kBossDorugoAwake = 3;
+constexpr int32_t kBossPrincess = 4;
+constexpr int32_t kBossDark = 5;
+constexpr int32_t kBossDammy = 6;
+
+struct Point {
+  int32_t reserved[2]{};  // 0 at construction
+  int32_t col = 0;
+  int32_t row = 0;
+};
+
+struct Obj : Point {};
+
+class Boss : public Obj {
+ public:
+  virtual ~Boss() = default;
+
+  // One step of the boss's action: nonzero while it is still running.
+  virtual int32_t Act() = 0;
+  // True when the boss counts as beaten.
+  virtual bool CheckDefeated() = 0;
+  virtual bool DefeatsPlayer() { return false; }
+  // Reads the boss's data line from the open config file.
+  virtual void Init(FileHandle file) = 0;
+  // Paces Act by the gauge; false while the boss still acts.
+  virtual bool Update() = 0;
+  // The end of a turn: the gauge grows by the speed.
+  virtual void Charge() = 0;
+
+  double speed = 0;
+  double gauge = 0;  // 1.0 right after creation
+  int32_t lastValue = 0;
+  char name[32]{};
+  std::vector<CellOffset> offsets;
+  int32_t kind = 0;    // 0..6
+  int32_t facing = 0;  // from the map file
+  int32_t attack = 0;  // the damage of its attacks
+};
