@@ -3,12 +3,15 @@
 // picture cells, the unit, enemy and special-object lists, the buttons, the item
 // counters, the field grid, the game object, the enemy parameters; then the plain values,
 // which hold no resources. Construction follows this order only within one file.
+#include "game/battle/unit.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/image_table.h"
 #include "game/shell/mouse.h"
+#include "game/shell/stage_scripts.h"
 
 ImageTable g_imageTable;
+UnitList g_unitList;
 Game g_game;
 
 int32_t g_levelCap[kCharacterCount];
@@ -32,3 +35,5 @@ int32_t g_hoverColumn = 255;
 int32_t g_hoverRow = 255;
 int32_t g_currentCursor;
 uint8_t g_savedArrow;
+
+int32_t g_scriptIndex;
