@@ -1,7 +1,7 @@
 // Sound decoding from memory: 10 seconds of stereo 44.1 kHz Ogg Vorbis through the decoder
 // state beside vorbisfile's ov_read alone, and the same length of MP3 through the audio
-// codec layer (and through the whole decoder) beside libmpg123 alone. Bytes processed are
-// PCM bytes.
+// codec layer (and through the whole decoder, and through the filter graph) beside
+// libmpg123 alone. Bytes processed are PCM bytes.
 #include <benchmark/benchmark.h>
 #include <mpg123.h>
 #include <vorbis/vorbisfile.h>
@@ -13,6 +13,7 @@
 #include "media/core/stream.h"
 #include "media/platform/audio_codec.h"
 #include "media/sound/mp3_frame_walk.h"
+#include "media/sound/mp3_graph_filters.h"
 #include "media/sound/sound_decoder.h"
 #include "media/sound/tests/fixtures/sound_fixtures.h"
 
@@ -124,6 +125,25 @@ void BM_Mp3ThroughDecoder(benchmark::State& state) {
   state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_Mp3ThroughDecoder)->Unit(benchmark::kMillisecond);
+
+// The same MP3 through the filter graph: the memory reader, the MPEG audio decoder and
+// the sample grabber collecting the PCM in memory, as the decoder converts a file that
+// the frame walk refuses.
+void BM_Mp3ThroughGraph(benchmark::State& state) {
+  const Bytes& file = Mp3();
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    MemoryStreamRecord* record = CreateMemoryStream(file.data(), file.size());
+    SoundDecoderState s{};
+    s.stream = {*GetMemoryStreamFunctions(), reinterpret_cast<uintptr_t>(record)};
+    if (ConvertMp3ByGraph(&s) == 0) bytes += s.pcmSize;
+    QZ_FREE(s.pcmBlock);
+    CloseMemoryStream(record);
+  }
+  state.SetBytesProcessed(bytes);
+}
+// The work is on the graph's threads: the rate is taken over real time.
+BENCHMARK(BM_Mp3ThroughGraph)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Mpg123Alone(benchmark::State& state) {
   const Bytes& file = Mp3();

@@ -21,6 +21,9 @@ if(QZ_FUZZ)
   set(QZ_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_compile_options(-fsanitize=fuzzer-no-link ${QZ_FUZZ_SANITIZERS})
   add_link_options(${QZ_FUZZ_SANITIZERS})
+  # The leaks that system libraries are known for (cmake/lsan.supp) pass here as they pass
+  # in the sanitizer build.
+  list(APPEND QZ_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
   set(QZ_BUILD_TESTS OFF)
   set(QZ_BUILD_BENCH OFF)
   enable_testing()

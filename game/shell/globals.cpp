@@ -3,7 +3,9 @@
 // picture cells, the unit, enemy and special-object lists, the buttons, the item
 // counters, the field grid, the game object, the enemy parameters; then the plain values,
 // which hold no resources. Construction follows this order only within one file.
+#include "game/battle/field_grid.h"
 #include "game/battle/unit.h"
+#include "game/presentation/animation_list.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/image_table.h"
@@ -12,6 +14,7 @@
 
 ImageTable g_imageTable;
 UnitList g_unitList;
+FieldGrid g_fieldGrid;
 Game g_game;
 
 int32_t g_levelCap[kCharacterCount];
@@ -29,6 +32,16 @@ uint32_t g_standardColours[kStandardColourCount];
 uint8_t g_exitFlag;
 uint8_t g_errorFlag;
 uint8_t g_mouseTracking;
+
+// The game object's lists, reachable before the game object is built: only their
+// addresses are taken here.
+AnimationList* g_fieldList = &g_game.fieldList;
+AnimationList* g_overlayList = &g_game.overlayList;
+AnimationList* g_staticList = &g_game.staticList;
+int32_t g_viewOriginX;
+int32_t g_viewOriginY;
+int32_t g_lastViewOriginX;
+int32_t g_lastViewOriginY;
 
 MouseRecord g_mouse;
 int32_t g_hoverColumn = 255;

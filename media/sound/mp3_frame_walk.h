@@ -4,16 +4,9 @@
 
 #include <cstdint>
 
-struct Mp3FrameHeader {
-  int version;     // 1 MPEG-1, 2 MPEG-2
-  int layer;       // 1, 2 or 3
-  int bitRate;     // kbit/s
-  int sampleRate;  // samples a second
-  int padding;     // 0 or 1
-  int channels;    // 1 for single-channel mode, else 2
-  int frameBytes;  // header included
-  int samples;     // per channel
-};
+#include "media/platform/mpeg_audio_header.h"
+
+using Mp3FrameHeader = plat::MpegAudioHeader;
 
 struct Mp3Walk {
   int64_t dataStart;     // after an ID3v2 tag
@@ -26,7 +19,9 @@ struct Mp3Walk {
 
 // Parses the four header bytes of a frame; false for a header the walk refuses (no sync,
 // reserved layer, free-format or bad bit rate, reserved sample rate).
-bool ParseMp3FrameHeader(const uint8_t* p, Mp3FrameHeader* header);
+inline bool ParseMp3FrameHeader(const uint8_t* p, Mp3FrameHeader* header) {
+  return plat::ParseMpegAudioHeader(p, header);
+}
 
 // Walks an MPEG audio image; 0, or -1 when it is not one: an ID3 size past the data's
 // end, a sync that does not start a valid header, or no frame at all.

@@ -3,10 +3,6 @@
 #include "media/sound/sound_system.h"
 #include "media/sound/sound_system_state.h"
 
-int EndCurrentMusic() { return 0; }
-// Music output is not set up: -1, which the pump ignores.
-int UpdateMusicPlayState() { return -1; }
-int HandleMciMusicNotify() { return 0; }
 int PauseAllMovies() { return 0; }
 int ResumeAllMovies() { return 0; }
 int RefreshOverlayMovies() { return 0; }
@@ -18,5 +14,3 @@ int SetMovieFrameCallback(int, MovieFrameCallback, int) { return -1; }
 int UpdateMovieFrame(int, int) { return -1; }
 int CloseMovie(int) { return -1; }
 int UpdateTheoraFrameImage(void*, int, int) { return 0; }
-// No music handle exists yet: nothing to delete.
-int DeleteAllMusic() { return 0; }

@@ -1,7 +1,7 @@
 // Ogg Vorbis through vorbisfile (decoder kind 2): the format it gives, PCM equal to
-// ov_read's, seeks, chained files, holes in the data, and the caller's stream left open.
+// ov_read's, seeks, chained files, holes in the data, the caller's stream left open, and
+// setup headers refused at the open.
 #include <gtest/gtest.h>
-
 #include <ogg/ogg.h>
 
 #include "media/core/memory.h"
@@ -166,6 +166,57 @@ TEST(OggVorbisTest, ALengthClaimedByTheLastPageIsNotAllocatedWhole) {
   EXPECT_LE(GetTrackedTotalSize() - before, int64_t{1} << 20);  // not 800 MB
   EXPECT_EQ(Bytes(static_cast<uint8_t*>(block), static_cast<uint8_t*>(block) + size), reference);
   QZ_FREE(block);
+}
+
+// The file with the first codebook's first codeword made 1 bit long, so that its lengths
+// claim more than the whole code space; the page's checksum is made good again.
+Bytes WithOverfullCodebook(Bytes file) {
+  const char setup[] = "\x05vorbis";
+  const auto at = std::search(file.begin(), file.end(), setup, setup + 7);
+  EXPECT_NE(at, file.end());
+  if (at == file.end()) return {};
+  const size_t packet = size_t(at - file.begin());
+  // Type, "vorbis", the book count, then the first book: sync, dimensions, entries and
+  // the ordered and sparse flags (both clear: every entry has 5 bits of length).
+  EXPECT_EQ(file[packet + 8] | file[packet + 9] << 8 | file[packet + 10] << 16, 0x564342);
+  EXPECT_EQ(file[packet + 16] & 3, 0);
+  file[packet + 16] &= 0x83;  // the first length field, bits 2 to 6: 0 is 1 bit
+  const char capture[] = "OggS";
+  const auto page = std::find_end(file.begin(), at, capture, capture + 4);
+  const size_t start = size_t(page - file.begin());
+  const long header = 27 + file[start + 26];
+  long body = 0;
+  for (long i = 27; i < header; ++i) body += file[start + size_t(i)];
+  ogg_page p{&file[start], header, &file[start + size_t(header)], body};
+  ogg_page_checksum_set(&p);
+  return file;
+}
+
+// The Vorbis library takes such a header, fails to set up the decoder at the first read,
+// and divides by zero at the next: the open refuses the file, whichever link holds it.
+TEST(OggVorbisTest, ACodebookOverfillingItsCodeSpaceIsRefusedAtTheOpen) {
+  const Bytes good = sndfix::VorbisEncode(22050, 1, sndfix::Signal(5000, 1), 1);
+  const Bytes bad = WithOverfullCodebook(sndfix::VorbisEncode(22050, 1, sndfix::Signal(5000, 1), 2));
+  ASSERT_FALSE(bad.empty());
+  Bytes chained = good;
+  chained.insert(chained.end(), bad.begin(), bad.end());
+  const struct {
+    const char* name;
+    Bytes file;
+    int result;
+  } cases[] = {{"good", good, 0}, {"bad", bad, -1}, {"bad second link", chained, -1}};
+  for (const auto& c : cases) {
+    const int live = GetTrackedLiveCount();
+    {
+      MemoryDecoder d(c.file);
+      EXPECT_EQ(d.result, c.result) << c.name;
+      // The check reads the headers again and leaves the stream where vorbisfile had it.
+      if (d.result == 0) {
+        EXPECT_EQ(d.ReadAll(), sndfix::VorbisReference(c.file)) << c.name;
+      }
+    }
+    EXPECT_EQ(GetTrackedLiveCount(), live) << c.name;
+  }
 }
 
 }  // namespace

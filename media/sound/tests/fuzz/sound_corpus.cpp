@@ -1,6 +1,6 @@
-// Writes the sound fuzz corpus into the folder named on the command line: decoder/ holds
-// whole sound files (WAV of every layout and codec, Ogg Vorbis, MP3 with and without
-// tags), walk/ MPEG audio images, codec/ a format block and its data per codec.
+// Writes the sound fuzz seeds into the folder named on the command line, made anew:
+// decoder/ holds whole sound files (WAV of every layout and codec, Ogg Vorbis, MP3 with and
+// without tags), walk/ MPEG audio images, codec/ a format block and its data per codec.
 #include <sndfile.h>
 
 #include <cstdio>
@@ -105,6 +105,11 @@ int main(int argc, char** argv) {
     Write(root / folder / "layers.mp2", layers);
   }
   Write(root / "decoder/mono.mp3", sndfix::LameEncode(16000, 1, 8, mono, false));
+  // A frame header the walk refuses after the frames sends the file through the filter
+  // graph, and its damaged forms with it.
+  const Bytes refused = Concat({sndfix::MpegHeader(1, 3, 15, 0, 0, 1), Bytes(200, 0x55)});
+  Write(root / "decoder/graph.mp3", Concat({id3, Bytes(20, 0), Bytes{'3', 'D', 'I', 4, 0, 0x10, 0, 0, 0, 20},
+                                           sndfix::LameEncode(16000, 1, 8, mono, false), refused, tag}));
   Bytes mpegCodec = {30, 0x55, 0, 2, 0, 0x22, 0x56, 0, 0, 0xA0, 0x0F, 0, 0, 1, 0, 0, 0, 12, 0,
                      1, 0, 0, 0, 0, 0, 0x68, 0, 1, 0, 0xBC, 0x02};
   mpegCodec.insert(mpegCodec.end(), mp3.begin(), mp3.end());

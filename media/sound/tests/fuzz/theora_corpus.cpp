@@ -1,5 +1,5 @@
-// Writes the corpus of the Theora fuzz driver into the folder named on the command line:
-// movies of each chroma shape, page layout and frame rate, one with a sound stream, a
+// Writes the seeds of the Theora fuzz driver into the folder named on the command line, made
+// anew: movies of each chroma shape, page layout and frame rate, one with a sound stream, a
 // sound-only file and headers without a frame.
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   using theoratest::MovieRecipe;
   const std::string folder = argv[1];
   std::error_code error;
+  std::filesystem::remove_all(folder, error);
   std::filesystem::create_directories(folder, error);
   const auto write = [&](const std::string& name, const std::string& bytes) {
     std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);

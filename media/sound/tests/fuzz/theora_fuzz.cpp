@@ -4,21 +4,21 @@
 //
 // LLVMFuzzerTestOneInput takes one input; any fuzzer that calls it can drive it. The main
 // below (left out with -DQZ_FUZZ_NO_MAIN) runs it over the files given on the command line
-// and, with --mutations N, over N damaged copies of each, made by a small deterministic
-// mutator that mostly makes the pages' checksums good again, so that the damage reaches
-// the packets and the index rather than stopping at the Ogg layer.
+// (folders are walked) and, with --mutations N, over N damaged copies of each, made by a
+// small deterministic mutator that mostly makes the pages' checksums good again, so that
+// the damage reaches the packets and the index rather than stopping at the Ogg layer. The
+// fuzz build's mutator mends the checksums in the same way.
 //
 // After each input the driver checks what the reader answered: the index covers the
 // frames it counts, in order, with offsets inside the file; every block and the thread
 // are gone after the close. A breach aborts the program.
-#include <ogg/ogg.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -27,6 +27,7 @@
 #include "media/core/file_access.h"
 #include "media/core/memory.h"
 #include "media/sound/sound_system.h"
+#include "media/sound/tests/fuzz/ogg_pages.h"
 #include "media/sound/theora_movie.h"
 #include "media/sound/yuv_surface.h"
 
@@ -170,6 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
+QZ_OGG_FUZZ_MUTATOR
+
 #ifndef QZ_FUZZ_NO_MAIN
 
 namespace {
@@ -183,36 +186,6 @@ uint64_t Next() {
   return g_state;
 }
 
-// The starts of the well-formed pages of a file.
-std::vector<size_t> PageStarts(const std::vector<uint8_t>& bytes) {
-  std::vector<size_t> starts;
-  for (size_t at = 0; at + 27 <= bytes.size();) {
-    if (std::memcmp(&bytes[at], "OggS", 4) != 0) {
-      ++at;
-      continue;
-    }
-    const size_t header = 27 + size_t(bytes[at + 26]);
-    if (at + header > bytes.size()) break;
-    size_t body = 0;
-    for (size_t i = 27; i < header; ++i) body += bytes[at + i];
-    if (at + header + body > bytes.size()) break;
-    starts.push_back(at);
-    at += header + body;
-  }
-  return starts;
-}
-
-// Gives every page that still has its shape a good checksum again.
-void FixChecksums(std::vector<uint8_t>& bytes) {
-  for (const size_t at : PageStarts(bytes)) {
-    const long header = 27 + bytes[at + 26];
-    long body = 0;
-    for (long i = 27; i < header; ++i) body += bytes[at + size_t(i)];
-    ogg_page page{&bytes[at], header, &bytes[at + size_t(header)], body};
-    ogg_page_checksum_set(&page);
-  }
-}
-
 // One damaged copy: bytes changed anywhere, fields of page headers and the first bytes of
 // packets set to telling values, pages dropped or doubled, the file cut short.
 std::vector<uint8_t> Mutate(const std::vector<uint8_t>& input) {
@@ -220,7 +193,7 @@ std::vector<uint8_t> Mutate(const std::vector<uint8_t>& input) {
   if (out.empty()) return out;
   const int edits = 1 + static_cast<int>(Next() % 3);
   for (int e = 0; e < edits && !out.empty(); ++e) {
-    const std::vector<size_t> pages = PageStarts(out);
+    const std::vector<size_t> pages = OggPageStarts(out.data(), out.size());
     const size_t page = pages.empty() ? 0 : pages[Next() % pages.size()];
     switch (Next() % 8) {
       case 0: out[Next() % out.size()] ^= static_cast<uint8_t>(1u << (Next() % 8)); break;
@@ -263,7 +236,7 @@ std::vector<uint8_t> Mutate(const std::vector<uint8_t>& input) {
       default: out.resize(Next() % out.size()); break;
     }
   }
-  if (Next() % 4 != 0) FixChecksums(out);
+  if (Next() % 4 != 0) FixOggChecksums(out.data(), out.size());
   return out;
 }
 
@@ -272,20 +245,38 @@ std::vector<uint8_t> Mutate(const std::vector<uint8_t>& input) {
 int main(int argc, char** argv) {
   int mutations = 0;
   int runs = 0;
+  std::vector<std::filesystem::path> paths;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--mutations") == 0 && i + 1 < argc) {
       mutations = std::atoi(argv[++i]);
       continue;
     }
-    std::ifstream in(argv[i], std::ios::binary);
+    const std::filesystem::path path(argv[i]);
+    if (!std::filesystem::is_directory(path)) {
+      paths.push_back(path);
+      continue;
+    }
+    std::vector<std::filesystem::path> inside;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+      if (entry.is_regular_file()) inside.push_back(entry.path());
+    }
+    std::sort(inside.begin(), inside.end());
+    paths.insert(paths.end(), inside.begin(), inside.end());
+  }
+  if (paths.empty()) {
+    std::fprintf(stderr, "theora_fuzz: no input files\n");
+    return 1;
+  }
+  for (size_t i = 0; i < paths.size(); ++i) {
+    std::ifstream in(paths[i], std::ios::binary);
     if (!in) {
-      std::fprintf(stderr, "theora_fuzz: cannot read %s\n", argv[i]);
+      std::fprintf(stderr, "theora_fuzz: cannot read %s\n", paths[i].c_str());
       return 2;
     }
     const std::vector<uint8_t> input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     LLVMFuzzerTestOneInput(input.data(), input.size());
     ++runs;
-    g_state ^= static_cast<uint64_t>(i) * 0x2545F4914F6CDD1Dull;
+    g_state ^= static_cast<uint64_t>(i + 1) * 0x2545F4914F6CDD1Dull;
     for (int m = 0; m < mutations; ++m) {
       const std::vector<uint8_t> damaged = Mutate(input);
       LLVMFuzzerTestOneInput(damaged.data(), damaged.size());
