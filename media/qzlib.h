@@ -33,3 +33,4 @@
 #include "media/graphics/draw_calls.h"
 #include "media/graphics/draw_target.h"
 #include "media/graphics/screen_readback.h"
+#include "media/graphics/text_draw.h"

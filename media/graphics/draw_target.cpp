@@ -15,6 +15,7 @@
 #include "media/graphics/graph_handles.h"
 #include "media/graphics/graphics_system.h"
 #include "media/graphics/mask_screen.h"
+#include "media/graphics/text_draw.h"
 #include "media/platform/screen_present.h"
 #include "media/raster/primitives.h"
 #include "media/raster/soft_draw.h"
@@ -118,6 +119,23 @@ int PresentInSoftware(const QzRect& source, int destWidth, int destHeight, int d
   }
   g_present.FailureLogged = false;
   return 0;
+}
+
+// The on-screen text log over the frame: the whole screen, blend mode 0, white bright,
+// and the settings put back afterwards.
+void DrawTextLogOverFrame() {
+  const QzRect clip = g_drawState.RequestedClipRect;
+  const int mode = g_drawState.BlendMode, param = g_drawState.BlendParam;
+  const uint32_t bright = g_drawState.BrightColor;
+  int width, height;
+  QueryScreenSizeDefaulted(&width, &height);
+  SetDrawClipRect(0, 0, width, height);
+  SelectBlendMode(0, 0);
+  SetBrightPacked(0xFFFFFF);
+  DrawScreenTextLog();
+  SetDrawClipRect(clip.left, clip.top, clip.right, clip.bottom);
+  SelectBlendMode(mode, param);
+  SetBrightPacked(bright);
 }
 
 }  // namespace
@@ -226,6 +244,8 @@ int FillGraphColor(int handle, int red, int green, int blue, int alpha) {
 int PresentScreen(const QzRect* rect) {
   // 1.
   if (!g_libInitialised || g_libEnding) return -1;
+  // 3.
+  if (IsScreenTextLogShown()) DrawTextLogOverFrame();
   // 4.
   int screenWidth, screenHeight;
   QueryScreenSizeDefaulted(&screenWidth, &screenHeight);

@@ -2,8 +2,7 @@
 // the start and end of the graphics system, the restore after a device loss, the screen-
 // mode change (graphics_lifecycle.cpp, graphics_restore.cpp), the font steps they take
 // (font_handles.h), the draw target and present (draw_target.h), and the text-log steps
-// that startup_placeholders.cpp answers in their simplest valid form until their own
-// module lands.
+// (text_draw.h).
 #pragma once
 
 #include "media/core/math3d.h"

@@ -123,6 +123,12 @@ TestFontBackend& UseTestFontBackend() {
   return *test;
 }
 
+void UseFontBackendForTest(FontBackend& backend) {
+  BackendState& b = B();
+  std::lock_guard<std::mutex> guard(b.mutex);
+  b.current = &backend;
+}
+
 std::unique_ptr<Font> OpenFont(std::string_view faceCp932, int size, int weight, bool italic,
                                int charset) {
   FontRequest request;

@@ -149,4 +149,9 @@ class TestFontBackend : public FontBackend {
 // Installs the test backend, clears its records and returns it.
 TestFontBackend& UseTestFontBackend();
 
+// Tests: installs a backend of the test's own, for glyphs neither real backend makes
+// (outlines larger than their cell, empty boxes). It must outlive its fonts' use; the
+// next Use...Backend call takes it out again.
+void UseFontBackendForTest(FontBackend& backend);
+
 }  // namespace plat
