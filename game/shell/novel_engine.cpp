@@ -8,7 +8,6 @@
 #include "game/shell/mouse.h"
 #include "game/shell/novel_script.h"
 #include "media/qzlib.h"
-int DrawStringDefaultFont(int x, int y, const char* string, uint32_t colour, uint32_t edgeColour);  // TMP
 
 namespace {
 
