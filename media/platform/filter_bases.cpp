@@ -1,5 +1,8 @@
 // The bases of filters: a source read by pulling and the puller that reads it, a
 // transform in place, and a renderer-shaped sink.
+#include <algorithm>
+#include <climits>
+
 #include "media/platform/filter_graph.h"
 
 namespace plat {
@@ -283,7 +286,8 @@ class RendererFilter::In : public InputPin {
   RendererFilter* owner_;
 };
 
-RendererFilter::RendererFilter(const char* pinName) : input_(new In(this, pinName)) {}
+RendererFilter::RendererFilter(const char* pinName, bool scheduled)
+    : input_(new In(this, pinName)), scheduled_(scheduled) {}
 
 RendererFilter::~RendererFilter() {
   DetachPins();
@@ -300,6 +304,7 @@ HRESULT RendererFilter::Stop() {
     std::lock_guard<std::mutex> guard(waitMutex_);
     endOfStream_ = false;
     completeSent_ = false;
+    lastStop_ = 0;
   }
   stateChanged_.notify_all();
   return hr;
@@ -317,25 +322,51 @@ HRESULT RendererFilter::Run(int64_t start) {
   bool send = false;
   {
     std::lock_guard<std::mutex> guard(waitMutex_);
-    // An end that came while paused is announced once running.
-    if (Succeeded(hr) && endOfStream_ && !completeSent_) send = completeSent_ = true;
+    // An end that came while paused is announced once running; a scheduled renderer's
+    // streaming thread announces it itself when its time comes.
+    if (Succeeded(hr) && !scheduled_ && endOfStream_ && !completeSent_) send = completeSent_ = true;
   }
   stateChanged_.notify_all();
   if (send) NotifyEvent(EC_COMPLETE, S_OK, reinterpret_cast<intptr_t>(this));
   return hr;
 }
 
-HRESULT RendererFilter::ReceiveSample(MediaSample* sample) {
-  if (sample == nullptr) return E_POINTER;
-  {
-    std::unique_lock<std::mutex> lock(waitMutex_);
-    for (;;) {
-      const FilterState state = State();
-      if (state == FilterState::Stopped) return VFW_E_WRONG_STATE;
-      if (flushing_ || endOfStream_) return S_FALSE;
-      if (state == FilterState::Running) break;
+namespace {
+
+// Longest real wait for a sample's time before the clock is read again: the clock may be
+// the tests' manual clock, which moves without waking anyone.
+constexpr int64_t kClockPollUnits = 50'000;  // 5 ms
+
+}  // namespace
+
+template <class Gone>
+bool RendererFilter::WaitUntilDue(std::unique_lock<std::mutex>& lock, int64_t due, Gone gone) {
+  for (;;) {
+    const FilterState state = State();
+    if (state == FilterState::Stopped || flushing_ || gone()) return false;
+    if (state == FilterState::Running) {
+      // The start is read afresh on each pass: a pause and a run move it.
+      const int64_t wait = StartTime() + due - GraphClockNow();
+      if (wait <= 0) return true;
+      stateChanged_.wait_for(lock, std::chrono::microseconds(std::min(wait, kClockPollUnits) / 10 + 1));
+    } else {
       stateChanged_.wait(lock);
     }
+  }
+}
+
+HRESULT RendererFilter::ReceiveSample(MediaSample* sample) {
+  if (sample == nullptr) return E_POINTER;
+  int64_t start = 0, stop = 0;
+  const bool timed = scheduled_ && Succeeded(sample->GetTime(&start, &stop));
+  {
+    std::unique_lock<std::mutex> lock(waitMutex_);
+    if (State() == FilterState::Stopped) return VFW_E_WRONG_STATE;
+    // A sample without times is due at once.
+    if (!WaitUntilDue(lock, timed ? start : INT64_MIN / 2, [this] { return endOfStream_; })) {
+      return State() == FilterState::Stopped ? VFW_E_WRONG_STATE : S_FALSE;
+    }
+    if (timed && stop > lastStop_) lastStop_ = stop;
   }
   return DoRenderSample(sample);
 }
@@ -343,11 +374,18 @@ HRESULT RendererFilter::ReceiveSample(MediaSample* sample) {
 HRESULT RendererFilter::ReceiveEndOfStream() {
   bool send = false;
   {
-    std::lock_guard<std::mutex> guard(waitMutex_);
+    std::unique_lock<std::mutex> lock(waitMutex_);
     if (State() == FilterState::Stopped) return VFW_E_WRONG_STATE;
     if (flushing_) return S_OK;
     endOfStream_ = true;
-    if (State() == FilterState::Running && !completeSent_) send = completeSent_ = true;
+    if (scheduled_) {
+      // The streaming thread waits for the last sample's end; a stop or a flush ends the
+      // wait, and the end of the stream with it.
+      send = WaitUntilDue(lock, lastStop_, [this] { return !endOfStream_ || completeSent_; });
+      if (send) completeSent_ = true;
+    } else if (State() == FilterState::Running && !completeSent_) {
+      send = completeSent_ = true;
+    }
   }
   if (send) NotifyEvent(EC_COMPLETE, S_OK, reinterpret_cast<intptr_t>(this));
   return S_OK;
@@ -360,6 +398,7 @@ void RendererFilter::Flush(bool begin) {
     if (begin) {
       endOfStream_ = false;
       completeSent_ = false;
+      lastStop_ = 0;
     }
   }
   stateChanged_.notify_all();

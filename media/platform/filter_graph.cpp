@@ -350,7 +350,9 @@ void FilterGraph::ResetCompletion(bool running) {
   for (GraphFilter* f : filters_) sinksAtRun_ += IsSink(f) ? 1 : 0;
 }
 
-int64_t FilterGraph::NowUnits() const { return int64_t(PerfCounter() / 100); }
+int64_t GraphClockNow() { return int64_t(PerfCounter() / 100); }
+
+int64_t FilterGraph::NowUnits() const { return GraphClockNow(); }
 
 HRESULT FilterGraph::Pause() {
   CriticalSectionGuard guard(graphLock_);
@@ -360,11 +362,17 @@ HRESULT FilterGraph::Pause() {
     const HRESULT hr = f->Pause();
     if (Failed(hr)) {
       for (GraphFilter* g : DownstreamFirst()) g->Stop();
+      if (state_ == FilterState::Running) positionBase_ += NowUnits() - runStartedAt_;
+      pausedStreamTime_ = 0;
       state_ = FilterState::Stopped;
       return hr;
     }
   }
-  if (state_ == FilterState::Running) positionBase_ += NowUnits() - runStartedAt_;
+  if (state_ == FilterState::Running) {
+    const int64_t ran = NowUnits() - runStartedAt_;
+    positionBase_ += ran;
+    pausedStreamTime_ += ran;
+  }
   state_ = FilterState::Paused;
   return S_OK;
 }
@@ -384,9 +392,10 @@ HRESULT FilterGraph::Run() {
   eventSignal_.notify_all();
   runStartedAt_ = NowUnits();
   state_ = FilterState::Running;
-  // Without a clock, stream time 0 is the start of the run.
+  // Stream time goes on from where the pause left it.
+  const int64_t streamStart = runStartedAt_ - pausedStreamTime_;
   for (GraphFilter* f : DownstreamFirst()) {
-    const HRESULT hr = f->Run(0);
+    const HRESULT hr = f->Run(streamStart);
     if (Failed(hr)) {
       Stop();
       return hr;
@@ -401,6 +410,7 @@ HRESULT FilterGraph::Stop() {
   // Sinks first, so that nothing downstream holds a thread that a source waits for.
   for (GraphFilter* f : DownstreamFirst()) f->Stop();
   if (state_ == FilterState::Running) positionBase_ += NowUnits() - runStartedAt_;
+  pausedStreamTime_ = 0;
   state_ = FilterState::Stopped;
   ResetCompletion(false);
   return S_OK;

@@ -11,13 +11,17 @@
 // Results are HRESULTs with the platform's values: 0 and other non-negative values are
 // success, negative values failures.
 //
-// The graph has no reference clock: it runs as fast as its sources and sinks allow, and
-// its position is the running time on the steady clock (clock.h), in 100 ns units. Stop
-// returns only when every streaming thread and worker thread of its filters has ended.
+// The graph's clock is the steady clock (clock.h; the manual clock in tests) in 100 ns
+// units. The graph's position is the running time on it, and a video renderer presents
+// each sample when the clock reaches the sample's start; every other filter runs as fast
+// as its sources and sinks allow. A filter runs with the clock time at which stream time
+// 0 falls: the start of the run, moved on by the time spent paused, and stream time
+// begins at 0 again after a stop or a move of the position. Stop returns only when every
+// streaming thread and worker thread of its filters has ended.
 //
 // The bases the library's own filters build on are here too: a source whose one output
-// pin is read by pulling, a transform that works in place, a renderer-shaped sink, and
-// the memory allocator. So are the platform's filters: an MPEG audio decoder over the
+// pin is read by pulling, a transform that works in place, a renderer-shaped sink, a
+// video renderer that presents by the clock, and the memory allocator. So are the platform's filters: an MPEG audio decoder over the
 // audio codec layer (the only entry of the product's transform registry), a null
 // renderer, and a silent audio renderer that ends audio chains nothing else takes.
 #pragma once
@@ -76,6 +80,9 @@ constexpr HRESULT VFW_E_UNSUPPORTED_STREAM = static_cast<int32_t>(0x80040265u);
 
 inline bool Succeeded(HRESULT hr) { return hr >= 0; }
 inline bool Failed(HRESULT hr) { return hr < 0; }
+
+// The graph's clock: the steady clock in 100 ns units.
+int64_t GraphClockNow();
 
 // Event codes that filters send the graph.
 constexpr int32_t EC_COMPLETE = 1;    // a sink has had the end of its stream
@@ -157,6 +164,21 @@ inline constexpr MediaTypeId MEDIASUBTYPE_PCM = &kPcmTag;
 // block align, bits, extra size; little-endian) and its extra bytes.
 inline constexpr MediaTypeId FORMAT_WaveFormatEx = &kWaveFormatExTag;
 
+inline constexpr MediaTypeIdTag kVideoTag{"Video"};
+inline constexpr MediaTypeIdTag kRgb24Tag{"RGB24"};
+inline constexpr MediaTypeIdTag kRgb32Tag{"RGB32"};
+inline constexpr MediaTypeIdTag kVideoInfoTag{"VideoInfo"};
+inline constexpr MediaTypeId MEDIATYPE_Video = &kVideoTag;
+// Uncompressed bitmaps: 3 bytes a pixel (blue, green, red) and 4 (blue, green, red, unused),
+// rows padded to 4 bytes.
+inline constexpr MediaTypeId MEDIASUBTYPE_RGB24 = &kRgb24Tag;
+inline constexpr MediaTypeId MEDIASUBTYPE_RGB32 = &kRgb32Tag;
+// Format bytes: the 88-byte video header (source and target rectangles, bit rate, error
+// rate, average time per frame, then the 40-byte bitmap header: size, width, height,
+// planes, bit count, compression, image size, two resolutions, two colour counts;
+// little-endian). A positive height is a bitmap stored bottom row first.
+inline constexpr MediaTypeId FORMAT_VideoInfo = &kVideoInfoTag;
+
 struct MediaType {
   MediaTypeId majorType = nullptr;
   MediaTypeId subType = nullptr;
@@ -168,6 +190,22 @@ struct MediaType {
 bool MediaTypeMatches(const MediaType& type, const MediaType& pattern);
 // An audio/PCM type with its wave format.
 MediaType MakePcmMediaType(int channels, int rate, int bits);
+
+constexpr size_t kVideoInfoBytes = 88;
+// What the video header says of the pictures.
+struct VideoInfo {
+  int64_t averageTimePerFrame;  // 100 ns units
+  int32_t width;
+  int32_t height;  // as stored: positive bottom row first, negative top row first
+  uint16_t bitCount;
+  uint32_t imageSize;
+};
+// A video type of the subtype with its header: 24 bits for RGB24, 32 for RGB32; the image
+// size is a padded row times the height.
+MediaType MakeVideoMediaType(MediaTypeId subType, int32_t width, int32_t height, int64_t averageTimePerFrame);
+// The header of a type whose format is FORMAT_VideoInfo; false for another format or a
+// format block shorter than the header.
+bool ReadVideoInfo(const MediaType& type, VideoInfo* info);
 
 // --- samples and allocators ---
 
@@ -562,7 +600,9 @@ class RendererFilter : public GraphFilter {
   HRESULT Run(int64_t start) override;
 
  protected:
-  explicit RendererFilter(const char* pinName);
+  explicit RendererFilter(const char* pinName) : RendererFilter(pinName, false) {}
+  // `scheduled`: samples wait for their time on the graph's clock (VideoRendererFilter).
+  RendererFilter(const char* pinName, bool scheduled);
   ~RendererFilter() override;
 
   virtual HRESULT CheckMediaType(const MediaType& type) = 0;
@@ -575,13 +615,29 @@ class RendererFilter : public GraphFilter {
   HRESULT ReceiveSample(MediaSample* sample);
   HRESULT ReceiveEndOfStream();
   void Flush(bool begin);
+  // Waits until running with the clock at stream time `due`; false when the wait ends
+  // otherwise (stopped, flushing, or `gone` says so), with the lock held throughout.
+  template <class Gone>
+  bool WaitUntilDue(std::unique_lock<std::mutex>& lock, int64_t due, Gone gone);
 
   In* input_;
+  const bool scheduled_;
   std::mutex waitMutex_;
   std::condition_variable stateChanged_;
   bool flushing_ = false;
   bool endOfStream_ = false;
   bool completeSent_ = false;
+  int64_t lastStop_ = 0;  // stream time at which the samples rendered so far end
+};
+
+// The base of video renderers. Each sample is handed to DoRenderSample on the streaming
+// thread once the graph's clock reaches its start time (a sample without times, or a late
+// one, at once); while paused the sample is held and the clock's time does not count. The
+// end of the stream is announced (EC_COMPLETE) once running with the clock past the stop
+// time of the last sample, the streaming thread waiting for it.
+class VideoRendererFilter : public RendererFilter {
+ protected:
+  explicit VideoRendererFilter(const char* pinName) : RendererFilter(pinName, true) {}
 };
 
 // --- the graph ---
@@ -658,6 +714,8 @@ class FilterGraph : public GraphObject {
   // Position: what it was when the graph last ran, and the clock when it started.
   int64_t positionBase_ = 0;
   int64_t runStartedAt_ = 0;
+  // Stream time reached when the graph paused (0 after a stop).
+  int64_t pausedStreamTime_ = 0;
   int64_t stopPosition_ = -1;  // -1: the duration
 
   std::mutex eventMutex_;

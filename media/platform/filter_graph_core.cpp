@@ -30,6 +30,53 @@ MediaType MakePcmMediaType(int channels, int rate, int bits) {
   return t;
 }
 
+namespace {
+
+void PutLe(std::vector<uint8_t>& out, size_t at, uint64_t value, int bytes) {
+  for (int b = 0; b < bytes; ++b) out[at + size_t(b)] = static_cast<uint8_t>(value >> (8 * b));
+}
+
+uint64_t GetLe(const std::vector<uint8_t>& in, size_t at, int bytes) {
+  uint64_t value = 0;
+  for (int b = 0; b < bytes; ++b) value |= uint64_t(in[at + size_t(b)]) << (8 * b);
+  return value;
+}
+
+// Offsets in the video header.
+constexpr size_t kAverageTimeAt = 40;
+constexpr size_t kBitmapAt = 48;
+
+}  // namespace
+
+MediaType MakeVideoMediaType(MediaTypeId subType, int32_t width, int32_t height, int64_t averageTimePerFrame) {
+  MediaType t;
+  t.majorType = MEDIATYPE_Video;
+  t.subType = subType;
+  t.formatType = FORMAT_VideoInfo;
+  t.format.assign(kVideoInfoBytes, 0);
+  const int bits = subType == MEDIASUBTYPE_RGB32 ? 32 : 24;
+  const int64_t row = (int64_t{width} * bits / 8 + 3) & ~int64_t{3};
+  const int64_t rows = height < 0 ? -int64_t{height} : int64_t{height};
+  PutLe(t.format, kAverageTimeAt, uint64_t(averageTimePerFrame), 8);
+  PutLe(t.format, kBitmapAt, 40, 4);
+  PutLe(t.format, kBitmapAt + 4, uint32_t(width), 4);
+  PutLe(t.format, kBitmapAt + 8, uint32_t(height), 4);
+  PutLe(t.format, kBitmapAt + 12, 1, 2);
+  PutLe(t.format, kBitmapAt + 14, uint32_t(bits), 2);
+  PutLe(t.format, kBitmapAt + 20, uint32_t(row * rows), 4);
+  return t;
+}
+
+bool ReadVideoInfo(const MediaType& type, VideoInfo* info) {
+  if (type.formatType != FORMAT_VideoInfo || type.format.size() < kVideoInfoBytes || info == nullptr) return false;
+  info->averageTimePerFrame = int64_t(GetLe(type.format, kAverageTimeAt, 8));
+  info->width = int32_t(uint32_t(GetLe(type.format, kBitmapAt + 4, 4)));
+  info->height = int32_t(uint32_t(GetLe(type.format, kBitmapAt + 8, 4)));
+  info->bitCount = uint16_t(GetLe(type.format, kBitmapAt + 14, 2));
+  info->imageSize = uint32_t(GetLe(type.format, kBitmapAt + 20, 4));
+  return true;
+}
+
 // --- samples ---
 
 void MediaSample::Release() {

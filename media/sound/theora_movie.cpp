@@ -393,6 +393,8 @@ void CreateTheoraYuvSurface(TheoraMovieState* state) {
 }
 
 int UpdateTheoraFrameImage(TheoraMovieState* state, int wantRgb, int wantYuv) {
+  // A record that holds no movie has no frame to give.
+  if (state == nullptr) return 0;
   TheoraMovieState* s = state;
   const bool yuvWork = wantYuv != 0 && s->yuvSurface != nullptr && s->yuvCurrent == 0;
   const bool rgbWork = wantRgb != 0 && s->rgbCurrent == 0;

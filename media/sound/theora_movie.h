@@ -125,7 +125,7 @@ int SeekTheoraFrame(TheoraMovieState* state, int32_t frame);
 int AdvanceTheoraFrames(TheoraMovieState* state, int32_t n);
 // Main thread. Brings the current frame into the image and/or the surface: 1 when the
 // wanted outputs were brought up to date, 0 when nothing was needed or the frame cannot
-// come (the thread ended, or the file ended before it).
+// come (no movie, the thread ended, or the file ended before it).
 int UpdateTheoraFrameImage(TheoraMovieState* state, int wantRgb, int wantYuv);
 // (Re)makes the YUV surface in the first format the device takes.
 void CreateTheoraYuvSurface(TheoraMovieState* state);

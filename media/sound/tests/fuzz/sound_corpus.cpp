@@ -1,6 +1,7 @@
 // Writes the sound fuzz seeds into the folder named on the command line, made anew:
 // decoder/ holds whole sound files (WAV of every layout and codec, Ogg Vorbis, MP3 with and
-// without tags), walk/ MPEG audio images, codec/ a format block and its data per codec.
+// without tags), walk/ MPEG audio images, codec/ a format block and its data per codec,
+// video/ a media type and a sample for the movie renderer.
 #include <sndfile.h>
 
 #include <cstdio>
@@ -46,6 +47,24 @@ Bytes CodecInput(const Bytes& wav) {
   Bytes out = {uint8_t(format.size())};
   out.insert(out.end(), format.begin(), format.end());
   out.insert(out.end(), data.begin(), std::min(data.end(), data.begin() + 20000));
+  return out;
+}
+
+// A movie renderer input: video, 24 bits, the video header of a width x height picture,
+// then a sample of `sampleBytes` counting bytes.
+Bytes VideoInput(int32_t width, int32_t height, size_t sampleBytes) {
+  Bytes header(88, 0);
+  auto put = [&header](size_t at, uint32_t v, int bytes) {
+    for (int b = 0; b < bytes; ++b) header[at + size_t(b)] = uint8_t(v >> (8 * b));
+  };
+  put(48, 40, 4);
+  put(52, uint32_t(width), 4);
+  put(56, uint32_t(height), 4);
+  put(60, 1, 2);
+  put(62, 24, 2);
+  Bytes out = {0, uint8_t(header.size())};
+  out.insert(out.end(), header.begin(), header.end());
+  for (size_t i = 0; i < sampleBytes; ++i) out.push_back(uint8_t(i * 7));
   return out;
 }
 
@@ -114,6 +133,11 @@ int main(int argc, char** argv) {
                      1, 0, 0, 0, 0, 0, 0x68, 0, 1, 0, 0xBC, 0x02};
   mpegCodec.insert(mpegCodec.end(), mp3.begin(), mp3.end());
   Write(root / "codec/mpeg.bin", mpegCodec);
+
+  // Movie renderer inputs: pictures stored either way up, a sample short of its frame.
+  Write(root / "video/top_down.bin", VideoInput(5, -3, 48));
+  Write(root / "video/bottom_up.bin", VideoInput(4, 2, 24));
+  Write(root / "video/short.bin", VideoInput(7, 6, 30));
 
   std::printf("%zu corpus files in %s\n", g_count, root.c_str());
   return g_failed ? 1 : 0;

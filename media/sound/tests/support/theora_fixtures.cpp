@@ -79,11 +79,9 @@ class VorbisTrack {
       ogg_packet packet;
       while (vorbis_bitrate_flushpacket(&dsp_, &packet) != 0) ogg_stream_packetin(&stream_, &packet);
     }
-    if (seconds <= 0) {
-      Flush(out, stream_);
-    } else {
-      Drain(out, stream_);
-    }
+    // Each call's packets go out on their own pages, so that the sound's pages lie among
+    // the pictures' pages of the same time, as a muxer lays them out.
+    Flush(out, stream_);
   }
 
  private:
