@@ -13,6 +13,7 @@
 #include "media/qzlib.h"
 
 void ConstructGame(Game& game) {
+  InitNovel(game.novel);
   if (std::accumulate(std::begin(kStagesPerChapter), std::end(kStagesPerChapter), 0) != kSelectableStageCount) {
     LogAndShowText("ステージ総数が合いません！");
   }
@@ -42,4 +43,5 @@ void DestroyGame(Game& game) {
   }
   delete game.stage.monitor;
   game.stage.monitor = nullptr;
+  FreeNovelResources(game.novel);
 }

@@ -4,13 +4,16 @@
 // counters, the field grid, the game object, the enemy parameters; then the plain values,
 // which hold no resources. Construction follows this order only within one file.
 #include "game/battle/field_grid.h"
+#include "game/battle/unit.h"
 #include "game/presentation/animation_list.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/image_table.h"
 #include "game/shell/mouse.h"
+#include "game/shell/stage_scripts.h"
 
 ImageTable g_imageTable;
+UnitList g_unitList;
 FieldGrid g_fieldGrid;
 Game g_game;
 
@@ -45,3 +48,5 @@ int32_t g_hoverColumn = 255;
 int32_t g_hoverRow = 255;
 int32_t g_currentCursor;
 uint8_t g_savedArrow;
+
+int32_t g_scriptIndex;

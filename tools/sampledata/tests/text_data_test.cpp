@@ -3,10 +3,18 @@
 // reader walks it. The maps and the scripts have test files of their own.
 //
 // Checks through the game's own readers (every map loaded, every script run to its end
-// without a message box) belong here too, on the same generated folder (GameDir()).
+// without a message box) belong here too, on the same generated folder (GameDir()): the
+// scripts run in the game's scenario engine.
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <set>
 
+#include "game/shell/mouse.h"
+#include "game/shell/novel_engine.h"
+#include "game/shell/stage_scripts.h"
+#include "media/core/tests/support/scripted_library.h"
+#include "media/qzlib.h"
 #include "tools/sampledata/picture_table.h"
 #include "tools/sampledata/tests/text_data_support.h"
 
@@ -151,6 +159,99 @@ TEST(TextData, TheConfigIsLaidOutAsItsReaderWalksIt) {
     const bool skipped = c.lines[i] == c.classHeader || c.lines[i] == c.parameterHeader || i >= c.parameterStart;
     if (skipped) { EXPECT_LE(c.lines[i].size(), 61u); }
   }
+}
+
+// The game's scenario engine runs the scripts in the game folder, on the library started
+// as the game starts it, with a click at every page end.
+class ScriptRun : public qztest::ScriptedLibraryTest {
+ protected:
+  void SetUp() override {
+    ScriptedLibraryTest::SetUp();
+    ASSERT_EQ(ProgramResult(), 0);
+    EnableLogOutput(0);
+    ASSERT_EQ(InitMediaLibrary(), 0);
+    SetDrawTarget(-2);
+    game_ = std::make_unique<qztest::ScopedCurrentDir>(GameDir());
+    engine_ = std::make_unique<NovelEngine>();
+    InitNovel(*engine_);
+    ResetNovel(*engine_);
+    ReadScenarioNameTable(*engine_);
+    plat::TakeRecordedMessageBoxes();
+  }
+  void TearDown() override {
+    FreeNovelResources(*engine_);
+    engine_.reset();
+    game_.reset();
+    g_mouse = MouseRecord{};
+    ScriptedLibraryTest::TearDown();
+  }
+  // Frames 100 ms apart until the script finishes or stops in a state the game holds;
+  // the state it ended in, and the boxes it showed.
+  int32_t Run(std::vector<std::string>& boxes) {
+    int32_t state = engine_->state;
+    for (int frame = 0; frame < 5000; ++frame) {
+      plat::AdvanceManualClock(100'000'000);
+      g_mouse.prevLeft = g_mouse.left;
+      g_mouse.left = state == kNovelClickWait && g_mouse.prevLeft == 0 ? 1 : 0;
+      state = AdvanceNovel(*engine_);
+      const bool playing = state == kNovelReading || state == kNovelTyping || state == kNovelClickWait || state >= 300;
+      if (!playing) break;
+    }
+    // An error shows at the frame after.
+    AdvanceNovel(*engine_);
+    for (const plat::RecordedMessageBox& box : plat::TakeRecordedMessageBoxes()) {
+      boxes.push_back(plat::Cp932ToUtf8Lossy(box.caption + ": " + box.text));
+    }
+    return state;
+  }
+
+  std::unique_ptr<qztest::ScopedCurrentDir> game_;
+  std::unique_ptr<NovelEngine> engine_;
+};
+
+TEST_F(ScriptRun, EveryScriptRunsInTheEngineToItsEnd) {
+  // Events that pass values into their scenes, and how many.
+  const std::map<int, int> kArguments = {{0, 1},  {2, 2},  {4, 2},  {5, 1},  {6, 1},  {7, 1},  {9, 1},
+                                         {10, 1}, {11, 1}, {12, 2}, {13, 1}, {14, 1}, {16, 2}, {17, 1},
+                                         {18, 2}, {28, 2}, {83, 1}, {84, 1}, {86, 1}};
+  std::set<std::string> run;
+  for (int n = 0; n < kNovelEventCount; ++n) {
+    SCOPED_TRACE("event " + std::to_string(n) + ": " + engine_->nameTable[n]);
+    ResetNovel(*engine_);
+    std::fill(std::begin(engine_->eventFlags), std::end(engine_->eventFlags), 0);
+    EXPECT_EQ(PlayEventScenario(n, *engine_), kNovelReading);
+    for (int i = 0; i < (kArguments.count(n) ? kArguments.at(n) : 0); ++i) SetNovelArgs(*engine_, "s", "12");
+    std::vector<std::string> boxes;
+    EXPECT_EQ(Run(boxes), kNovelFinished);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    // A scene takes its pictures away at its end: the next scene may be queued behind it
+    // and show on the same layers ("@freeimage" alone needs its space to be the tag).
+    EXPECT_EQ(engine_->drawList->next, engine_->waitIcon) << "a picture left on the screen";
+    run.insert(engine_->nameTable[n]);
+  }
+  // The enemy book's texts stop on their closing "@set", holding the text on the screen.
+  for (int kind = 0; kind < 27; ++kind) {
+    g_scriptIndex = kind;
+    SCOPED_TRACE("enemy kind " + std::to_string(kind));
+    EXPECT_EQ(LoadStageScript(*engine_), kNovelReading);
+    std::vector<std::string> boxes;
+    EXPECT_EQ(Run(boxes), 210);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_GT(engine_->lineCount, 0);
+    run.insert(std::string(engine_->scriptName).substr(4));
+  }
+  // The scripts that others jump to, on their own.
+  for (const fs::directory_entry& e : fs::directory_iterator("scn")) {
+    const std::string name = e.path().filename().string();
+    if (run.count(name)) continue;
+    SCOPED_TRACE(name);
+    EXPECT_EQ(loadFile(1, *engine_, ("scn/" + name).c_str()), kNovelReading);
+    std::vector<std::string> boxes;
+    EXPECT_EQ(Run(boxes), kNovelFinished);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    run.insert(name);
+  }
+  EXPECT_EQ(run.size(), 119u);
 }
 
 }  // namespace
