@@ -16,6 +16,8 @@ packages=(
   # pictures, sound, movies
   libpng-dev zlib1g-dev libjpeg62-turbo-dev
   libogg-dev libvorbis-dev libtheora-dev libmpg123-dev
+  # benchmark-only: the software blitters the raster kernels are measured against
+  libpixman-1-dev
 )
 
 missing=()

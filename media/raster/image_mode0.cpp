@@ -6,6 +6,7 @@
 #include "media/raster/image_walkers.h"
 
 namespace imgk {
+inline namespace QZ_RASTER_LEVEL_NS {
 namespace {
 
 // Opaque pixels: without a blend image copied whole when the bright colour is white (a
@@ -50,6 +51,37 @@ struct Mode0Op {
     return KeepTop<Bits>(d, Join<Bits>(Weigh<Blend ? 16 : 8>(Split<Bits>(d), o.s, o.w)));
   }
 
+#if defined(QZ_RASTER_VECTORS)
+  template <class V>
+  [[gnu::always_inline]] V VOpaque(V d, V c, V t) const {
+    if constexpr (Blend) {
+      const vec::Chans<Bits, V> dv = vec::Split<Bits>(d), s = vec::Colours(colour, c), w = vec::Spread<Bits>(t);
+      return vec::KeepTop<Bits>(d, vec::Join(vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
+                                  return vec::Toward256(dv.c[k.k], s.c[k.k], w.c[k.k]);
+                                })));
+    } else if constexpr (White) {
+      return c;
+    } else {
+      return vec::KeepTop<Bits>(d, vec::Join(vec::Colours(colour, c)));
+    }
+  }
+  template <class V>
+  [[gnu::always_inline]] V VTranslucent(V d, V c, V a, V t) const {
+    const vec::Chans<Bits, V> dv = vec::Split<Bits>(d), s = vec::Colours(colour, c);
+    if constexpr (Blend) {
+      const vec::Chans<Bits, V> w = vec::Spread<Bits>(vec::MulSmall(a, t));
+      return vec::KeepTop<Bits>(d, vec::Join(vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
+                                  return vec::Toward65536<false>(dv.c[k.k], s.c[k.k], w.c[k.k]);
+                                })));
+    } else {
+      const vec::Chans<Bits, V> w = vec::Spread<Bits>(a);
+      return vec::KeepTop<Bits>(d, vec::Join(vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
+                                  return vec::Toward256(dv.c[k.k], s.c[k.k], w.c[k.k]);
+                                })));
+    }
+  }
+#endif
+
   // A direct source without alpha and without key, white, no blend image: copied.
   template <int B, Src S, bool Key>
     requires(White && !Blend && S == Src::Direct && !Key)
@@ -71,4 +103,5 @@ struct Mode0 {
 
 constinit const ModeBodies kImageMode0Bodies = MakeBodies<Mode0>();
 
+}  // namespace QZ_RASTER_LEVEL_NS
 }  // namespace imgk

@@ -10,9 +10,11 @@
 #include <cstdint>
 
 #include "media/raster/image_kernel_frame.h"
+#include "media/raster/level_namespace.h"
 #include "media/raster/pixel_word.h"
 
 namespace imgk {
+inline namespace QZ_RASTER_LEVEL_NS {
 
 // floor(x / 255) for 0 <= x <= 65025: the quotient of two 8-bit factors' product.
 inline uint32_t Div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
@@ -172,4 +174,5 @@ inline Rgb Product(Rgb s, Rgb d, uint32_t w = 1) {
   }
 }
 
+}  // namespace QZ_RASTER_LEVEL_NS
 }  // namespace imgk

@@ -33,14 +33,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <concepts>
 #include <cstring>
 #include <type_traits>
 
 #include "media/raster/blend_tables.h"
 #include "media/raster/image_kernel_frame.h"
 #include "media/raster/image_pixel.h"
+#include "media/raster/image_vectors.h"
 
 namespace imgk {
+inline namespace QZ_RASTER_LEVEL_NS {
 
 // Even, so that pixel pairs counted from the start of a row never straddle two spans.
 constexpr int kSpan = 256;
@@ -70,6 +73,115 @@ struct SpanInputs {
   }
 };
 
+#if defined(QZ_RASTER_VECTORS)
+
+// An operation with vector members: a register of destination pixels, source colours
+// (and alphas, each in its pixel's lane) and blend-image thresholds in, the new
+// destination pixels out, as the scalar members give them pixel by pixel.
+template <class Op>
+concept HasVectors = requires(const Op& op, lanes::V128 v) {
+  { op.template VOpaque<lanes::V128>(v, v, v) } -> std::same_as<lanes::V128>;
+  { op.template VTranslucent<lanes::V128>(v, v, v, v) } -> std::same_as<lanes::V128>;
+};
+
+// A register of source pixels: their colours, the raw values compared with the key and,
+// for an alpha source, their alphas, each in the lane of its destination pixel.
+template <class V>
+struct Fetched {
+  V colour, raw, alpha;
+};
+
+template <int Bits, Src S, class V>
+[[gnu::always_inline]] inline Fetched<V> FetchRegister(const uint8_t* s, const Entry<Bits>* colours) {
+  using lanes::Reg;
+  Fetched<V> f{};
+  if constexpr (S == Src::Palette) {
+    f.colour = Reg<V>::Load(colours);
+    f.raw = vec::BytesPerPixel<Bits, V>(s);
+  } else if constexpr (S == Src::Direct) {
+    f.colour = Reg<V>::Load(s);
+    f.raw = f.colour;
+  } else if constexpr (Bits == 32) {
+    f.colour = Reg<V>::Load(s);
+    f.alpha = lanes::ShrL32<24>(f.colour);
+  } else {
+    // Two registers of 4-byte pixels: the colour words and the alpha bytes narrowed.
+    const V lo = Reg<V>::Load(s), hi = Reg<V>::Load(s + sizeof(V));
+    const V word = Reg<V>::Set32(0xFFFFu), byte = Reg<V>::Set32(0xFFu);
+    f.colour = lanes::Narrow32To16(lanes::And(lo, word), lanes::And(hi, word));
+    f.alpha = lanes::Narrow32To16(lanes::And(lanes::ShrL32<16>(lo), byte), lanes::And(lanes::ShrL32<16>(hi), byte));
+  }
+  return f;
+}
+
+// The pixels i.. of a span, a register at a time while a whole register fits; returns
+// the first pixel left. An alpha source with the transparency on classes each register
+// by its alphas: all 0 are passed over, all 255 drawn as opaque, and a register of both
+// or of others draws each pixel by its class.
+template <class V, int Bits, Src S, bool Blend, bool Key, Cls C, class Op>
+inline int SpanRegisters(const Op& op, uint8_t* d, const uint8_t* s, const Entry<Bits>* colours, const uint8_t* t,
+                         int i, int n, uint32_t key) {
+  using lanes::Reg;
+  constexpr int kLanes = vec::kPixels<Bits, V>;
+  constexpr ptrdiff_t kIn = Source<Bits, S>::kBytes;
+  constexpr ptrdiff_t kOut = Dest<Bits>::kBytes;
+  const V keys = vec::SetPixels<Bits, V>(key);
+  const V clear = Reg<V>::Zero(), opaque = vec::SetPixels<Bits, V>(255);
+  for (; i + kLanes <= n; i += kLanes) {
+    uint8_t* dp = d + i * kOut;
+    const V dv = Reg<V>::Load(dp);
+    const Fetched<V> f = FetchRegister<Bits, S, V>(s + i * kIn, colours + i);
+    V tv = clear;
+    if constexpr (Blend) tv = vec::BytesPerPixel<Bits, V>(t + i);
+    V r;
+    if constexpr (S == Src::Alpha && Key && C == Cls::Tested) {
+      const auto none = vec::PixelsEqual<Bits>(f.alpha, clear);
+      const auto full = vec::PixelsEqual<Bits>(f.alpha, opaque);
+      if (vec::AllPixels<Bits>(none)) continue;
+      r = op.template VOpaque<V>(dv, f.colour, tv);
+      if (!vec::AllPixels<Bits>(full)) {
+        const V part = op.template VTranslucent<V>(dv, f.colour, f.alpha, tv);
+        r = vec::SelectPixels<Bits>(full, r, vec::SelectPixels<Bits>(none, dv, part));
+      }
+    } else if constexpr (S != Src::Alpha || C == Cls::Opaque) {
+      r = op.template VOpaque<V>(dv, f.colour, tv);
+      if constexpr (Key && C == Cls::Tested) r = vec::SelectPixels<Bits>(vec::PixelsEqual<Bits>(f.raw, keys), dv, r);
+    } else {
+      r = op.template VTranslucent<V>(dv, f.colour, f.alpha, tv);
+    }
+    Reg<V>::Store(dp, r);
+  }
+  return i;
+}
+
+// As many pixels of a span as whole registers hold, the widest first; returns the first
+// pixel left for the scalar loop.
+template <int Bits, Src S, bool Blend, bool Key, Cls C, class Op>
+inline int SpanVectors(const Op& op, uint8_t* d, const uint8_t* s, const Entry<Bits>* colours, const uint8_t* t,
+                       int n, uint32_t key) {
+  int i = 0;
+#if defined(QZ_RASTER_V512)
+  i = SpanRegisters<lanes::V512, Bits, S, Blend, Key, C>(op, d, s, colours, t, i, n, key);
+#endif
+#if defined(QZ_RASTER_V256)
+  i = SpanRegisters<lanes::V256, Bits, S, Blend, Key, C>(op, d, s, colours, t, i, n, key);
+#endif
+  return SpanRegisters<lanes::V128, Bits, S, Blend, Key, C>(op, d, s, colours, t, i, n, key);
+}
+
+#endif  // QZ_RASTER_VECTORS
+
+// The pixels of a span that the vector members (when the operation has them) leave:
+// the whole span, or its last few.
+template <int Bits, Src S, bool Blend, bool Key, Cls C, class Op>
+inline int VectorPart(const Op& op, uint8_t* d, const uint8_t* s, const Entry<Bits>* colours, const uint8_t* t, int n,
+                      uint32_t key) {
+#if defined(QZ_RASTER_VECTORS)
+  if constexpr (HasVectors<Op>) return SpanVectors<Bits, S, Blend, Key, C>(op, d, s, colours, t, n, key);
+#endif
+  return 0;
+}
+
 // n pixels from s (the source in its own format) onto d; colours and t are the palette
 // entries and thresholds of these pixels.
 template <int Bits, Src S, bool Blend, bool Key, Cls C, class Op>
@@ -77,7 +189,7 @@ inline void SpanPixels(const Op& op, uint8_t* d, const uint8_t* s, const Entry<B
                        uint32_t key) {
   using In = Source<Bits, S>;
   using Out = Dest<Bits>;
-  for (int i = 0; i < n; ++i) {
+  for (int i = VectorPart<Bits, S, Blend, Key, C>(op, d, s, colours, t, n, key); i < n; ++i) {
     const uint8_t* sp = s + i * In::kBytes;
     uint8_t* dp = d + i * Out::kBytes;
     uint32_t c;
@@ -111,7 +223,7 @@ inline void SpanAlphaRuns(const Op& op, uint8_t* d, const uint8_t* s, const Entr
     const uint32_t a = In::Alpha(s + i * In::kBytes);
     return a == 0 ? 0 : (a == 255 ? 1 : 2);
   };
-  int i = 0;
+  int i = VectorPart<Bits, S, Blend, true, Cls::Tested>(op, d, s, colours, t, n, 0);
   while (i < n) {
     const int cls = classOf(i);
     int end = i + 1;
@@ -119,10 +231,11 @@ inline void SpanAlphaRuns(const Op& op, uint8_t* d, const uint8_t* s, const Entr
     const uint8_t* sp = s + i * In::kBytes;
     uint8_t* dp = d + i * Out::kBytes;
     const uint8_t* tp = Blend ? t + i : t;
+    const Entry<Bits>* cp = S == Src::Palette ? colours + i : colours;
     if (cls == 1) {
-      SpanPixels<Bits, S, Blend, false, Cls::Opaque>(op, dp, sp, colours, tp, end - i, 0);
+      SpanPixels<Bits, S, Blend, false, Cls::Opaque>(op, dp, sp, cp, tp, end - i, 0);
     } else if (cls == 2) {
-      SpanPixels<Bits, S, Blend, false, Cls::Translucent>(op, dp, sp, colours, tp, end - i, 0);
+      SpanPixels<Bits, S, Blend, false, Cls::Translucent>(op, dp, sp, cp, tp, end - i, 0);
     }
     i = end;
   }
@@ -361,4 +474,5 @@ constexpr ModeBodies MakeBodies() {
   return m;
 }
 
+}  // namespace QZ_RASTER_LEVEL_NS
 }  // namespace imgk
