@@ -1,8 +1,6 @@
 // Blend mode 0, the plain draw: the source colour (brightened unless the bright colour
 // is white) replaces the destination colour, weighted only by the blend image and the
 // source alpha.
-#include <cstring>
-
 #include "media/raster/image_walkers.h"
 
 namespace imgk {
@@ -82,12 +80,6 @@ struct Mode0Op {
   }
 #endif
 
-  // A direct source without alpha and without key, white, no blend image: copied.
-  template <int B, Src S, bool Key>
-    requires(White && !Blend && S == Src::Direct && !Key)
-  void Span(uint8_t* d, const uint8_t* s, const Entry<B>*, int n, uint32_t) const {
-    std::memmove(d, s, static_cast<size_t>(n) * (B / 8));  // an image may be drawn onto itself
-  }
 };
 
 struct Mode0 {

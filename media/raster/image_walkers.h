@@ -130,7 +130,7 @@ inline int SpanRegisters(const Op& op, uint8_t* d, const uint8_t* s, const Entry
   for (; i + kLanes <= n; i += kLanes) {
     uint8_t* dp = d + i * kOut;
     const V dv = Reg<V>::Load(dp);
-    const Fetched<V> f = FetchRegister<Bits, S, V>(s + i * kIn, colours + i);
+    const Fetched<V> f = FetchRegister<Bits, S, V>(s + i * kIn, S == Src::Palette ? colours + i : colours);
     V tv = clear;
     if constexpr (Blend) tv = vec::BytesPerPixel<Bits, V>(t + i);
     V r;
@@ -258,6 +258,34 @@ inline void RunSpan(const Op& op, uint8_t* d, const uint8_t* s, const SpanInputs
   }
 }
 
+// A span whose source bytes overlap its destination bytes (an image drawn onto itself;
+// only a direct source can share the destination's block) reads its source aside first,
+// kSpan pixels at a time, taken in the order that writes no source pixel before it is
+// read (from the right when the destination lies right of the source), so that every
+// pixel of a span is drawn from the source as it was before the span, whichever register
+// width the level draws it with. draw(d, s, n) draws n pixels; a span longer than kSpan
+// has no palette entries or thresholds.
+template <int Bits, Src S, class Draw>
+inline void ReadApart(uint8_t* d, const uint8_t* s, int n, Draw&& draw) {
+  using In = Source<Bits, S>;
+  using Out = Dest<Bits>;
+  if constexpr (S == Src::Direct) {
+    const auto to = reinterpret_cast<uintptr_t>(d), from = reinterpret_cast<uintptr_t>(s);
+    if (to < from + static_cast<size_t>(n) * In::kBytes && from < to + static_cast<size_t>(n) * Out::kBytes) {
+      alignas(64) uint8_t copy[kSpan * In::kBytes];
+      const int pieces = (n + kSpan - 1) / kSpan;
+      for (int k = 0; k < pieces; ++k) {
+        const int x = (to > from ? pieces - 1 - k : k) * kSpan;
+        const int m = n - x < kSpan ? n - x : kSpan;
+        std::memcpy(copy, s + x * In::kBytes, static_cast<size_t>(m) * In::kBytes);
+        draw(d + x * Out::kBytes, copy, m);
+      }
+      return;
+    }
+  }
+  draw(d, s, n);
+}
+
 // The walkers copy what they read of the frame into locals first: their stores go
 // through byte pointers, which could alias the frame.
 
@@ -274,12 +302,16 @@ void WalkGeneral(const Frame& f, const Op op) {
   uint8_t* d = f.dst;
   const uint8_t* b = f.blend;
   SpanInputs<Bits, S, Blend> in;
+  // Spans need no inputs of their own without a palette or a blend image: a row is one.
+  const int step = S == Src::Palette || Blend ? kSpan : width;
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; x += kSpan) {
-      const int n = width - x < kSpan ? width - x : kSpan;
+    for (int x = 0; x < width; x += step) {
+      const int n = width - x < step ? width - x : step;
       const uint8_t* sp = s + x * In::kBytes;
       in.Prepare(sp, Blend ? b + x : nullptr, palette, n);
-      RunSpan<Bits, S, Blend, Key, Cls::Tested>(op, d + x * Out::kBytes, sp, in, n, key);
+      ReadApart<Bits, S>(d + x * Out::kBytes, sp, n, [&](uint8_t* dp, const uint8_t* from, int m) {
+        RunSpan<Bits, S, Blend, Key, Cls::Tested>(op, dp, from, in, m, key);
+      });
     }
     s += f.srcPitch;
     d += f.dstPitch;
@@ -315,11 +347,13 @@ void WalkSkip(const Frame& f, const Op op) {
         const uint8_t* sp = s + x * In::kBytes;
         uint8_t* dp = d + x * Out::kBytes;
         in.Prepare(sp, Blend ? b + x : nullptr, palette, n);
-        if (S == Src::Alpha && type == 2) {
-          SpanPixels<Bits, S, Blend, false, Cls::Translucent>(op, dp, sp, in.colours, in.t, n, 0);
-        } else {
-          SpanPixels<Bits, S, Blend, false, Cls::Opaque>(op, dp, sp, in.colours, in.t, n, 0);
-        }
+        ReadApart<Bits, S>(dp, sp, n, [&](uint8_t* to, const uint8_t* from, int m) {
+          if (S == Src::Alpha && type == 2) {
+            SpanPixels<Bits, S, Blend, false, Cls::Translucent>(op, to, from, in.colours, in.t, m, 0);
+          } else {
+            SpanPixels<Bits, S, Blend, false, Cls::Opaque>(op, to, from, in.colours, in.t, m, 0);
+          }
+        });
       }
       x += n;
     }
