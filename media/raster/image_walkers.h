@@ -266,21 +266,26 @@ inline void RunSpan(const Op& op, uint8_t* d, const uint8_t* s, const SpanInputs
 // width the level draws it with. draw(d, s, n) draws n pixels; a span longer than kSpan
 // has no palette entries or thresholds.
 template <int Bits, Src S, class Draw>
-inline void ReadApart(uint8_t* d, const uint8_t* s, int n, Draw&& draw) {
+[[gnu::noinline, gnu::cold]] void DrawApart(uint8_t* d, const uint8_t* s, int n, Draw& draw) {
   using In = Source<Bits, S>;
   using Out = Dest<Bits>;
+  alignas(64) uint8_t copy[kSpan * In::kBytes];
+  const int pieces = (n + kSpan - 1) / kSpan;
+  for (int k = 0; k < pieces; ++k) {
+    const int x = (d > s ? pieces - 1 - k : k) * kSpan;
+    const int m = n - x < kSpan ? n - x : kSpan;
+    std::memcpy(copy, s + x * In::kBytes, static_cast<size_t>(m) * In::kBytes);
+    draw(d + x * Out::kBytes, copy, m);
+  }
+}
+
+template <int Bits, Src S, class Draw>
+[[gnu::always_inline]] inline void ReadApart(uint8_t* d, const uint8_t* s, int n, Draw&& draw) {
   if constexpr (S == Src::Direct) {
     const auto to = reinterpret_cast<uintptr_t>(d), from = reinterpret_cast<uintptr_t>(s);
-    if (to < from + static_cast<size_t>(n) * In::kBytes && from < to + static_cast<size_t>(n) * Out::kBytes) {
-      alignas(64) uint8_t copy[kSpan * In::kBytes];
-      const int pieces = (n + kSpan - 1) / kSpan;
-      for (int k = 0; k < pieces; ++k) {
-        const int x = (to > from ? pieces - 1 - k : k) * kSpan;
-        const int m = n - x < kSpan ? n - x : kSpan;
-        std::memcpy(copy, s + x * In::kBytes, static_cast<size_t>(m) * In::kBytes);
-        draw(d + x * Out::kBytes, copy, m);
-      }
-      return;
+    if (to < from + static_cast<size_t>(n) * Source<Bits, S>::kBytes &&
+        from < to + static_cast<size_t>(n) * Dest<Bits>::kBytes) {
+      return DrawApart<Bits, S>(d, s, n, draw);
     }
   }
   draw(d, s, n);
