@@ -227,9 +227,8 @@ void Versus(benchmark::State& state, const VersusCase& c, bool sprite) {
     default: pop = PIXMAN_OP_CLEAR; break;
   }
   if (pop != PIXMAN_OP_CLEAR) {
-    contenders.push_back({"pixman",
-                          [&] { pixman_image_composite32(pop, pic.pixman, mask, screen.pixman, 0, 0, 0, 0, x, y, w, h); },
-                          {}});
+    auto composite = [&] { pixman_image_composite32(pop, pic.pixman, mask, screen.pixman, 0, 0, 0, 0, x, y, w, h); };
+    contenders.push_back({"pixman", composite, {}});
   }
 
   switch (c.op) {

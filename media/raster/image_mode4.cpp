@@ -43,7 +43,8 @@ struct Mode4Op {
     const vec::Chans<Bits, V> dv = vec::Split<Bits>(d), s = vec::Colours(colour, c), wv = vec::Spread<Bits>(w);
     return vec::KeepTop<Bits>(d, vec::Join(vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
                                 constexpr int kUp = 8 - vec::kChanBits<Bits, decltype(k)::k>;
-                                const V hi = lanes::MulHi16(lanes::Shl16<kUp>(lanes::MulLo16(s.c[k.k], dv.c[k.k])), wv.c[k.k]);
+                                const V product = lanes::MulLo16(s.c[k.k], dv.c[k.k]);
+                                const V hi = lanes::MulHi16(lanes::Shl16<kUp>(product), wv.c[k.k]);
                                 return Shift == 8 ? hi : lanes::ShrL16<8>(hi);
                               })));
   }

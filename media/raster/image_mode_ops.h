@@ -60,6 +60,12 @@ struct FastAdd {
   }
 #endif
   static uint32_t Pair(uint32_t d2, uint32_t x2) { return AddFastPair565(d2, x2); }
+#if defined(QZ_RASTER_VECTORS)
+  template <class V>
+  [[gnu::always_inline]] static V VPair(V d2, V x2) {
+    return vec::AddFastPair565(d2, x2);
+  }
+#endif
 };
 
 // Subtraction clamped at zero with guard bits; a 32-bit pixel's byte 3 becomes 0.
@@ -79,6 +85,12 @@ struct Subtract {
   }
 #endif
   static uint32_t Pair(uint32_t d2, uint32_t x2) { return SubPair565(d2, x2); }
+#if defined(QZ_RASTER_VECTORS)
+  template <class V>
+  [[gnu::always_inline]] static V VPair(V d2, V x2) {
+    return vec::SubPair565(d2, x2);
+  }
+#endif
 };
 
 // The source term, per channel (X(a, b) = floor(a * b / 255), s' the brightened channel):
@@ -152,7 +164,9 @@ struct TermOp {
                       }));
     } else {
       const vec::Chans<Bits, V> n = vec::Spread<Bits>(vec::MulSmall(t, lanes::Reg<V>::Set32(p)));
-      return Combined(d, vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE { return lanes::MulHi16(s.c[k.k], n.c[k.k]); }));
+      return Combined(d, vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
+                        return lanes::MulHi16(s.c[k.k], n.c[k.k]);
+                      }));
     }
   }
   template <class V>
@@ -160,9 +174,11 @@ struct TermOp {
     const V pv = lanes::Reg<V>::Set16(p);
     if constexpr (Bits == 16 && !Blend) {
       // The alpha first, then the bright colour.
-      const vec::Chans<Bits, V> v = vec::Brighten<Bits, White, V>(colour, vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
-        return lanes::ShrL16<8>(lanes::MulLo16(vec::Split<Bits>(c).c[k.k], a));
-      }));
+      const vec::Chans<Bits, V> s = vec::Split<Bits>(c);
+      const vec::Chans<Bits, V> scaled = vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
+        return lanes::ShrL16<8>(lanes::MulLo16(s.c[k.k], a));
+      });
+      const vec::Chans<Bits, V> v = vec::Brighten<Bits, White, V>(colour, scaled);
       return Combined(d, vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE { return vec::Mul255(pv, v.c[k.k]); }));
     } else if constexpr (Bits == 16) {
       const vec::Chans<Bits, V> s = vec::Colours(colour, c);
@@ -178,7 +194,9 @@ struct TermOp {
     } else {
       const vec::Chans<Bits, V> s = vec::Colours(colour, c);
       const vec::Chans<Bits, V> n = vec::Spread<Bits>(vec::MulSmall(a, lanes::Reg<V>::Set32(p)));
-      return Combined(d, vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE { return lanes::MulHi16(s.c[k.k], n.c[k.k]); }));
+      return Combined(d, vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
+                        return lanes::MulHi16(s.c[k.k], n.c[k.k]);
+                      }));
     }
   }
 #endif
@@ -209,12 +227,47 @@ struct WholePixelOp {
   }
 #endif
 
+#if defined(QZ_RASTER_VECTORS)
+  // The pairs of pixels i.. a register at a time (each 32-bit lane a pair) while a whole
+  // register fits; returns the first pixel left.
+  template <class V, Src S, bool Key>
+  int PairRegisters(uint8_t* d, const uint8_t* s, const uint8_t* row, int i, int n, uint32_t key) const {
+    using lanes::Reg;
+    constexpr int kLanes = vec::kPixels<16, V>;
+    const V keys = Reg<V>::Set16(key);
+    for (; i + kLanes <= n; i += kLanes) {
+      const V c2 = Reg<V>::Load(row + 2 * i);
+      const V d2 = Reg<V>::Load(d + 2 * i);
+      V r = Combine::VPair(d2, c2);
+      if constexpr (Key) {
+        // A key pixel keeps its destination, and the other pixel of its pair is combined
+        // alone.
+        const V raw = S == Src::Palette ? Reg<V>::Bytes16(s + i) : c2;
+        const auto hidden = lanes::CmpEq16(raw, keys);
+        const V alone = lanes::Select16(hidden, d2, Combine::template VOne<16>(d2, c2));
+        r = lanes::Select16(lanes::EitherHalf16(hidden), alone, r);
+      }
+      Reg<V>::Store(d + 2 * i, r);
+    }
+    return i;
+  }
+#endif
+
   template <int B, Src S, bool Key>
     requires(Pairs && B == 16)
   void Span(uint8_t* d, const uint8_t* s, const uint16_t* colours, int n, uint32_t key) const {
     // A palette source's entries are a row of 16-bit pixels, read in pairs like a direct row.
     const uint8_t* row = S == Src::Palette ? reinterpret_cast<const uint8_t*>(colours) : s;
     int i = 0;
+#if defined(QZ_RASTER_VECTORS)
+#if defined(QZ_RASTER_V512)
+    i = PairRegisters<lanes::V512, S, Key>(d, s, row, i, n, key);
+#endif
+#if defined(QZ_RASTER_V256)
+    i = PairRegisters<lanes::V256, S, Key>(d, s, row, i, n, key);
+#endif
+    i = PairRegisters<lanes::V128, S, Key>(d, s, row, i, n, key);
+#endif
     for (; i + 1 < n; i += 2) {
       // Both source pixels as one word, the left one in the low half.
       const uint32_t c2 = PixelWord<32>::Load(row + 2 * i);
@@ -363,11 +416,14 @@ struct TowardOp {
                                 })));
     } else if constexpr (Bits == 16) {
       const V pv = lanes::Reg<V>::Set16(p);
-      return vec::Join(vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE { return vec::TowardTrunc<kDown>(dv.c[k.k], m.c[k.k], pv); }));
+      return vec::Join(vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
+        return vec::TowardTrunc<kDown>(dv.c[k.k], m.c[k.k], pv);
+      }));
     } else {
       const V pv = lanes::Reg<V>::Set16(p);
-      return vec::KeepTop<Bits>(
-          d, vec::Join(vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE { return vec::Toward256(dv.c[k.k], m.c[k.k], pv); })));
+      return vec::KeepTop<Bits>(d, vec::Join(vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
+                                  return vec::Toward256(dv.c[k.k], m.c[k.k], pv);
+                                })));
     }
   }
   template <class V>

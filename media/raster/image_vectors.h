@@ -308,6 +308,30 @@ QZ_VEC V SubSaturate565(V d, V x) {
   const V red = Select16(CmpEq16(SubSat16(small, big), Reg<V>::Zero()), Reg<V>::Set16(0xF800), Reg<V>::Zero());
   return And(t, Or(LowCarries(t), red));
 }
+// Two adjacent R5G6B5 pixels in each 32-bit lane, the left one in the low half
+// (AddFastPair565, SubPair565).
+template <class V>
+QZ_VEC V AddFastPair565(V d2, V c2) {
+  const V keep = Reg<V>::Set32(0xF7DEF7DFu);
+  const V a = And(d2, keep), b = And(c2, keep);
+  const V s = Add32(a, b);
+  // The carry out of bit 31 saturates the right pixel's red.
+  const V q = ShrL32<31>(Or(And(a, b), AndNot(Or(a, b), s)));
+  const V k = And(s, Reg<V>::Set32(0x08210820u));
+  return Or(s, Sub32(k, Or(ShrL32<5>(k), Shl32<27>(q))));
+}
+template <class V>
+QZ_VEC V SubPair565(V d2, V s2) {
+  const V x = Or(d2, Reg<V>::Set32(0x08210820u));
+  const V y = And(s2, Reg<V>::Set32(0xF7DEF7DFu));
+  const V t = Sub32(x, y);
+  // The borrow out of bit 31 of x - y clears the right pixel's red.
+  const V borrow = ShrL32<31>(Or(AndNot(y, x), AndNot(t, Xor(x, y))));
+  const V k = And(t, Reg<V>::Set32(0x08210820u));
+  const V red = And(Sub32(borrow, Reg<V>::Set32(1)), Reg<V>::Set32(0xF8000000u));
+  return And(t, Or(Sub32(k, ShrL32<5>(k)), red));
+}
+
 template <class V>
 QZ_VEC V Halve565(V s, V d) {
   const V half = Reg<V>::Set16(0x7BEF);

@@ -17,18 +17,29 @@
 // longer members marks them [[gnu::always_inline]], as a mode file instantiates so many
 // loops that the compiler would otherwise keep some members out of line.
 //
+// On x86-64 an operation also has vector members, the same operation on a register of
+// pixels (image_vectors.h):
+//
+//   template <class V> V VOpaque(V dst, V colour, V t) const;
+//   template <class V> V VTranslucent(V dst, V colour, V a, V t) const;
+//
+// with each pixel's colour, alpha and threshold in the lane of its destination pixel.
+// They must give every pixel exactly what the scalar members give it.
+//
 // An operation may also bring its own loop for a span without blend image,
 //   template <int Bits, Src S, bool Key> void Span(uint8_t* d, const uint8_t* s,
 //       const Entry<Bits>* colours, int n, uint32_t key) const;
-// (a plain copy, or a form that works on two pixels at once; a body picks an operation
-// with a form of the general path only for that path).
+// (a form that works on two pixels at once; a body picks an operation with a form of the
+// general path only for that path).
 //
-// Every walker cuts its rows into spans of at most kSpan pixels. A span first looks up
-// the palette entries and the blend-image thresholds of its pixels, then runs one loop
-// without branches: every pixel is computed, and a pixel that the key hides gets its
-// own destination value back. Such loops run many pixels at once. An alpha source with
-// the transparency on is cut into runs of alpha 0, 255 and the rest instead, as its
-// pictures are mostly long runs of the first two.
+// A walker cuts its rows into spans of at most kSpan pixels where the span needs inputs
+// of its own, and takes whole rows where it needs none. A span first looks up the
+// palette entries and the blend-image thresholds of its pixels, then draws them a
+// register at a time, widest register first, and the last few pixels one at a time; the
+// loops hold no branches: every pixel is computed, and a pixel that the key hides gets
+// its own destination value back. An alpha source with the transparency on is classed
+// by its alphas (0, 255 or between) a register at a time, and its last few pixels cut
+// into runs of the three classes, as its pictures are mostly long runs of the first two.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +49,7 @@
 #include <type_traits>
 
 #include "media/raster/blend_tables.h"
+#include "media/raster/image_gathers.h"
 #include "media/raster/image_kernel_frame.h"
 #include "media/raster/image_pixel.h"
 #include "media/raster/image_vectors.h"
@@ -64,9 +76,7 @@ struct SpanInputs {
   uint8_t t[Blend ? kSpan : 1];
 
   void Prepare(const uint8_t* s, const uint8_t* b, const uint8_t* palette, int n) {
-    if constexpr (S == Src::Palette) {
-      for (int i = 0; i < n; ++i) colours[i] = static_cast<Entry<Bits>>(Source<Bits, S>::Entry(palette, s[i]));
-    }
+    if constexpr (S == Src::Palette) GatherEntries(colours, s, palette, n);
     if constexpr (Blend) {
       for (int i = 0; i < n; ++i) t[i] = BlendImageThresholdTable[b[i]];
     }

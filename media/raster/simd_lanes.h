@@ -138,6 +138,10 @@ QZ_LANE V128 Select32(V128 m, V128 a, V128 b) { return Select(m, a, b); }
 QZ_LANE bool All16(V128 m) { return _mm_movemask_epi8(m) == 0xFFFF; }
 QZ_LANE bool None16(V128 m) { return _mm_movemask_epi8(m) == 0; }
 QZ_LANE bool All32(V128 m) { return All16(m); }
+// A mask of 16-bit lanes with both halves of each 32-bit lane set where either is.
+QZ_LANE V128 EitherHalf16(V128 m) {
+  return _mm_or_si128(m, _mm_or_si128(_mm_slli_epi32(m, 16), _mm_srli_epi32(m, 16)));
+}
 QZ_LANE bool None32(V128 m) { return None16(m); }
 
 // ---- 256 bits ----
@@ -216,6 +220,10 @@ QZ_LANE V256 Select32(V256 m, V256 a, V256 b) { return Select(m, a, b); }
 QZ_LANE bool All16(V256 m) { return _mm256_movemask_epi8(m) == -1; }
 QZ_LANE bool None16(V256 m) { return _mm256_movemask_epi8(m) == 0; }
 QZ_LANE bool All32(V256 m) { return All16(m); }
+// A mask of 16-bit lanes with both halves of each 32-bit lane set where either is.
+QZ_LANE V256 EitherHalf16(V256 m) {
+  return _mm256_or_si256(m, _mm256_or_si256(_mm256_slli_epi32(m, 16), _mm256_srli_epi32(m, 16)));
+}
 QZ_LANE bool None32(V256 m) { return None16(m); }
 #endif  // __AVX2__
 
@@ -295,6 +303,10 @@ QZ_LANE V512 Select32(M512x32 m, V512 a, V512 b) { return _mm512_mask_blend_epi3
 QZ_LANE bool All16(M512x16 m) { return m == 0xFFFFFFFFu; }
 QZ_LANE bool None16(M512x16 m) { return m == 0; }
 QZ_LANE bool All32(M512x32 m) { return m == 0xFFFFu; }
+QZ_LANE M512x16 EitherHalf16(M512x16 m) {
+  const uint32_t pairs = (m | (m >> 1)) & 0x55555555u;
+  return pairs | (pairs << 1);
+}
 QZ_LANE bool None32(M512x32 m) { return m == 0; }
 #endif  // __AVX512F__ && __AVX512BW__
 

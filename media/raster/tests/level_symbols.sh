@@ -3,18 +3,14 @@
 # Fails when an object built for LEVEL defines an outside-visible symbol (code or data,
 # weak ones included) whose name is not in LEVEL's namespace: the linker keeps one copy
 # of such a symbol for the whole program, and it could be this level's code running on
-# a processor without the level's instructions.
+# a processor without the level's instructions. The address sanitizer's companions of a
+# global (__odr_asan.NAME) are judged by the name they carry; DW.ref.* names are the
+# unwinder's references to the C++ personality routine, alike in every object.
 set -euo pipefail
 level=$1
 shift
-# DW.ref.* names are the unwinder's references to the C++ personality routine, alike in
-# every object.
-bad=$(nm -C --defined-only "$@" | awk -v level="$level" '
-  NF >= 3 && $2 ~ /^[TWVRDBu]$/ {
-    name = $0
-    sub(/^[0-9a-f]+ [A-Za-z] /, "", name)
-    if (index(name, level "::") == 0 && name !~ /^DW\.ref\./) print name
-  }')
+bad=$(nm --defined-only "$@" | awk 'NF >= 3 && $2 ~ /^[TWVRDBu]$/ { print $3 }' | grep -v '^DW\.ref\.' |
+      sed 's/^__odr_asan\.//' | c++filt | grep -v -F "$level::" || true)
 if [ -n "$bad" ]; then
   echo "symbols outside the namespace $level:"
   echo "$bad"
