@@ -129,9 +129,12 @@ template <int Bits, Src S, class V>
 // by its alphas: all 0 are passed over, all 255 drawn as opaque, and a register of both
 // or of others draws each pixel by its class.
 template <class V, int Bits, Src S, bool Blend, bool Key, Cls C, class Op>
-inline int SpanRegisters(const Op& op, uint8_t* d, const uint8_t* s, const Entry<Bits>* colours, const uint8_t* t,
+inline int SpanRegisters(const Op& shared, uint8_t* d, const uint8_t* s, const Entry<Bits>* colours, const uint8_t* t,
                          int i, int n, uint32_t key) {
   using lanes::Reg;
+  // A copy of its own, which the stores through byte pointers cannot reach, so that its
+  // values stay in registers.
+  const Op op = shared;
   constexpr int kLanes = vec::kPixels<Bits, V>;
   constexpr ptrdiff_t kIn = Source<Bits, S>::kBytes;
   constexpr ptrdiff_t kOut = Dest<Bits>::kBytes;
