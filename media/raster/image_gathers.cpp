@@ -1,10 +1,12 @@
-// The palette look-ups of the image kernels' spans. With AVX2 and AVX-512 the entries
-// are fetched by the processor's gathers, 8 or 16 at a time (a 16-bit entry as the low
-// half of the 4 bytes at its place); otherwise, and for the last few, one at a time,
-// which the compiler runs several at once.
+// The look-ups and gathers of the image kernels' spans. With AVX2 and AVX-512 palette
+// entries are fetched by the processor's gathers, 8 or 16 at a time (a 16-bit entry as
+// the low half of the 4 bytes at its place); the other loops are left to the compiler,
+// which runs several of their pixels at once.
 #include "media/raster/image_gathers.h"
 
 #include <cstring>
+
+#include "media/raster/blend_tables.h"
 
 #if defined(__AVX2__)
 #include <immintrin.h>
@@ -68,6 +70,43 @@ void GatherEntries(uint32_t* out, const uint8_t* indices, const uint8_t* palette
   for (; i + 8 <= n; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), Gather8(palette, indices + i, 4));
 #endif
   for (; i < n; ++i) out[i] = LoadEntry<uint32_t>(palette, indices[i]);
+}
+
+void LookUpThresholds(uint8_t* out, const uint8_t* bytes, int n) {
+  for (int i = 0; i < n; ++i) out[i] = BlendImageThresholdTable[bytes[i]];
+}
+
+void LookUpThresholds(uint8_t* out, const uint8_t* bytes, const ptrdiff_t* offsets, int n) {
+  for (int i = 0; i < n; ++i) out[i] = BlendImageThresholdTable[bytes[offsets[i]]];
+}
+
+namespace {
+
+template <int Size>
+void GatherOf(uint8_t* out, const uint8_t* s, const ptrdiff_t* offsets, int n) {
+  for (int i = 0; i < n; ++i) std::memcpy(out + i * Size, s + offsets[i], Size);
+}
+template <int Size>
+void ReversedOf(uint8_t* out, const uint8_t* last, int n) {
+  for (int i = 0; i < n; ++i) std::memcpy(out + i * Size, last - i * Size, Size);
+}
+
+}  // namespace
+
+void GatherPixels(uint8_t* out, const uint8_t* s, const ptrdiff_t* offsets, int n, int size) {
+  switch (size) {
+    case 1: return GatherOf<1>(out, s, offsets, n);
+    case 2: return GatherOf<2>(out, s, offsets, n);
+    default: return GatherOf<4>(out, s, offsets, n);
+  }
+}
+
+void GatherReversed(uint8_t* out, const uint8_t* last, int n, int size) {
+  switch (size) {
+    case 1: return ReversedOf<1>(out, last, n);
+    case 2: return ReversedOf<2>(out, last, n);
+    default: return ReversedOf<4>(out, last, n);
+  }
 }
 
 }  // namespace QZ_RASTER_LEVEL_NS

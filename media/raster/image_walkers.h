@@ -78,7 +78,7 @@ struct SpanInputs {
   void Prepare(const uint8_t* s, const uint8_t* b, const uint8_t* palette, int n) {
     if constexpr (S == Src::Palette) GatherEntries(colours, s, palette, n);
     if constexpr (Blend) {
-      for (int i = 0; i < n; ++i) t[i] = BlendImageThresholdTable[b[i]];
+      LookUpThresholds(t, b, n);
     }
   }
 };
@@ -381,12 +381,6 @@ void WalkSkip(const Frame& f, const Op op) {
   }
 }
 
-// Copies n pixels of Bytes bytes from s, walking the source backwards, into out.
-template <ptrdiff_t Bytes>
-inline void GatherReversed(uint8_t* out, const uint8_t* s, int n) {
-  for (int i = 0; i < n; ++i) std::memcpy(out + i * Bytes, s - i * Bytes, Bytes);
-}
-
 // The stretched walker. Along a row the column counter starts at the frame's value;
 // after each destination pixel it drops by 65536 and, while it is not positive, gains
 // the step while the source moves one column; rows step the same way. The walker takes
@@ -434,23 +428,15 @@ void WalkStretched(const Frame& f, const Op op) {
     int64_t rowCounter = f.rowCounter;
     for (int y = 0;;) {
       if (srcRow != gathered) {
-        if constexpr (S == Src::Palette) {
-          // The indices and their entries in one pass.
-          for (int i = 0; i < n; ++i) {
-            const uint8_t index = srcRow[offsets[i]];
-            row[i] = index;
-            in.colours[i] = static_cast<Entry<Bits>>(In::Entry(palette, index));
-          }
-        } else if (consecutive && srcColStep > 0) {
+        if (consecutive && srcColStep > 0) {
           std::memcpy(row, srcRow + offsets[0], static_cast<size_t>(n) * In::kBytes);
         } else if (consecutive) {
-          GatherReversed<In::kBytes>(row, srcRow + offsets[0], n);
+          GatherReversed(row, srcRow + offsets[0], n, In::kBytes);
         } else {
-          for (int i = 0; i < n; ++i) std::memcpy(row + i * In::kBytes, srcRow + offsets[i], In::kBytes);
+          GatherPixels(row, srcRow, offsets, n, In::kBytes);
         }
-        if constexpr (Blend) {
-          for (int i = 0; i < n; ++i) in.t[i] = BlendImageThresholdTable[blendLine[blendOffsets[i]]];
-        }
+        if constexpr (S == Src::Palette) GatherEntries(in.colours, row, palette, n);
+        if constexpr (Blend) LookUpThresholds(in.t, blendLine, blendOffsets, n);
         gathered = srcRow;
       }
       RunSpan<Bits, S, Blend, Key, Cls::Tested>(op, d, row, in, n, key);
