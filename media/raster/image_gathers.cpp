@@ -1,14 +1,15 @@
 // The look-ups and gathers of the image kernels' spans. With AVX2 and AVX-512 palette
 // entries are fetched by the processor's gathers, 8 or 16 at a time (a 16-bit entry as
-// the low half of the 4 bytes at its place); the other loops are left to the compiler,
-// which runs several of their pixels at once.
+// the low half of the 4 bytes at its place); with SSE2 alone they are assembled in a
+// register, a store for 4 or 8. The other loops are left to the compiler, which runs
+// several of their pixels at once.
 #include "media/raster/image_gathers.h"
 
 #include <cstring>
 
 #include "media/raster/blend_tables.h"
 
-#if defined(__AVX2__)
+#if defined(__SSE2__)
 #include <immintrin.h>
 #endif
 
@@ -58,6 +59,20 @@ void GatherEntries(uint16_t* out, const uint8_t* indices, const uint8_t* palette
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
   }
 #endif
+#if defined(__SSE2__) && !defined(__AVX2__)
+  // Eight entries assembled in a register for one store.
+  for (; i + 8 <= n; i += 8) {
+    __m128i v = _mm_cvtsi32_si128(LoadEntry<uint16_t>(palette, indices[i]));
+    v = _mm_insert_epi16(v, LoadEntry<uint16_t>(palette, indices[i + 1]), 1);
+    v = _mm_insert_epi16(v, LoadEntry<uint16_t>(palette, indices[i + 2]), 2);
+    v = _mm_insert_epi16(v, LoadEntry<uint16_t>(palette, indices[i + 3]), 3);
+    v = _mm_insert_epi16(v, LoadEntry<uint16_t>(palette, indices[i + 4]), 4);
+    v = _mm_insert_epi16(v, LoadEntry<uint16_t>(palette, indices[i + 5]), 5);
+    v = _mm_insert_epi16(v, LoadEntry<uint16_t>(palette, indices[i + 6]), 6);
+    v = _mm_insert_epi16(v, LoadEntry<uint16_t>(palette, indices[i + 7]), 7);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+  }
+#endif
   for (; i < n; ++i) out[i] = LoadEntry<uint16_t>(palette, indices[i]);
 }
 
@@ -68,6 +83,14 @@ void GatherEntries(uint32_t* out, const uint8_t* indices, const uint8_t* palette
 #endif
 #if defined(__AVX2__)
   for (; i + 8 <= n; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), Gather8(palette, indices + i, 4));
+#endif
+#if defined(__SSE2__) && !defined(__AVX2__)
+  // Four entries assembled in a register for one store.
+  for (; i + 4 <= n; i += 4) {
+    auto entry = [&](int k) { return _mm_cvtsi32_si128(static_cast<int>(LoadEntry<uint32_t>(palette, indices[i + k]))); };
+    const __m128i low = _mm_unpacklo_epi32(entry(0), entry(1)), high = _mm_unpacklo_epi32(entry(2), entry(3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi64(low, high));
+  }
 #endif
   for (; i < n; ++i) out[i] = LoadEntry<uint32_t>(palette, indices[i]);
 }

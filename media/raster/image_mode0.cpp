@@ -1,6 +1,8 @@
 // Blend mode 0, the plain draw: the source colour (brightened unless the bright colour
 // is white) replaces the destination colour, weighted only by the blend image and the
 // source alpha.
+#include <cstring>
+
 #include "media/raster/image_walkers.h"
 
 namespace imgk {
@@ -82,11 +84,29 @@ struct Mode0Op {
 
 };
 
+// A direct source without alpha and without key, white, no blend image: copied. Below
+// 512-bit registers the C library's copy, which takes the processor's widest, is as
+// quick as any; with them the spans' own loop is, and makes no call per row.
+#if !defined(QZ_RASTER_V512)
+template <int Bits, bool Blend, bool White>
+struct Mode0CopyOp : Mode0Op<Bits, Blend, White> {
+  using Mode0Op<Bits, Blend, White>::Mode0Op;
+  template <int B, Src S, bool Key>
+    requires(White && !Blend && S == Src::Direct && !Key)
+  void Span(uint8_t* d, const uint8_t* s, const uint8_t*, int n, uint32_t) const {
+    std::memmove(d, s, static_cast<size_t>(n) * (B / 8));
+  }
+};
+#else
+template <int Bits, bool Blend, bool White>
+using Mode0CopyOp = Mode0Op<Bits, Blend, White>;
+#endif
+
 struct Mode0 {
   template <Path P, int Bits, Src S>
   static void Body(const Frame& f) {
     ChooseLoop<P>(f, [&]<bool Blend, bool White, bool Key>() {
-      Walk<P, Bits, S, Blend, Key>(f, Mode0Op<Bits, Blend, White>(f));
+      Walk<P, Bits, S, Blend, Key>(f, Mode0CopyOp<Bits, Blend, White>(f));
     });
   }
 };

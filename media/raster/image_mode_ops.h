@@ -255,8 +255,11 @@ struct WholePixelOp {
 
   template <int B, Src S, bool Key>
     requires(Pairs && B == 16)
-  void Span(uint8_t* d, const uint8_t* s, const uint16_t* colours, int n, uint32_t key) const {
-    // A palette source's entries are a row of 16-bit pixels, read in pairs like a direct row.
+  void Span(uint8_t* d, const uint8_t* s, const uint8_t* palette, int n, uint32_t key) const {
+    // A palette source's entries (of a span of at most kSpan pixels) are looked up first:
+    // they make a row of 16-bit pixels, read in pairs like a direct row.
+    uint16_t colours[S == Src::Palette ? kSpan : 1];
+    if constexpr (S == Src::Palette) GatherEntries(colours, s, palette, n);
     const uint8_t* row = S == Src::Palette ? reinterpret_cast<const uint8_t*>(colours) : s;
     int i = 0;
 #if defined(QZ_RASTER_VECTORS)

@@ -49,6 +49,9 @@ struct Source {
   // A direct pixel's colour: the R5G6B5 word, or the whole 32-bit word.
   static uint32_t Colour(const uint8_t* p) { return Word::Load(p); }
   static uint32_t Alpha(const uint8_t* p) { return p[Word::kAlphaByte]; }
+  // A palette entry, its offset taken in 64 bits (PixelWord::Entry takes it in 32): the
+  // spans' loops then scale the index in the address itself.
+  static uint32_t Entry(const uint8_t* palette, uint32_t index) { return Word::Load(palette + Word::kBytes * index); }
 };
 
 template <int Bits>

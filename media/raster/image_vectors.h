@@ -338,6 +338,77 @@ QZ_VEC V Halve565(V s, V d) {
   return Add16(And(ShrL16<1>(s), half), And(ShrL16<1>(d), half));
 }
 
+// ---- palette entries ----
+
+// The palette entries of one register of pixels, from their index bytes, each in its
+// pixel's lane: 32-bit entries, or 16-bit ones (the low half of the 4 bytes at the
+// entry's place, which a palette block of 1024 bytes always holds). The processor's
+// gathers fetch them where it has them (AVX2, AVX-512); with SSE2 alone they are
+// assembled in the register one by one.
+template <int Bits, class V>
+QZ_VEC V PaletteColours(const uint8_t* palette, const uint8_t* indices) {
+#if defined(QZ_RASTER_V512)
+  if constexpr (sizeof(V) == 64) {
+    auto gather = [&](const uint8_t* at) QZ_RASTER_INLINE {
+      const __m512i i = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+      return Bits == 32 ? _mm512_i32gather_epi32(i, palette, 4) : _mm512_i32gather_epi32(i, palette, 2);
+    };
+    if constexpr (Bits == 32) {
+      return gather(indices);
+    } else {
+      return _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(gather(indices))),
+                                _mm512_cvtepi32_epi16(gather(indices + 16)), 1);
+    }
+  }
+#endif
+#if defined(QZ_RASTER_V256)
+  auto gather8 = [&](const uint8_t* at) QZ_RASTER_INLINE {
+    const __m256i i = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
+    const auto* base = reinterpret_cast<const int*>(palette);
+    return Bits == 32 ? _mm256_i32gather_epi32(base, i, 4) : _mm256_i32gather_epi32(base, i, 2);
+  };
+  if constexpr (sizeof(V) == 32) {
+    if constexpr (Bits == 32) {
+      return gather8(indices);
+    } else {
+      const __m256i word = _mm256_set1_epi32(0xFFFF);
+      return Narrow32To16(_mm256_and_si256(gather8(indices), word), _mm256_and_si256(gather8(indices + 8), word));
+    }
+  }
+  if constexpr (sizeof(V) == 16) {
+    if constexpr (Bits == 32) {
+      int32_t four;
+      std::memcpy(&four, indices, 4);
+      return _mm_i32gather_epi32(reinterpret_cast<const int*>(palette), _mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)), 4);
+    } else {
+      const __m256i words = _mm256_and_si256(gather8(indices), _mm256_set1_epi32(0xFFFF));
+      return _mm_packus_epi32(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+    }
+  }
+#else
+  if constexpr (sizeof(V) == 16) {
+    auto entry = [&](int k) QZ_RASTER_INLINE {
+      uint32_t e = 0;
+      std::memcpy(&e, palette + (Bits / 8) * static_cast<size_t>(indices[k]), Bits / 8);
+      return e;
+    };
+    if constexpr (Bits == 32) {
+      auto one = [&](int k) QZ_RASTER_INLINE { return _mm_cvtsi32_si128(static_cast<int>(entry(k))); };
+      return _mm_unpacklo_epi64(_mm_unpacklo_epi32(one(0), one(1)), _mm_unpacklo_epi32(one(2), one(3)));
+    } else {
+      V v = _mm_cvtsi32_si128(static_cast<int>(entry(0)));
+      v = _mm_insert_epi16(v, static_cast<int>(entry(1)), 1);
+      v = _mm_insert_epi16(v, static_cast<int>(entry(2)), 2);
+      v = _mm_insert_epi16(v, static_cast<int>(entry(3)), 3);
+      v = _mm_insert_epi16(v, static_cast<int>(entry(4)), 4);
+      v = _mm_insert_epi16(v, static_cast<int>(entry(5)), 5);
+      v = _mm_insert_epi16(v, static_cast<int>(entry(6)), 6);
+      return _mm_insert_epi16(v, static_cast<int>(entry(7)), 7);
+    }
+  }
+#endif
+}
+
 // ---- per-pixel masks at the pixels' lane width ----
 
 template <int Bits, class V>

@@ -28,7 +28,7 @@
 //
 // An operation may also bring its own loop for a span without blend image,
 //   template <int Bits, Src S, bool Key> void Span(uint8_t* d, const uint8_t* s,
-//       const Entry<Bits>* colours, int n, uint32_t key) const;
+//       const uint8_t* palette, int n, uint32_t key) const;
 // (a form that works on two pixels at once; a body picks an operation with a form of the
 // general path only for that path).
 //
@@ -64,22 +64,14 @@ constexpr int kSpan = 256;
 // translucent (the runs of the skip plane).
 enum class Cls { Tested, Opaque, Translucent };
 
-// A palette entry as a span holds it: a 16-bit word for 16-bit pixels, so that a row of
-// entries reads like a row of direct pixels.
-template <int Bits>
-using Entry = std::conditional_t<Bits == 16, uint16_t, uint32_t>;
 
-// The palette entries and blend-image thresholds of a span's pixels.
-template <int Bits, Src S, bool Blend>
+// The blend-image thresholds of a span's pixels.
+template <bool Blend>
 struct SpanInputs {
-  Entry<Bits> colours[S == Src::Palette ? kSpan : 1];
   uint8_t t[Blend ? kSpan : 1];
 
-  void Prepare(const uint8_t* s, const uint8_t* b, const uint8_t* palette, int n) {
-    if constexpr (S == Src::Palette) GatherEntries(colours, s, palette, n);
-    if constexpr (Blend) {
-      LookUpThresholds(t, b, n);
-    }
+  void Prepare(const uint8_t* b, int n) {
+    if constexpr (Blend) LookUpThresholds(t, b, n);
   }
 };
 
@@ -102,11 +94,11 @@ struct Fetched {
 };
 
 template <int Bits, Src S, class V>
-[[gnu::always_inline]] inline Fetched<V> FetchRegister(const uint8_t* s, const Entry<Bits>* colours) {
+[[gnu::always_inline]] inline Fetched<V> FetchRegister(const uint8_t* s, const uint8_t* palette) {
   using lanes::Reg;
   Fetched<V> f{};
   if constexpr (S == Src::Palette) {
-    f.colour = Reg<V>::Load(colours);
+    f.colour = vec::PaletteColours<Bits, V>(palette, s);
     f.raw = vec::BytesPerPixel<Bits, V>(s);
   } else if constexpr (S == Src::Direct) {
     f.colour = Reg<V>::Load(s);
@@ -129,7 +121,7 @@ template <int Bits, Src S, class V>
 // by its alphas: all 0 are passed over, all 255 drawn as opaque, and a register of both
 // or of others draws each pixel by its class.
 template <class V, int Bits, Src S, bool Blend, bool Key, Cls C, class Op>
-inline int SpanRegisters(const Op& shared, uint8_t* d, const uint8_t* s, const Entry<Bits>* colours, const uint8_t* t,
+inline int SpanRegisters(const Op& shared, uint8_t* d, const uint8_t* s, const uint8_t* palette, const uint8_t* t,
                          int i, int n, uint32_t key) {
   using lanes::Reg;
   // A copy of its own, which the stores through byte pointers cannot reach, so that its
@@ -143,7 +135,7 @@ inline int SpanRegisters(const Op& shared, uint8_t* d, const uint8_t* s, const E
   for (; i + kLanes <= n; i += kLanes) {
     uint8_t* dp = d + i * kOut;
     const V dv = Reg<V>::Load(dp);
-    const Fetched<V> f = FetchRegister<Bits, S, V>(s + i * kIn, S == Src::Palette ? colours + i : colours);
+    const Fetched<V> f = FetchRegister<Bits, S, V>(s + i * kIn, palette);
     V tv = clear;
     if constexpr (Blend) tv = vec::BytesPerPixel<Bits, V>(t + i);
     V r;
@@ -170,16 +162,16 @@ inline int SpanRegisters(const Op& shared, uint8_t* d, const uint8_t* s, const E
 // As many pixels of a span as whole registers hold, the widest first; returns the first
 // pixel left for the scalar loop.
 template <int Bits, Src S, bool Blend, bool Key, Cls C, class Op>
-inline int SpanVectors(const Op& op, uint8_t* d, const uint8_t* s, const Entry<Bits>* colours, const uint8_t* t,
+inline int SpanVectors(const Op& op, uint8_t* d, const uint8_t* s, const uint8_t* palette, const uint8_t* t,
                        int n, uint32_t key) {
   int i = 0;
 #if defined(QZ_RASTER_V512)
-  i = SpanRegisters<lanes::V512, Bits, S, Blend, Key, C>(op, d, s, colours, t, i, n, key);
+  i = SpanRegisters<lanes::V512, Bits, S, Blend, Key, C>(op, d, s, palette, t, i, n, key);
 #endif
 #if defined(QZ_RASTER_V256)
-  i = SpanRegisters<lanes::V256, Bits, S, Blend, Key, C>(op, d, s, colours, t, i, n, key);
+  i = SpanRegisters<lanes::V256, Bits, S, Blend, Key, C>(op, d, s, palette, t, i, n, key);
 #endif
-  return SpanRegisters<lanes::V128, Bits, S, Blend, Key, C>(op, d, s, colours, t, i, n, key);
+  return SpanRegisters<lanes::V128, Bits, S, Blend, Key, C>(op, d, s, palette, t, i, n, key);
 }
 
 #endif  // QZ_RASTER_VECTORS
@@ -187,27 +179,27 @@ inline int SpanVectors(const Op& op, uint8_t* d, const uint8_t* s, const Entry<B
 // The pixels of a span that the vector members (when the operation has them) leave:
 // the whole span, or its last few.
 template <int Bits, Src S, bool Blend, bool Key, Cls C, class Op>
-inline int VectorPart(const Op& op, uint8_t* d, const uint8_t* s, const Entry<Bits>* colours, const uint8_t* t, int n,
+inline int VectorPart(const Op& op, uint8_t* d, const uint8_t* s, const uint8_t* palette, const uint8_t* t, int n,
                       uint32_t key) {
 #if defined(QZ_RASTER_VECTORS)
-  if constexpr (HasVectors<Op>) return SpanVectors<Bits, S, Blend, Key, C>(op, d, s, colours, t, n, key);
+  if constexpr (HasVectors<Op>) return SpanVectors<Bits, S, Blend, Key, C>(op, d, s, palette, t, n, key);
 #endif
   return 0;
 }
 
-// n pixels from s (the source in its own format) onto d; colours and t are the palette
-// entries and thresholds of these pixels.
+// n pixels from s (the source in its own format) onto d; palette is the source's table
+// and t the thresholds of these pixels.
 template <int Bits, Src S, bool Blend, bool Key, Cls C, class Op>
-inline void SpanPixels(const Op& op, uint8_t* d, const uint8_t* s, const Entry<Bits>* colours, const uint8_t* t, int n,
+inline void SpanPixels(const Op& op, uint8_t* d, const uint8_t* s, const uint8_t* palette, const uint8_t* t, int n,
                        uint32_t key) {
   using In = Source<Bits, S>;
   using Out = Dest<Bits>;
-  for (int i = VectorPart<Bits, S, Blend, Key, C>(op, d, s, colours, t, n, key); i < n; ++i) {
+  for (int i = VectorPart<Bits, S, Blend, Key, C>(op, d, s, palette, t, n, key); i < n; ++i) {
     const uint8_t* sp = s + i * In::kBytes;
     uint8_t* dp = d + i * Out::kBytes;
     uint32_t c;
     if constexpr (S == Src::Palette) {
-      c = colours[i];
+      c = In::Entry(palette, s[i]);
     } else {
       c = In::Colour(sp);
     }
@@ -228,7 +220,7 @@ inline void SpanPixels(const Op& op, uint8_t* d, const uint8_t* s, const Entry<B
 // An alpha source with the transparency on: the span is cut into runs of alpha 0
 // (passed over), 255 (opaque) and the rest (translucent), each drawn by its own loop.
 template <int Bits, Src S, bool Blend, class Op>
-inline void SpanAlphaRuns(const Op& op, uint8_t* d, const uint8_t* s, const Entry<Bits>* colours, const uint8_t* t,
+inline void SpanAlphaRuns(const Op& op, uint8_t* d, const uint8_t* s, const uint8_t* palette, const uint8_t* t,
                           int n) {
   using In = Source<Bits, S>;
   using Out = Dest<Bits>;
@@ -236,7 +228,7 @@ inline void SpanAlphaRuns(const Op& op, uint8_t* d, const uint8_t* s, const Entr
     const uint32_t a = In::Alpha(s + i * In::kBytes);
     return a == 0 ? 0 : (a == 255 ? 1 : 2);
   };
-  int i = VectorPart<Bits, S, Blend, true, Cls::Tested>(op, d, s, colours, t, n, 0);
+  int i = VectorPart<Bits, S, Blend, true, Cls::Tested>(op, d, s, palette, t, n, 0);
   while (i < n) {
     const int cls = classOf(i);
     int end = i + 1;
@@ -244,30 +236,29 @@ inline void SpanAlphaRuns(const Op& op, uint8_t* d, const uint8_t* s, const Entr
     const uint8_t* sp = s + i * In::kBytes;
     uint8_t* dp = d + i * Out::kBytes;
     const uint8_t* tp = Blend ? t + i : t;
-    const Entry<Bits>* cp = S == Src::Palette ? colours + i : colours;
     if (cls == 1) {
-      SpanPixels<Bits, S, Blend, false, Cls::Opaque>(op, dp, sp, cp, tp, end - i, 0);
+      SpanPixels<Bits, S, Blend, false, Cls::Opaque>(op, dp, sp, palette, tp, end - i, 0);
     } else if (cls == 2) {
-      SpanPixels<Bits, S, Blend, false, Cls::Translucent>(op, dp, sp, cp, tp, end - i, 0);
+      SpanPixels<Bits, S, Blend, false, Cls::Translucent>(op, dp, sp, palette, tp, end - i, 0);
     }
     i = end;
   }
 }
 
 template <class Op, int Bits, Src S, bool Key>
-concept HasOwnSpan = requires(const Op& op, uint8_t* d, const uint8_t* s, const Entry<Bits>* c) {
-  op.template Span<Bits, S, Key>(d, s, c, 0, 0u);
+concept HasOwnSpan = requires(const Op& op, uint8_t* d, const uint8_t* s) {
+  op.template Span<Bits, S, Key>(d, s, s, 0, 0u);
 };
 
 template <int Bits, Src S, bool Blend, bool Key, Cls C, class Op>
-inline void RunSpan(const Op& op, uint8_t* d, const uint8_t* s, const SpanInputs<Bits, S, Blend>& in, int n,
-                    uint32_t key) {
+inline void RunSpan(const Op& op, uint8_t* d, const uint8_t* s, const uint8_t* palette, const SpanInputs<Blend>& in,
+                    int n, uint32_t key) {
   if constexpr (!Blend && C == Cls::Tested && HasOwnSpan<Op, Bits, S, Key>) {
-    op.template Span<Bits, S, Key>(d, s, in.colours, n, key);
+    op.template Span<Bits, S, Key>(d, s, palette, n, key);
   } else if constexpr (S == Src::Alpha && Key && C == Cls::Tested) {
-    SpanAlphaRuns<Bits, S, Blend>(op, d, s, in.colours, in.t, n);
+    SpanAlphaRuns<Bits, S, Blend>(op, d, s, palette, in.t, n);
   } else {
-    SpanPixels<Bits, S, Blend, Key, C>(op, d, s, in.colours, in.t, n, key);
+    SpanPixels<Bits, S, Blend, Key, C>(op, d, s, palette, in.t, n, key);
   }
 }
 
@@ -319,16 +310,16 @@ void WalkGeneral(const Frame& f, const Op op) {
   const uint8_t* s = f.src;
   uint8_t* d = f.dst;
   const uint8_t* b = f.blend;
-  SpanInputs<Bits, S, Blend> in;
+  SpanInputs<Blend> in;
   // Spans need no inputs of their own without a palette or a blend image: a row is one.
   const int step = S == Src::Palette || Blend ? kSpan : width;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; x += step) {
       const int n = width - x < step ? width - x : step;
       const uint8_t* sp = s + x * In::kBytes;
-      in.Prepare(sp, Blend ? b + x : nullptr, palette, n);
+      in.Prepare(Blend ? b + x : nullptr, n);
       ReadApart<Bits, S>(d + x * Out::kBytes, sp, n, [&](uint8_t* dp, const uint8_t* from, int m) {
-        RunSpan<Bits, S, Blend, Key, Cls::Tested>(op, dp, from, in, m, key);
+        RunSpan<Bits, S, Blend, Key, Cls::Tested>(op, dp, from, palette, in, m, key);
       });
     }
     s += f.srcPitch;
@@ -352,7 +343,7 @@ void WalkSkip(const Frame& f, const Op op) {
   const uint8_t* s = f.src;
   uint8_t* d = f.dst;
   const uint8_t* b = f.blend;
-  SpanInputs<Bits, S, Blend> in;
+  SpanInputs<Blend> in;
   for (int y = 0; y < height; ++y) {
     int x = 0;
     for (;;) {
@@ -364,12 +355,12 @@ void WalkSkip(const Frame& f, const Op op) {
       if (type != 0) {
         const uint8_t* sp = s + x * In::kBytes;
         uint8_t* dp = d + x * Out::kBytes;
-        in.Prepare(sp, Blend ? b + x : nullptr, palette, n);
+        in.Prepare(Blend ? b + x : nullptr, n);
         ReadApart<Bits, S>(dp, sp, n, [&](uint8_t* to, const uint8_t* from, int m) {
           if (S == Src::Alpha && type == 2) {
-            SpanPixels<Bits, S, Blend, false, Cls::Translucent>(op, to, from, in.colours, in.t, m, 0);
+            SpanPixels<Bits, S, Blend, false, Cls::Translucent>(op, to, from, palette, in.t, m, 0);
           } else {
-            SpanPixels<Bits, S, Blend, false, Cls::Opaque>(op, to, from, in.colours, in.t, m, 0);
+            SpanPixels<Bits, S, Blend, false, Cls::Opaque>(op, to, from, palette, in.t, m, 0);
           }
         });
       }
@@ -405,7 +396,7 @@ void WalkStretched(const Frame& f, const Op op) {
   ptrdiff_t offsets[kSpan];  // per pixel of the band: source byte offsets from the first column
   ptrdiff_t blendOffsets[Blend ? kSpan : 1];
   alignas(16) uint8_t row[kSpan * In::kBytes];
-  SpanInputs<Bits, S, Blend> in;
+  SpanInputs<Blend> in;
 
   int64_t counter = f.colCounter;
   ptrdiff_t column = 0;  // source columns moved from the first
@@ -435,11 +426,10 @@ void WalkStretched(const Frame& f, const Op op) {
         } else {
           GatherPixels(row, srcRow, offsets, n, In::kBytes);
         }
-        if constexpr (S == Src::Palette) GatherEntries(in.colours, row, palette, n);
         if constexpr (Blend) LookUpThresholds(in.t, blendLine, blendOffsets, n);
         gathered = srcRow;
       }
-      RunSpan<Bits, S, Blend, Key, Cls::Tested>(op, d, row, in, n, key);
+      RunSpan<Bits, S, Blend, Key, Cls::Tested>(op, d, row, palette, in, n, key);
       if (++y == height) break;
       d += f.dstPitch;
       rowCounter -= 65536;

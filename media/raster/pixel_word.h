@@ -33,8 +33,9 @@ struct PixelWord {
     std::memcpy(p, &w, sizeof w);
   }
   // Entry index of a palette table of 256 entries in the image's own format, its offset
-  // worked out in 32 bits. The image kernels look their entries up by GatherEntries
-  // (image_gathers.h) instead.
+  // worked out in 32 bits. The image kernels' loops take the offset in 64 bits instead
+  // (image_pixel.h): the two forms differ on purpose, each the quicker in the loops that
+  // use it.
   static uint32_t Entry(const uint8_t* palette, uint32_t index) { return Load(palette + (Bits / 8) * index); }
 };
 
