@@ -93,16 +93,6 @@ QZ_VEC Chans<Bits, V> Spread(V w) {
   }
 }
 
-template <int Bits, class V>
-QZ_VEC Chans<Bits, V> Splat(uint32_t w) {
-  const V v = Reg<V>::Set16(w);
-  if constexpr (Bits == 32) {
-    return {{v, v}};
-  } else {
-    return {{v, v, v}};
-  }
-}
-
 // The product of two per-pixel values whose product stays below 65536, in the pixels'
 // lanes (for 32-bit pixels the high halves of the lanes are zero, so a 16-bit multiply
 // gives the whole product).

@@ -33,11 +33,11 @@
 // general path only for that path).
 //
 // A walker cuts its rows into spans of at most kSpan pixels where the span needs inputs
-// of its own, and takes whole rows where it needs none. A span first looks up the
-// palette entries and the blend-image thresholds of its pixels, then draws them a
-// register at a time, widest register first, and the last few pixels one at a time; the
-// loops hold no branches: every pixel is computed, and a pixel that the key hides gets
-// its own destination value back. An alpha source with the transparency on is classed
+// of its own (a palette's entries, the blend image's thresholds), and takes whole rows
+// where it needs none. A span first looks up the thresholds of its pixels, then draws
+// them a register at a time, widest register first (a palette source's entries fetched
+// in the loop), and the last few pixels one at a time; the loops hold no branches: every
+// pixel is computed, and a pixel that the key hides gets its own destination value back. An alpha source with the transparency on is classed
 // by its alphas (0, 255 or between) a register at a time, and its last few pixels cut
 // into runs of the three classes, as its pictures are mostly long runs of the first two.
 #pragma once
@@ -63,7 +63,6 @@ constexpr int kSpan = 256;
 // How the pixels of a span are classed: by the transparency test, or all opaque, or all
 // translucent (the runs of the skip plane).
 enum class Cls { Tested, Opaque, Translucent };
-
 
 // The blend-image thresholds of a span's pixels.
 template <bool Blend>
@@ -176,8 +175,8 @@ inline int SpanVectors(const Op& op, uint8_t* d, const uint8_t* s, const uint8_t
 
 #endif  // QZ_RASTER_VECTORS
 
-// The pixels of a span that the vector members (when the operation has them) leave:
-// the whole span, or its last few.
+// Draws what whole registers hold of a span when the operation has vector members;
+// returns the first pixel left for the scalar loop (0 without them).
 template <int Bits, Src S, bool Blend, bool Key, Cls C, class Op>
 inline int VectorPart(const Op& op, uint8_t* d, const uint8_t* s, const uint8_t* palette, const uint8_t* t, int n,
                       uint32_t key) {
@@ -311,7 +310,8 @@ void WalkGeneral(const Frame& f, const Op op) {
   uint8_t* d = f.dst;
   const uint8_t* b = f.blend;
   SpanInputs<Blend> in;
-  // Spans need no inputs of their own without a palette or a blend image: a row is one.
+  // A span is a whole row unless it has inputs to look up into arrays of kSpan: the blend
+  // image's thresholds, or a palette's entries (for the paired loops).
   const int step = S == Src::Palette || Blend ? kSpan : width;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; x += step) {

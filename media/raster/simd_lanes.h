@@ -6,7 +6,7 @@
 //
 // Lane widths are in the names (Add16 works on 16-bit lanes, CmpEq32 on 32-bit ones).
 // A comparison answers a mask: a register of all-ones and all-zero lanes up to 256 bits,
-// a bit per lane at 512 bits; Select16 and Select32 take either, as do All and None.
+// a bit per lane at 512 bits; Select16 and Select32 take either, as does All.
 // Loads and stores are unaligned and touch exactly the bytes they convert: a register,
 // or one byte per lane for Bytes16 and Bytes32. Shift counts are constants.
 #pragma once
@@ -136,13 +136,11 @@ QZ_LANE V128 Select(V128 m, V128 a, V128 b) {
 QZ_LANE V128 Select16(V128 m, V128 a, V128 b) { return Select(m, a, b); }
 QZ_LANE V128 Select32(V128 m, V128 a, V128 b) { return Select(m, a, b); }
 QZ_LANE bool All16(V128 m) { return _mm_movemask_epi8(m) == 0xFFFF; }
-QZ_LANE bool None16(V128 m) { return _mm_movemask_epi8(m) == 0; }
 QZ_LANE bool All32(V128 m) { return All16(m); }
 // A mask of 16-bit lanes with both halves of each 32-bit lane set where either is.
 QZ_LANE V128 EitherHalf16(V128 m) {
   return _mm_or_si128(m, _mm_or_si128(_mm_slli_epi32(m, 16), _mm_srli_epi32(m, 16)));
 }
-QZ_LANE bool None32(V128 m) { return None16(m); }
 
 // ---- 256 bits ----
 #if defined(__AVX2__)
@@ -218,13 +216,11 @@ QZ_LANE V256 Select(V256 m, V256 a, V256 b) { return _mm256_blendv_epi8(b, a, m)
 QZ_LANE V256 Select16(V256 m, V256 a, V256 b) { return Select(m, a, b); }
 QZ_LANE V256 Select32(V256 m, V256 a, V256 b) { return Select(m, a, b); }
 QZ_LANE bool All16(V256 m) { return _mm256_movemask_epi8(m) == -1; }
-QZ_LANE bool None16(V256 m) { return _mm256_movemask_epi8(m) == 0; }
 QZ_LANE bool All32(V256 m) { return All16(m); }
 // A mask of 16-bit lanes with both halves of each 32-bit lane set where either is.
 QZ_LANE V256 EitherHalf16(V256 m) {
   return _mm256_or_si256(m, _mm256_or_si256(_mm256_slli_epi32(m, 16), _mm256_srli_epi32(m, 16)));
 }
-QZ_LANE bool None32(V256 m) { return None16(m); }
 #endif  // __AVX2__
 
 // ---- 512 bits ----
@@ -301,13 +297,11 @@ QZ_LANE M512x16 CmpGt16(V512 a, V512 b) { return _mm512_cmpgt_epi16_mask(a, b); 
 QZ_LANE V512 Select16(M512x16 m, V512 a, V512 b) { return _mm512_mask_blend_epi16(m, b, a); }
 QZ_LANE V512 Select32(M512x32 m, V512 a, V512 b) { return _mm512_mask_blend_epi32(m, b, a); }
 QZ_LANE bool All16(M512x16 m) { return m == 0xFFFFFFFFu; }
-QZ_LANE bool None16(M512x16 m) { return m == 0; }
 QZ_LANE bool All32(M512x32 m) { return m == 0xFFFFu; }
 QZ_LANE M512x16 EitherHalf16(M512x16 m) {
   const uint32_t pairs = (m | (m >> 1)) & 0x55555555u;
   return pairs | (pairs << 1);
 }
-QZ_LANE bool None32(M512x32 m) { return m == 0; }
 #endif  // __AVX512F__ && __AVX512BW__
 
 }  // namespace lanes
