@@ -20,6 +20,8 @@ packages=(
   libsndfile1-dev libmp3lame-dev
   # the fuzz build: clang with libFuzzer and the sanitizers' runtimes, and the symbolizer
   clang libclang-rt-14-dev llvm
+  # benchmark-only: the software blitters the raster kernels are measured against
+  libpixman-1-dev
 )
 
 missing=()

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "media/core/utils.h"
 #include "media/platform/path.h"
 
@@ -96,6 +100,56 @@ uint64_t MaxArchiveDecodedSize(uint64_t encodedSize) {
   return encodedSize * 2049;
 }
 
+namespace {
+
+// Copies 16 bytes (or 8) as one unaligned load and store.
+inline void Copy16(uint8_t* to, const uint8_t* from) {
+  uint8_t chunk[16];
+  std::memcpy(chunk, from, 16);
+  std::memcpy(to, chunk, 16);
+}
+inline void Copy8(uint8_t* to, const uint8_t* from) {
+  uint8_t chunk[8];
+  std::memcpy(chunk, from, 8);
+  std::memcpy(to, chunk, 8);
+}
+
+// A match's bytes: `length` bytes from `distance` bytes back, the source overlapping the
+// copy when the distance is shorter than the length (it then repeats the last `distance`
+// bytes). room is the output left from `to`; the caller has checked the distance against
+// the bytes produced and the length against room.
+inline void CopyMatch(uint8_t* to, uint32_t distance, uint32_t length, size_t room) {
+  const uint8_t* from = to - distance;
+  if (distance >= 16 && room >= length + 31) {
+    // Each 16 bytes read lie wholly before the 16 written; the stores may reach up to 31
+    // bytes past the match, inside the output, where the next tokens write again. Most
+    // matches take the first 32 bytes alone.
+    Copy16(to, from);
+    Copy16(to + 16, from + 16);
+    for (uint32_t i = 32; i < length; i += 16) Copy16(to + i, from + i);
+  } else if (distance >= 16 && room >= length + 15) {
+    uint32_t i = 0;
+    do {
+      Copy16(to + i, from + i);
+      i += 16;
+    } while (i < length);
+  } else if (distance >= 8 && room >= length + 7) {
+    uint32_t i = 0;
+    do {
+      Copy8(to + i, from + i);
+      i += 8;
+    } while (i < length);
+  } else if (distance >= length) {
+    std::memcpy(to, from, length);
+  } else if (distance == 1) {
+    std::memset(to, *from, length);
+  } else {
+    for (uint32_t i = 0; i < length; ++i) to[i] = from[i];
+  }
+}
+
+}  // namespace
+
 int64_t DecodeArchiveBlock(const void* source, size_t sourceSize, void* destination, size_t capacity) {
   const auto* in = static_cast<const uint8_t*>(source);
   auto* out = static_cast<uint8_t*>(destination);
@@ -108,15 +162,59 @@ int64_t DecodeArchiveBlock(const void* source, size_t sourceSize, void* destinat
 
   const uint8_t* p = in + kArchiveBlockHeadSize;
   const uint8_t* const end = in + encodedSize;
-  size_t produced = 0;
+  uint8_t* o = out;
+  uint8_t* const outEnd = out + decodedSize;
+
+  // Literals and matches are mostly short. While 24 bytes of input and 16 of output remain,
+  // literals go 16 at a time by whole unaligned loads and stores, the escape byte looked
+  // for among the 16 by one comparison; every token is preceded by such a step, which
+  // takes no literal when the token follows another, so that no branch guesses between
+  // the two. A token is read whole: it never takes more than 6 bytes, and 8 remain after
+  // the step. Bytes stored past
+  // a run's or a match's end lie inside the output and are written again by the tokens
+  // after it. Every match is checked against the bytes produced and the room left.
+#if defined(__SSE2__)
+  const __m128i escapes = _mm_set1_epi8(static_cast<char>(escape));
+  while (end - p >= 24 && outEnd - o >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), bytes);
+    const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, escapes)));
+    const int n = found != 0 ? __builtin_ctz(found) : 16;
+    p += n;
+    o += n;
+    if (n == 16) continue;  // the run goes on
+    uint32_t code = p[1];
+    if (code == escape) {
+      if (o == outEnd) return -1;
+      *o++ = escape;
+      p += 2;
+      continue;
+    }
+    if (code > escape) code -= 1;
+    const uint32_t lengthByte = (code >> 2) & 1;
+    const uint32_t length = ((code >> 3) | (static_cast<uint32_t>(p[2]) << 5 & (0u - lengthByte))) + kArchiveMinMatch;
+    const uint32_t distanceBytes = (code & 3) + 1;
+    if (distanceBytes == 4) return -1;  // no distance field of that size
+    const uint8_t* field = p + 2 + lengthByte;
+    const uint32_t distance = (ReadLe32(field) & (0xFFFFFFu >> (24 - 8 * distanceBytes))) + 1;
+    p = field + distanceBytes;
+    const size_t room = static_cast<size_t>(outEnd - o);
+    if (distance > static_cast<size_t>(o - out) || length > room) return -1;
+    CopyMatch(o, distance, length, room);
+    o += length;
+  }
+#endif
+
+  // The last bytes, or every byte without the 16-byte registers: each token checked
+  // against the input as well.
   while (p < end) {
     if (*p != escape) {
       // A run of literals up to the next escape byte.
       const auto* next = static_cast<const uint8_t*>(std::memchr(p, escape, static_cast<size_t>(end - p)));
       const size_t run = static_cast<size_t>((next != nullptr ? next : end) - p);
-      if (run > decodedSize - produced) return -1;
-      std::memcpy(out + produced, p, run);
-      produced += run;
+      if (run > static_cast<size_t>(outEnd - o)) return -1;
+      std::memcpy(o, p, run);
+      o += run;
       p += run;
       continue;
     }
@@ -124,8 +222,8 @@ int64_t DecodeArchiveBlock(const void* source, size_t sourceSize, void* destinat
     uint32_t code = p[1];
     p += 2;
     if (code == escape) {
-      if (produced >= decodedSize) return -1;
-      out[produced++] = escape;
+      if (o == outEnd) return -1;
+      *o++ = escape;
       continue;
     }
     if (code > escape) code -= 1;
@@ -143,18 +241,12 @@ int64_t DecodeArchiveBlock(const void* source, size_t sourceSize, void* destinat
     if (distanceBytes == 3) distance |= static_cast<uint32_t>(p[2]) << 16;
     distance += 1;
     p += distanceBytes;
-    if (distance > produced || length > decodedSize - produced) return -1;
-    uint8_t* to = out + produced;
-    const uint8_t* from = to - distance;
-    if (distance >= length) {
-      std::memcpy(to, from, length);
-    } else {
-      // The copy overlaps what it writes: it repeats the last `distance` bytes.
-      for (uint32_t i = 0; i < length; ++i) to[i] = from[i];
-    }
-    produced += length;
+    const size_t room = static_cast<size_t>(outEnd - o);
+    if (distance > static_cast<size_t>(o - out) || length > room) return -1;
+    CopyMatch(o, distance, length, room);
+    o += length;
   }
-  if (produced != decodedSize) return -1;
+  if (o != outEnd) return -1;
   return decodedSize;
 }
 

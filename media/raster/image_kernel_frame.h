@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "media/raster/level_namespace.h"
+
 namespace imgk {
 
 // How a source pixel is read: a palette index, a direct colour, or a direct colour with
@@ -75,6 +77,12 @@ struct ModeBodies {
   BodyFn fn[3][2][3];
 };
 
+// The mode bodies of one instruction-set level (raster_level.h), each built from the
+// same sources with the level's processor options, and the level's table of them by
+// blend mode (null where a mode draws nothing).
+using ModeTable = const ModeBodies* const[12];
+
+inline namespace QZ_RASTER_LEVEL_NS {
 extern const ModeBodies kImageMode0Bodies;
 extern const ModeBodies kImageMode1Bodies;
 extern const ModeBodies kImageMode2Bodies;
@@ -82,9 +90,25 @@ extern const ModeBodies kImageMode3Bodies;
 extern const ModeBodies kImageMode4Bodies;
 extern const ModeBodies kImageMode10Bodies;
 extern const ModeBodies kImageMode11Bodies;
+extern ModeTable kLevelModeTable;
+}  // namespace QZ_RASTER_LEVEL_NS
 
-// The bodies of a blend mode as the kernels dispatch it (mode 1 at parameter 255 draws
-// as mode 0), or null when the mode draws nothing. The mode is compared unsigned.
+// Every level's table, for the kernels' dispatch.
+namespace baseline {
+extern ModeTable kLevelModeTable;
+}
+#if defined(QZ_RASTER_HAS_LEVELS)
+namespace avx2 {
+extern ModeTable kLevelModeTable;
+}
+namespace avx512 {
+extern ModeTable kLevelModeTable;
+}
+#endif
+
+// The bodies of a blend mode as the kernels dispatch it at the active level (mode 1 at
+// parameter 255 draws as mode 0), or null when the mode draws nothing. The mode is
+// compared unsigned.
 const ModeBodies* ImageModeBodies(uint32_t mode, int param);
 
 }  // namespace imgk

@@ -8,23 +8,29 @@
 #include "media/graphics/draw_state.h"
 #include "media/raster/blend_tables.h"
 #include "media/raster/image_kernel_frame.h"
+#include "media/raster/raster_level.h"
 
 namespace imgk {
 
 namespace {
 
-// Indexed by the blend mode; modes without a body draw nothing.
-constexpr const ModeBodies* kModeTable[12] = {
-    &kImageMode0Bodies, &kImageMode1Bodies, &kImageMode2Bodies, &kImageMode3Bodies,
-    &kImageMode4Bodies, nullptr,            nullptr,            nullptr,
-    nullptr,            nullptr,            &kImageMode10Bodies, &kImageMode11Bodies,
-};
+// The table of the level chosen once, at the first draw.
+const ModeBodies* const* LevelTable() {
+  switch (ActiveRasterLevel()) {
+#if defined(QZ_RASTER_HAS_LEVELS)
+    case RasterLevel::Avx512: return avx512::kLevelModeTable;
+    case RasterLevel::Avx2: return avx2::kLevelModeTable;
+#endif
+    default: return baseline::kLevelModeTable;
+  }
+}
 
 }  // namespace
 
 const ModeBodies* ImageModeBodies(uint32_t mode, int param) {
+  static const ModeBodies* const* const table = LevelTable();
   if (mode == 1 && param == 255) mode = 0;
-  return mode < 12 ? kModeTable[mode] : nullptr;
+  return mode < 12 ? table[mode] : nullptr;
 }
 
 }  // namespace imgk

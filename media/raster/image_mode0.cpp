@@ -6,6 +6,7 @@
 #include "media/raster/image_walkers.h"
 
 namespace imgk {
+inline namespace QZ_RASTER_LEVEL_NS {
 namespace {
 
 // Opaque pixels: without a blend image copied whole when the bright colour is white (a
@@ -50,19 +51,62 @@ struct Mode0Op {
     return KeepTop<Bits>(d, Join<Bits>(Weigh<Blend ? 16 : 8>(Split<Bits>(d), o.s, o.w)));
   }
 
-  // A direct source without alpha and without key, white, no blend image: copied.
+#if defined(QZ_RASTER_VECTORS)
+  template <class V>
+  [[gnu::always_inline]] V VOpaque(V d, V c, V t) const {
+    if constexpr (Blend) {
+      const vec::Chans<Bits, V> dv = vec::Split<Bits>(d), s = vec::Colours(colour, c), w = vec::Spread<Bits>(t);
+      return vec::KeepTop<Bits>(d, vec::Join(vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
+                                  return vec::Toward256(dv.c[k.k], s.c[k.k], w.c[k.k]);
+                                })));
+    } else if constexpr (White) {
+      return c;
+    } else {
+      return vec::KeepTop<Bits>(d, vec::Join(vec::Colours(colour, c)));
+    }
+  }
+  template <class V>
+  [[gnu::always_inline]] V VTranslucent(V d, V c, V a, V t) const {
+    const vec::Chans<Bits, V> dv = vec::Split<Bits>(d), s = vec::Colours(colour, c);
+    if constexpr (Blend) {
+      const vec::Chans<Bits, V> w = vec::Spread<Bits>(vec::MulSmall(a, t));
+      return vec::KeepTop<Bits>(d, vec::Join(vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
+                                  return vec::Toward65536<false>(dv.c[k.k], s.c[k.k], w.c[k.k]);
+                                })));
+    } else {
+      const vec::Chans<Bits, V> w = vec::Spread<Bits>(a);
+      return vec::KeepTop<Bits>(d, vec::Join(vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
+                                  return vec::Toward256(dv.c[k.k], s.c[k.k], w.c[k.k]);
+                                })));
+    }
+  }
+#endif
+
+};
+
+// A direct source without alpha and without key, white, no blend image: copied. Below
+// 512-bit registers the C library's copy, which takes the processor's widest, is as
+// quick as any; with them the spans' own loop is, and makes no call per row.
+#if !defined(QZ_RASTER_V512)
+template <int Bits, bool Blend, bool White>
+struct Mode0CopyOp : Mode0Op<Bits, Blend, White> {
+  using Mode0Op<Bits, Blend, White>::Mode0Op;
   template <int B, Src S, bool Key>
     requires(White && !Blend && S == Src::Direct && !Key)
-  void Span(uint8_t* d, const uint8_t* s, const Entry<B>*, int n, uint32_t) const {
-    std::memmove(d, s, static_cast<size_t>(n) * (B / 8));  // an image may be drawn onto itself
+  void Span(uint8_t* d, const uint8_t* s, const uint8_t*, int n, uint32_t) const {
+    std::memmove(d, s, static_cast<size_t>(n) * (B / 8));
   }
 };
+#else
+template <int Bits, bool Blend, bool White>
+using Mode0CopyOp = Mode0Op<Bits, Blend, White>;
+#endif
 
 struct Mode0 {
   template <Path P, int Bits, Src S>
   static void Body(const Frame& f) {
     ChooseLoop<P>(f, [&]<bool Blend, bool White, bool Key>() {
-      Walk<P, Bits, S, Blend, Key>(f, Mode0Op<Bits, Blend, White>(f));
+      Walk<P, Bits, S, Blend, Key>(f, Mode0CopyOp<Bits, Blend, White>(f));
     });
   }
 };
@@ -71,4 +115,5 @@ struct Mode0 {
 
 constinit const ModeBodies kImageMode0Bodies = MakeBodies<Mode0>();
 
+}  // namespace QZ_RASTER_LEVEL_NS
 }  // namespace imgk

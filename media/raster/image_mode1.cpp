@@ -6,6 +6,7 @@
 #include "media/raster/image_walkers.h"
 
 namespace imgk {
+inline namespace QZ_RASTER_LEVEL_NS {
 namespace {
 
 // Two forms of the general path without blend image, with a white bright colour and a
@@ -23,6 +24,20 @@ struct HalfOp {
   // Never called: the sources of this loop have no alpha.
   O Translucent(uint32_t c, uint32_t, uint32_t) const { return {c}; }
   uint32_t PutTranslucent(uint32_t d, const O& o) const { return PutOpaque(d, o); }
+#if defined(QZ_RASTER_VECTORS)
+  template <class V>
+  [[gnu::always_inline]] V VOpaque(V d, V c, V) const {
+    if constexpr (Bits == 16) {
+      return vec::Halve565(c, d);
+    } else {
+      return vec::Halve32(c, d);
+    }
+  }
+  template <class V>
+  [[gnu::always_inline]] V VTranslucent(V d, V c, V, V t) const {
+    return VOpaque(d, c, t);
+  }
+#endif
 };
 
 struct MixOp {
@@ -39,6 +54,18 @@ struct MixOp {
   // Never called: the sources of this loop have no alpha.
   O Translucent(uint32_t c, uint32_t, uint32_t) const { return {Split<16>(c)}; }
   uint32_t PutTranslucent(uint32_t d, const O& o) const { return PutOpaque(d, o); }
+#if defined(QZ_RASTER_VECTORS)
+  template <class V>
+  [[gnu::always_inline]] V VOpaque(V d, V c, V) const {
+    const vec::Chans<16, V> dv = vec::Split<16>(d), s = vec::Split<16>(c);
+    const V kv = lanes::Reg<V>::Set16(k);
+    return vec::Join(vec::Map<16, V>([&](auto i) QZ_RASTER_INLINE { return vec::Mix63(kv, s.c[i.k], dv.c[i.k]); }));
+  }
+  template <class V>
+  [[gnu::always_inline]] V VTranslucent(V d, V c, V, V t) const {
+    return VOpaque(d, c, t);
+  }
+#endif
 };
 
 struct Mode1 {
@@ -59,4 +86,5 @@ struct Mode1 {
 
 constinit const ModeBodies kImageMode1Bodies = MakeBodies<Mode1>();
 
+}  // namespace QZ_RASTER_LEVEL_NS
 }  // namespace imgk

@@ -7,7 +7,9 @@
 #include "media/raster/image_walkers.h"
 
 namespace imgk {
+inline namespace QZ_RASTER_LEVEL_NS {
 
 constinit const ModeBodies kImageMode10Bodies = MakeBodies<TowardMode<Toward::Inverse>>();
 
+}  // namespace QZ_RASTER_LEVEL_NS
 }  // namespace imgk

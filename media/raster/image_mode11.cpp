@@ -8,7 +8,9 @@
 #include "media/raster/image_walkers.h"
 
 namespace imgk {
+inline namespace QZ_RASTER_LEVEL_NS {
 
 constinit const ModeBodies kImageMode11Bodies = MakeBodies<TowardMode<Toward::Product>>();
 
+}  // namespace QZ_RASTER_LEVEL_NS
 }  // namespace imgk

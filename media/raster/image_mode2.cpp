@@ -7,6 +7,7 @@
 #include "media/raster/image_walkers.h"
 
 namespace imgk {
+inline namespace QZ_RASTER_LEVEL_NS {
 namespace {
 
 struct Mode2 {
@@ -28,4 +29,5 @@ struct Mode2 {
 
 constinit const ModeBodies kImageMode2Bodies = MakeBodies<Mode2>();
 
+}  // namespace QZ_RASTER_LEVEL_NS
 }  // namespace imgk

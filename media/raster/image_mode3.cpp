@@ -10,6 +10,7 @@
 #include "media/raster/image_walkers.h"
 
 namespace imgk {
+inline namespace QZ_RASTER_LEVEL_NS {
 namespace {
 
 struct Mode3 {
@@ -34,4 +35,5 @@ struct Mode3 {
 
 constinit const ModeBodies kImageMode3Bodies = MakeBodies<Mode3>();
 
+}  // namespace QZ_RASTER_LEVEL_NS
 }  // namespace imgk

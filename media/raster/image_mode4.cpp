@@ -7,6 +7,7 @@
 #include "media/raster/image_walkers.h"
 
 namespace imgk {
+inline namespace QZ_RASTER_LEVEL_NS {
 namespace {
 
 template <int Bits, bool Blend, bool White>
@@ -32,6 +33,42 @@ struct Mode4Op {
   uint32_t PutTranslucent(uint32_t d, const O& o) const {
     return KeepTop<Bits>(d, Join<Bits>(Product<Bits, Blend ? 16 : 8>(o.s, Split<Bits>(d), o.w)));
   }
+
+#if defined(QZ_RASTER_VECTORS)
+  // floor(s * d * w / 2^(n + Shift)) in each channel of width n, for weights w below
+  // 65536 and Shift 8 or 16: s * d scaled up to 8 bits is below 65536, and its product
+  // with w is taken as its high 16 bits.
+  template <unsigned Shift, class V>
+  [[gnu::always_inline]] V Weighed(V d, V c, V w) const {
+    const vec::Chans<Bits, V> dv = vec::Split<Bits>(d), s = vec::Colours(colour, c), wv = vec::Spread<Bits>(w);
+    return vec::KeepTop<Bits>(d, vec::Join(vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
+                                constexpr int kUp = 8 - vec::kChanBits<Bits, decltype(k)::k>;
+                                const V product = lanes::MulLo16(s.c[k.k], dv.c[k.k]);
+                                const V hi = lanes::MulHi16(lanes::Shl16<kUp>(product), wv.c[k.k]);
+                                return Shift == 8 ? hi : lanes::ShrL16<8>(hi);
+                              })));
+  }
+  template <class V>
+  [[gnu::always_inline]] V VOpaque(V d, V c, V t) const {
+    if constexpr (Blend) {
+      return Weighed<8>(d, c, t);
+    } else {
+      const vec::Chans<Bits, V> dv = vec::Split<Bits>(d), s = vec::Colours(colour, c);
+      return vec::KeepTop<Bits>(d, vec::Join(vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
+                                  return lanes::ShrL16<vec::kChanBits<Bits, decltype(k)::k>>(
+                                      lanes::MulLo16(s.c[k.k], dv.c[k.k]));
+                                })));
+    }
+  }
+  template <class V>
+  [[gnu::always_inline]] V VTranslucent(V d, V c, V a, V t) const {
+    if constexpr (Blend) {
+      return Weighed<16>(d, c, vec::MulSmall(a, t));
+    } else {
+      return Weighed<8>(d, c, a);
+    }
+  }
+#endif
 };
 
 struct Mode4 {
@@ -47,4 +84,5 @@ struct Mode4 {
 
 constinit const ModeBodies kImageMode4Bodies = MakeBodies<Mode4>();
 
+}  // namespace QZ_RASTER_LEVEL_NS
 }  // namespace imgk

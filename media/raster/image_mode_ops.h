@@ -19,9 +19,11 @@
 #include "media/raster/packed_ops.h"
 
 namespace imgk {
+inline namespace QZ_RASTER_LEVEL_NS {
 
 // ---- whole-pixel combinations: One<Bits>(d, x) for one pixel, Pair(d2, x2) for two
-// 16-bit pixels in one word (the left one in the low half) ----
+// 16-bit pixels in one word (the left one in the low half), VOne<Bits>(d, x) for a
+// register of pixels ----
 
 // Saturating add with the lowest bits merged.
 struct MergingAdd {
@@ -29,6 +31,16 @@ struct MergingAdd {
   static uint32_t One(uint32_t d, uint32_t x) {
     return Bits == 16 ? AddSaturate565(d, x) : AddSaturate32(d, x);
   }
+#if defined(QZ_RASTER_VECTORS)
+  template <int Bits, class V>
+  [[gnu::always_inline]] static V VOne(V d, V x) {
+    if constexpr (Bits == 16) {
+      return vec::AddSaturate565(d, x);
+    } else {
+      return vec::AddSaturate32(d, x);
+    }
+  }
+#endif
 };
 
 // Saturating add without merging.
@@ -37,7 +49,23 @@ struct FastAdd {
   static uint32_t One(uint32_t d, uint32_t x) {
     return Bits == 16 ? AddFast565(d, x) : AddFast32(d, x);
   }
+#if defined(QZ_RASTER_VECTORS)
+  template <int Bits, class V>
+  [[gnu::always_inline]] static V VOne(V d, V x) {
+    if constexpr (Bits == 16) {
+      return vec::AddFast565(d, x);
+    } else {
+      return vec::AddFast32(d, x);
+    }
+  }
+#endif
   static uint32_t Pair(uint32_t d2, uint32_t x2) { return AddFastPair565(d2, x2); }
+#if defined(QZ_RASTER_VECTORS)
+  template <class V>
+  [[gnu::always_inline]] static V VPair(V d2, V x2) {
+    return vec::AddFastPair565(d2, x2);
+  }
+#endif
 };
 
 // Subtraction clamped at zero with guard bits; a 32-bit pixel's byte 3 becomes 0.
@@ -46,7 +74,23 @@ struct Subtract {
   static uint32_t One(uint32_t d, uint32_t x) {
     return Bits == 16 ? SubSaturate565(d, x) : SubSaturate32(d, x);
   }
+#if defined(QZ_RASTER_VECTORS)
+  template <int Bits, class V>
+  [[gnu::always_inline]] static V VOne(V d, V x) {
+    if constexpr (Bits == 16) {
+      return vec::SubSaturate565(d, x);
+    } else {
+      return vec::SubSaturate32(d, x);
+    }
+  }
+#endif
   static uint32_t Pair(uint32_t d2, uint32_t x2) { return SubPair565(d2, x2); }
+#if defined(QZ_RASTER_VECTORS)
+  template <class V>
+  [[gnu::always_inline]] static V VPair(V d2, V x2) {
+    return vec::SubPair565(d2, x2);
+  }
+#endif
 };
 
 // The source term, per channel (X(a, b) = floor(a * b / 255), s' the brightened channel):
@@ -99,6 +143,63 @@ struct TermOp {
   }
   uint32_t PutOpaque(uint32_t d, const O& o) const { return Combine::template One<Bits>(d, o.e); }
   uint32_t PutTranslucent(uint32_t d, const O& o) const { return Combine::template One<Bits>(d, o.e); }
+
+#if defined(QZ_RASTER_VECTORS)
+  // The terms packed like pixels (byte 3 of a 32-bit term 0), combined whole.
+  template <class V>
+  [[gnu::always_inline]] V Combined(V d, const vec::Chans<Bits, V>& e) const {
+    V x = vec::Join(e);
+    if constexpr (Bits == 32) x = lanes::And(x, lanes::Reg<V>::Set32(0x00FFFFFFu));
+    return Combine::template VOne<Bits>(d, x);
+  }
+  template <class V>
+  [[gnu::always_inline]] V VOpaque(V d, V c, V t) const {
+    const vec::Chans<Bits, V> s = vec::Colours(colour, c);
+    const V pv = lanes::Reg<V>::Set16(p);
+    if constexpr (!Blend) {
+      return Combined(d, vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE { return vec::Mul255(pv, s.c[k.k]); }));
+    } else if constexpr (Bits == 16) {
+      return Combined(d, vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
+                        return vec::Mul255(pv, lanes::ShrL16<8>(lanes::MulLo16(s.c[k.k], t)));
+                      }));
+    } else {
+      const vec::Chans<Bits, V> n = vec::Spread<Bits>(vec::MulSmall(t, lanes::Reg<V>::Set32(p)));
+      return Combined(d, vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
+                        return lanes::MulHi16(s.c[k.k], n.c[k.k]);
+                      }));
+    }
+  }
+  template <class V>
+  [[gnu::always_inline]] V VTranslucent(V d, V c, V a, V t) const {
+    const V pv = lanes::Reg<V>::Set16(p);
+    if constexpr (Bits == 16 && !Blend) {
+      // The alpha first, then the bright colour.
+      const vec::Chans<Bits, V> s = vec::Split<Bits>(c);
+      const vec::Chans<Bits, V> scaled = vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
+        return lanes::ShrL16<8>(lanes::MulLo16(s.c[k.k], a));
+      });
+      const vec::Chans<Bits, V> v = vec::Brighten<Bits, White, V>(colour, scaled);
+      return Combined(d, vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE { return vec::Mul255(pv, v.c[k.k]); }));
+    } else if constexpr (Bits == 16) {
+      const vec::Chans<Bits, V> s = vec::Colours(colour, c);
+      return Combined(d, vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
+                        return vec::Mul255(pv, lanes::MulHi16(lanes::MulLo16(s.c[k.k], a), t));
+                      }));
+    } else if constexpr (Blend) {
+      const vec::Chans<Bits, V> s = vec::Colours(colour, c), w = vec::Spread<Bits>(a);
+      const vec::Chans<Bits, V> n = vec::Spread<Bits>(vec::MulSmall(t, lanes::Reg<V>::Set32(p)));
+      return Combined(d, vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
+                        return lanes::ShrL16<8>(lanes::MulHi16(lanes::MulLo16(s.c[k.k], w.c[k.k]), n.c[k.k]));
+                      }));
+    } else {
+      const vec::Chans<Bits, V> s = vec::Colours(colour, c);
+      const vec::Chans<Bits, V> n = vec::Spread<Bits>(vec::MulSmall(a, lanes::Reg<V>::Set32(p)));
+      return Combined(d, vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
+                        return lanes::MulHi16(s.c[k.k], n.c[k.k]);
+                      }));
+    }
+  }
+#endif
 };
 
 // The source pixel (or palette entry) itself as the term. With Pairs, a span of 16-bit
@@ -115,16 +216,65 @@ struct WholePixelOp {
   O Translucent(uint32_t c, uint32_t, uint32_t) const { return {c}; }
   uint32_t PutTranslucent(uint32_t d, const O& o) const { return PutOpaque(d, o); }
 
+#if defined(QZ_RASTER_VECTORS)
+  template <class V>
+  [[gnu::always_inline]] V VOpaque(V d, V c, V) const {
+    return Combine::template VOne<Bits>(d, c);
+  }
+  template <class V>
+  [[gnu::always_inline]] V VTranslucent(V d, V c, V, V t) const {
+    return VOpaque(d, c, t);
+  }
+#endif
+
+#if defined(QZ_RASTER_VECTORS)
+  // The pairs of pixels i.. a register at a time (each 32-bit lane a pair) while a whole
+  // register fits; returns the first pixel left.
+  template <class V, Src S, bool Key>
+  int PairRegisters(uint8_t* d, const uint8_t* s, const uint8_t* row, int i, int n, uint32_t key) const {
+    using lanes::Reg;
+    constexpr int kLanes = vec::kPixels<16, V>;
+    const V keys = Reg<V>::Set16(key);
+    for (; i + kLanes <= n; i += kLanes) {
+      const V c2 = Reg<V>::Load(row + 2 * i);
+      const V d2 = Reg<V>::Load(d + 2 * i);
+      V r = Combine::VPair(d2, c2);
+      if constexpr (Key) {
+        // A key pixel keeps its destination, and the other pixel of its pair is combined
+        // alone.
+        const V raw = S == Src::Palette ? Reg<V>::Bytes16(s + i) : c2;
+        const auto hidden = lanes::CmpEq16(raw, keys);
+        const V alone = lanes::Select16(hidden, d2, Combine::template VOne<16>(d2, c2));
+        r = lanes::Select16(lanes::EitherHalf16(hidden), alone, r);
+      }
+      Reg<V>::Store(d + 2 * i, r);
+    }
+    return i;
+  }
+#endif
+
   template <int B, Src S, bool Key>
     requires(Pairs && B == 16)
-  void Span(uint8_t* d, const uint8_t* s, const uint16_t* colours, int n, uint32_t key) const {
-    // A palette source's entries are a row of 16-bit pixels, read in pairs like a direct row.
+  void Span(uint8_t* d, const uint8_t* s, const uint8_t* palette, int n, uint32_t key) const {
+    // A palette source's entries (of a span of at most kSpan pixels) are looked up first:
+    // they make a row of 16-bit pixels, read in pairs like a direct row.
+    uint16_t colours[S == Src::Palette ? kSpan : 1];
+    if constexpr (S == Src::Palette) GatherEntries(colours, s, palette, n);
     const uint8_t* row = S == Src::Palette ? reinterpret_cast<const uint8_t*>(colours) : s;
     int i = 0;
+#if defined(QZ_RASTER_VECTORS)
+#if defined(QZ_RASTER_V512)
+    i = PairRegisters<lanes::V512, S, Key>(d, s, row, i, n, key);
+#endif
+#if defined(QZ_RASTER_V256)
+    i = PairRegisters<lanes::V256, S, Key>(d, s, row, i, n, key);
+#endif
+    i = PairRegisters<lanes::V128, S, Key>(d, s, row, i, n, key);
+#endif
     for (; i + 1 < n; i += 2) {
       // Both source pixels as one word, the left one in the low half.
-      const uint32_t c2 = pixel::Load32(row + 2 * i);
-      const uint32_t d2 = pixel::Load32(d + 2 * i);
+      const uint32_t c2 = PixelWord<32>::Load(row + 2 * i);
+      const uint32_t d2 = PixelWord<32>::Load(d + 2 * i);
       uint32_t r = Combine::Pair(d2, c2);
       if constexpr (Key) {
         const bool key0 = (S == Src::Palette ? s[i] : (c2 & 0xFFFFu)) == key;
@@ -135,12 +285,12 @@ struct WholePixelOp {
                                (Combine::template One<16>(d2 >> 16, c2 >> 16) << 16);
         r = hidden == 0 ? r : ((alone & ~hidden) | (d2 & hidden));
       }
-      pixel::Store32(d + 2 * i, r);
+      PixelWord<32>::Store(d + 2 * i, r);
     }
     if (i < n) {
-      const uint32_t c = pixel::Load16(row + 2 * i);
+      const uint32_t c = PixelWord<16>::Load(row + 2 * i);
       if (!Key || (S == Src::Palette ? s[i] : c) != key) {
-        pixel::Store16(d + 2 * i, Combine::template One<16>(pixel::Load16(d + 2 * i), c));
+        PixelWord<16>::Store(d + 2 * i, Combine::template One<16>(PixelWord<16>::Load(d + 2 * i), c));
       }
     }
   }
@@ -243,6 +393,70 @@ struct TowardOp {
       return Move<Form::Of65536>(d, o.s, o.n);
     }
   }
+
+#if defined(QZ_RASTER_VECTORS)
+  // The targets of a register of pixels, channel by channel.
+  template <class V>
+  [[gnu::always_inline]] vec::Chans<Bits, V> VTargets(const vec::Chans<Bits, V>& d, V c) const {
+    const vec::Chans<Bits, V> s =
+        vec::Colours(colour, To == Toward::Inverse ? lanes::Xor(c, lanes::Reg<V>::Set32(0xFFFFFFFFu)) : c);
+    if constexpr (To == Toward::Product) {
+      return vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
+        return lanes::ShrL16<vec::kChanBits<Bits, decltype(k)::k>>(lanes::MulLo16(s.c[k.k], d.c[k.k]));
+      });
+    } else {
+      return s;
+    }
+  }
+  template <class V>
+  [[gnu::always_inline]] V VOpaque(V d, V c, V t) const {
+    constexpr bool kDown = To == Toward::Product;
+    const vec::Chans<Bits, V> dv = vec::Split<Bits>(d), m = VTargets(dv, c);
+    if constexpr (Blend) {
+      const vec::Chans<Bits, V> n = vec::Spread<Bits>(vec::MulSmall(t, vec::SetPixels<Bits, V>(p)));
+      return vec::KeepTop<Bits>(d, vec::Join(vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
+                                  return vec::Toward65536<kDown>(dv.c[k.k], m.c[k.k], n.c[k.k]);
+                                })));
+    } else if constexpr (Bits == 16) {
+      const V pv = lanes::Reg<V>::Set16(p);
+      return vec::Join(vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
+        return vec::TowardTrunc<kDown>(dv.c[k.k], m.c[k.k], pv);
+      }));
+    } else {
+      const V pv = lanes::Reg<V>::Set16(p);
+      return vec::KeepTop<Bits>(d, vec::Join(vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
+                                  return vec::Toward256(dv.c[k.k], m.c[k.k], pv);
+                                })));
+    }
+  }
+  template <class V>
+  [[gnu::always_inline]] V VTranslucent(V d, V c, V a, V t) const {
+    constexpr bool kDown = To == Toward::Product;
+    const vec::Chans<Bits, V> dv = vec::Split<Bits>(d), m = VTargets(dv, c);
+    if constexpr (Blend) {
+      // a * t * p needs more than 16 bits: the gap is weighed by a, then by t * p.
+      const vec::Chans<Bits, V> w = vec::Spread<Bits>(a);
+      const vec::Chans<Bits, V> n = vec::Spread<Bits>(vec::MulSmall(t, vec::SetPixels<Bits, V>(p)));
+      return vec::KeepTop<Bits>(d, vec::Join(vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
+                                  return vec::Toward2p24<kDown>(dv.c[k.k], m.c[k.k], w.c[k.k], n.c[k.k]);
+                                })));
+    } else {
+      const vec::Chans<Bits, V> n = vec::Spread<Bits>(vec::MulSmall(a, vec::SetPixels<Bits, V>(p)));
+      vec::Chans<Bits, V> r = vec::Map<Bits, V>([&](auto k) QZ_RASTER_INLINE {
+        return vec::Toward65536<kDown>(dv.c[k.k], m.c[k.k], n.c[k.k]);
+      });
+      if constexpr (To == Toward::Product && Bits == 16 && White) {
+        // Green toward floor(s * d / 2) in 1/32 steps.
+        using lanes::MulLo16, lanes::Shl16, lanes::ShrL16, lanes::Sub16;
+        const V s = vec::Split<Bits>(c).c[1];
+        const V fine = Shl16<5>(dv.c[1]);
+        const V gap = Sub16(fine, ShrL16<1>(MulLo16(s, dv.c[1])));
+        r.c[1] = ShrL16<5>(Sub16(Sub16(fine, lanes::MulHi16(gap, n.c[1])), vec::NonZero(MulLo16(gap, n.c[1]))));
+      }
+      return vec::KeepTop<Bits>(d, vec::Join(r));
+    }
+  }
+#endif
 };
 
 // The body of a mode that moves each channel toward its target and nothing else (modes
@@ -259,4 +473,5 @@ struct TowardMode {
   }
 };
 
+}  // namespace QZ_RASTER_LEVEL_NS
 }  // namespace imgk

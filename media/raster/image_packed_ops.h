@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
+#include "media/raster/level_namespace.h"
+
 namespace imgk {
+inline namespace QZ_RASTER_LEVEL_NS {
 
 // Saturating add without merging the lowest bits: as AddSaturate565, except that the
 // lowest bit of green and of red is only the carry from the channel below.
@@ -52,4 +55,5 @@ inline uint32_t Halve565(uint32_t s, uint32_t d) { return ((s >> 1) & 0x7BEF7BEF
 // Halving on a 32-bit pixel: bytes 0 to 2 as above, byte 3 cleared.
 inline uint32_t Halve32(uint32_t s, uint32_t d) { return ((s >> 1) & 0x7F7F7Fu) + ((d >> 1) & 0x7F7F7Fu); }
 
+}  // namespace QZ_RASTER_LEVEL_NS
 }  // namespace imgk

@@ -10,9 +10,11 @@
 #include <cstdint>
 
 #include "media/raster/image_kernel_frame.h"
+#include "media/raster/level_namespace.h"
 #include "media/raster/pixel_word.h"
 
 namespace imgk {
+inline namespace QZ_RASTER_LEVEL_NS {
 
 // floor(x / 255) for 0 <= x <= 65025: the quotient of two 8-bit factors' product.
 inline uint32_t Div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
@@ -48,7 +50,7 @@ struct Source {
   static uint32_t Colour(const uint8_t* p) { return Word::Load(p); }
   static uint32_t Alpha(const uint8_t* p) { return p[Word::kAlphaByte]; }
   // A palette entry, its offset taken in 64 bits (PixelWord::Entry takes it in 32): the
-  // spans' gather loops then scale the index in the address itself.
+  // spans' loops then scale the index in the address itself.
   static uint32_t Entry(const uint8_t* palette, uint32_t index) { return Word::Load(palette + Word::kBytes * index); }
 };
 
@@ -172,4 +174,5 @@ inline Rgb Product(Rgb s, Rgb d, uint32_t w = 1) {
   }
 }
 
+}  // namespace QZ_RASTER_LEVEL_NS
 }  // namespace imgk

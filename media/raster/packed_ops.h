@@ -2,10 +2,15 @@
 // Each expression works on a packed pixel in unsigned 32-bit arithmetic with
 // wrap-around; the low-bit effects (lowest bits merged by OR, the guard bits that make
 // subtracting 0 from black give red 1, byte 3 taking red's carry) are the renderer's
-// results and are kept exactly.
+// results and are kept exactly. The code sits in the level namespace
+// (level_namespace.h), as the image kernels build it once per level.
 #pragma once
 
 #include <cstdint>
+
+#include "media/raster/level_namespace.h"
+
+inline namespace QZ_RASTER_LEVEL_NS {
 
 // 565 add: blue saturates at 31; green's upper five bits add and stop at all ones, its
 // lowest bit the OR of both lowest bits and of blue's overflow; red becomes 31 when its
@@ -59,3 +64,5 @@ inline uint32_t MixBytes32(uint32_t d, uint32_t keep, uint32_t zwRB, uint32_t zw
 inline uint32_t MixBytes32(uint32_t d, uint32_t z, uint32_t w) {
   return MixBytes32(d, 256 - w, (z & 0x00FF00FFu) * w, (z & 0x0000FF00u) * w);
 }
+
+}  // namespace QZ_RASTER_LEVEL_NS

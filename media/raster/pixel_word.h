@@ -1,12 +1,17 @@
 // A pixel of a 16-bit (R5G6B5) or 32-bit software image as one word, read and written in
-// place (pixel_helpers.h), and an entry of such an image's palette table: the pixel
-// access that the image kernels and the primitive kernels share.
+// place (unaligned, little-endian), and an entry of such an image's palette table: the
+// pixel access that the image kernels and the primitive kernels share. Its code sits in
+// the level namespace (level_namespace.h), as the image kernels build it once per level.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
-#include "media/graphics/pixel_helpers.h"
+#include "media/raster/level_namespace.h"
+
+inline namespace QZ_RASTER_LEVEL_NS {
 
 template <int Bits>
 struct PixelWord {
@@ -16,24 +21,22 @@ struct PixelWord {
   // pixel and in byte 3 (the colour word's own top byte) of a 32-bit one.
   static constexpr ptrdiff_t kAlphaPixelBytes = 4;
   static constexpr int kAlphaByte = Bits == 16 ? 2 : 3;
+  using Word = std::conditional_t<Bits == 16, uint16_t, uint32_t>;
 
   static uint32_t Load(const uint8_t* p) {
-    if constexpr (Bits == 16) {
-      return pixel::Load16(p);
-    } else {
-      return pixel::Load32(p);
-    }
+    Word v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
   }
   static void Store(uint8_t* p, uint32_t v) {
-    if constexpr (Bits == 16) {
-      pixel::Store16(p, v);
-    } else {
-      pixel::Store32(p, v);
-    }
+    const Word w = static_cast<Word>(v);
+    std::memcpy(p, &w, sizeof w);
   }
   // Entry index of a palette table of 256 entries in the image's own format, its offset
-  // worked out in 32 bits. The image kernels' gather loops take the offset in 64 bits
-  // instead (image_pixel.h): the two forms differ on purpose, each the quicker in the
-  // loops that use it.
+  // worked out in 32 bits. The image kernels' loops take the offset in 64 bits instead
+  // (image_pixel.h): the two forms differ on purpose, each the quicker in the loops that
+  // use it.
   static uint32_t Entry(const uint8_t* palette, uint32_t index) { return Load(palette + (Bits / 8) * index); }
 };
+
+}  // namespace QZ_RASTER_LEVEL_NS

@@ -45,9 +45,9 @@ struct LineRecord {
 // source leave their pixels alone; the source is not repeated. Coverage: from the top
 // vertex's row down to the row above the bottom vertex's, both end columns of each row's
 // span included; the fixed-point edges (18 fractional bits, half-pixel bias) convert to
-// columns and rows by floor. Nothing is drawn when a vertex's x or y lies outside
-// -8192..8190, its u or v (textured only) outside -8192..8191, or the three vertices span
-// more than 8191 in any of these: the 32-bit fixed point cannot hold them.
+// columns and rows by floor. Nothing is drawn when a vertex's x, y or (textured only) u
+// or v lies outside -8192..8191, or the three vertices span more than 8191 in any of
+// these: the 32-bit fixed point cannot hold them.
 void DrawRasterImgTriangle(RasterImgView* dest, const RasterImgView* src, const TriangleVertex* vertices,
                            int transFlag, const RasterImgView* blendImage, uint32_t colour);
 
@@ -56,7 +56,7 @@ void DrawRasterImgTriangle(RasterImgView* dest, const RasterImgView* src, const 
 // bottom-left and bottom-right corners. The quad is split along the diagonal from
 // corner 1 to corner 2, so pixels on it are drawn by both triangles. A quad whose
 // corners' bounding box, grown by 2 pixels left and up and 4 right and down, lies wholly
-// outside the draw state's clip rectangle, or with a corner outside -8192..8190, draws
+// outside the draw state's clip rectangle, or with a corner outside -8192..8191, draws
 // nothing.
 void DrawRasterImgQuad(RasterImgView* dest, const RasterImgView* src, const int32_t* corners, int transFlag,
                        const RasterImgView* blendImage);

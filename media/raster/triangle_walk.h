@@ -126,12 +126,13 @@ inline void WalkTriangle(const TriangleSetup& setup, const QzRect& clip, SpanFn&
   }
 }
 
-// What the 32-bit fixed point holds. x and y carry the half-pixel bias, so 8191 would
-// wrap; u and v have none. The difference of two coordinates must fit too, so the three
-// vertices may span at most kVertexSpan in each of x, y, u and v. A triangle outside
-// these bounds would wrap into a meaningless shape or mapping and is refused.
+// What the 32-bit fixed point holds: -8192..8191 in each coordinate (8191 with the
+// half-pixel bias of x and y is 8191.5 x 2^18, below 2^31). The difference of two
+// coordinates must fit too, so the three vertices may span at most kVertexSpan in each
+// of x, y, u and v. A triangle outside these bounds would wrap into a meaningless shape
+// or mapping and is refused.
 constexpr int32_t kVertexMin = -8192;
-constexpr int32_t kVertexMax = 8190;
+constexpr int32_t kVertexMax = 8191;
 constexpr int32_t kTexelCoordMax = 8191;
 constexpr int32_t kVertexSpan = 8191;
 

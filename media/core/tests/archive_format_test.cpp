@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -196,6 +197,120 @@ TEST(ArchiveDecoder, RefusesCorruptBlocks) {
   EXPECT_EQ(DecodeArchiveBlock(block.data(), 8, out.data(), 1), -1);
   block = Block(2, kEsc, {'a', 'b'});
   EXPECT_EQ(DecodeArchiveBlock(block.data(), block.size(), out.data(), 1), -1);
+}
+
+// The token rules read one byte at a time, for comparing the decoder with: the decoded
+// size, or -1 for a block the rules refuse.
+int64_t ReadTokensByteByByte(const Bytes& block, Bytes& out) {
+  if (block.size() < kArchiveBlockHeadSize) return -1;
+  const uint32_t decoded = ReadLe32(block.data()), encoded = ReadLe32(block.data() + 4);
+  const uint8_t escape = block[8];
+  if (encoded < kArchiveBlockHeadSize || encoded > block.size()) return -1;
+  if (decoded > MaxArchiveDecodedSize(encoded - kArchiveBlockHeadSize)) return -1;
+  out.clear();
+  size_t p = kArchiveBlockHeadSize;
+  auto next = [&](uint32_t& v) {
+    if (p >= encoded) return false;
+    v = block[p++];
+    return true;
+  };
+  uint32_t b;
+  while (next(b)) {
+    if (b != escape) {
+      out.push_back(static_cast<uint8_t>(b));
+    } else {
+      uint32_t code;
+      if (!next(code)) return -1;
+      if (code == escape) {
+        out.push_back(escape);
+      } else {
+        if (code > escape) --code;
+        uint32_t length = code >> 3, extra, distance = 0;
+        if ((code & 4) != 0) {
+          if (!next(extra)) return -1;
+          length += extra << 5;
+        }
+        if ((code & 3) == 3) return -1;
+        for (uint32_t i = 0; i <= (code & 3); ++i) {
+          if (!next(extra)) return -1;
+          distance |= extra << (8 * i);
+        }
+        distance += 1;
+        if (distance > out.size()) return -1;
+        for (uint32_t i = 0; i < length + kArchiveMinMatch; ++i) out.push_back(out[out.size() - distance]);
+      }
+    }
+    if (out.size() > decoded) return -1;
+  }
+  return out.size() == decoded ? static_cast<int64_t>(decoded) : -1;
+}
+
+// Random token streams, cut short and damaged: the decoder's wide copies and its search
+// of 16 bytes at a time give what the rules give, near every end of the input and the
+// output, and never write past the decoded size (the bytes after it are watched).
+TEST(ArchiveDecoder, DecodesAsTheTokenRulesReadByteByByte) {
+  std::mt19937 rng(0xDEC0DE);
+  auto pick = [&](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
+  int checked = 0;
+  for (int round = 0; round < 300; ++round) {
+    const uint8_t escape = static_cast<uint8_t>(rng());
+    Bytes tokens, plain;
+    const int count = 1 + static_cast<int>(pick(40));
+    for (int t = 0; t < count; ++t) {
+      if (plain.size() < 4 || pick(3) == 0) {
+        // Literals, now and then the escape byte itself.
+        const uint32_t run = pick(4) == 0 ? pick(40) : pick(4);
+        for (uint32_t i = 0; i < run; ++i) {
+          const uint8_t v = pick(16) == 0 ? escape : static_cast<uint8_t>(rng());
+          if (v == escape) tokens.push_back(escape);
+          tokens.push_back(v);
+          plain.push_back(v);
+        }
+        continue;
+      }
+      const uint32_t near[] = {1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 64};
+      uint32_t distance = pick(2) == 0 ? near[pick(13)] : 1 + pick(static_cast<uint32_t>(plain.size()));
+      if (distance > plain.size()) distance = static_cast<uint32_t>(plain.size());
+      const uint32_t length = kArchiveMinMatch + (pick(8) == 0 ? pick(600) : pick(40));
+      uint32_t code = (length - kArchiveMinMatch) << 3;
+      const uint32_t extra = (length - kArchiveMinMatch) >> 5;
+      const uint32_t fieldBytes = distance - 1 < 0x100 ? 1 : (distance - 1 < 0x10000 ? 2 : 3);
+      code = ((code & 0xF8) | (extra != 0 ? 4 : 0) | (fieldBytes - 1));
+      tokens.push_back(escape);
+      tokens.push_back(static_cast<uint8_t>(code >= escape ? code + 1 : code));
+      if (extra != 0) tokens.push_back(static_cast<uint8_t>(extra));
+      for (uint32_t i = 0; i < fieldBytes; ++i) tokens.push_back(static_cast<uint8_t>((distance - 1) >> (8 * i)));
+      for (uint32_t i = 0; i < length; ++i) plain.push_back(plain[plain.size() - distance]);
+    }
+    Bytes whole = Block(static_cast<uint32_t>(plain.size()), escape, tokens);
+
+    // The whole block, then cut short at the last bytes and at random, then with a byte
+    // changed: the decoder answers as the rules do.
+    std::vector<Bytes> blocks{whole};
+    for (size_t cut = 1; cut <= 24 && cut <= tokens.size(); ++cut) {
+      blocks.push_back(Bytes(whole.begin(), whole.end() - static_cast<ptrdiff_t>(cut)));
+    }
+    for (int i = 0; i < 4 && !tokens.empty(); ++i) {
+      Bytes damaged = whole;
+      damaged[kArchiveBlockHeadSize + pick(static_cast<uint32_t>(tokens.size()))] = static_cast<uint8_t>(rng());
+      blocks.push_back(damaged);
+    }
+    for (Bytes& b : blocks) {
+      WriteLe32(b.data() + 4, static_cast<uint32_t>(b.size()));  // the head claims what is there
+      Bytes expected;
+      const int64_t rule = ReadTokensByteByByte(b, expected);
+      Bytes out(plain.size() + 64, 0xA5);
+      const int64_t got = DecodeArchiveBlock(b.data(), b.size(), out.data(), out.size());
+      ASSERT_EQ(got, rule) << "round " << round << ", block of " << b.size() << " bytes";
+      if (got >= 0) {
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out.begin())) << "round " << round;
+      }
+      const uint32_t decoded = ReadLe32(b.data());
+      for (size_t i = decoded; i < out.size(); ++i) ASSERT_EQ(out[i], 0xA5) << "written past the decoded size";
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 5000);
 }
 
 // ---------------------------------------------------------------- encoder

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -353,6 +354,42 @@ TEST_F(ImageKernelFrameTest, DrawingIntoAnImageRetiresItsSkipPlane) {
   SetState(0, 255, QzRect{0, 0, 6, 2});
   DrawRasterImg(target, src, 0, 0, 0, nullptr);
   EXPECT_EQ(target->Block->SkipPlaneFlag, 0);
+}
+
+// An image drawn onto itself along its own rows: every pixel of a row is drawn from the
+// source as it was before the row, as if from a copy, whatever width the level's
+// registers have and wherever the rows overlap.
+TEST_F(ImageKernelFrameTest, AnImageDrawnOntoItselfReadsEachRowBeforeWritingIt) {
+  struct Case {
+    int mode, param, flag;
+  };
+  const Case cases[] = {{0, 255, 0}, {0, 255, 1}, {1, 100, 0}, {1, 128, 1}, {2, 200, 1},
+                        {3, 255, 0}, {4, 255, 1}, {10, 100, 0}, {11, 100, 1}};
+  for (int kind = 0; kind <= 1; ++kind) {
+    for (const Case& c : cases) {
+      for (int dx : {-40, -3, -1, 1, 2, 37}) {
+        RasterImgView* image = store_.Source(kind, oracle::SourceForm::Direct, 300, 2, kind == 0 ? 0x0821u : 0x00FFFFFFu,
+                                             false, rng_, true);
+        // The same pixels and key in an image of their own.
+        RasterImgView* copy = store_.Destination(kind, 300, 2, -1, rng_);
+        copy->Block->TransparentKey = image->Block->TransparentKey;
+        for (int r = 0; r < 2; ++r) {
+          std::memcpy(copy->Pixels + copy->Block->Pitch * r, image->Pixels + image->Block->Pitch * r,
+                      size_t(300) * (kind == 0 ? 2 : 4));
+        }
+        oracle::DrawSettings settings;
+        settings.mode = c.mode;
+        settings.param = c.param;
+        settings.clip = QzRect{0, 0, 300, 2};
+        SetState(c.mode, c.param, settings.clip);
+        std::vector<uint8_t> expected = oracle::Snapshot(*image);
+        oracle::DrawPlain(expected, *image, *copy, dx, 0, c.flag, nullptr, settings);
+        DrawRasterImg(image, image, dx, 0, c.flag, nullptr);
+        EXPECT_EQ(oracle::Snapshot(*image), expected)
+            << "kind " << kind << " mode " << c.mode << " param " << c.param << " flag " << c.flag << " shift " << dx;
+      }
+    }
+  }
 }
 
 }  // namespace

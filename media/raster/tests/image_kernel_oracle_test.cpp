@@ -177,6 +177,70 @@ TEST_F(ImageKernelOracleTest, EveryModeVariantLoopAndPathMatchesTheReference) {
   EXPECT_GT(outcomes[Outcome::Refused], 100);
 }
 
+// Rows of 1 to 100 pixels: every register width that the active level has (up to 32
+// pixels of 16 bits), with the last few pixels left to the scalar loop, from sources of
+// long runs, so that whole registers hold only key pixels or one alpha class.
+TEST_F(ImageKernelOracleTest, RowsOfEveryRegisterWidthMatchTheReference) {
+  std::mt19937 rng(0x5EC7024);
+  int failures = 0;
+  for (int mode : kModes) {
+    for (int param : {1, 100, 128, 254, 255}) {
+      for (int kind = 0; kind <= 1; ++kind) {
+        for (SourceForm form : kForms) {
+          for (uint32_t bright : kBrights) {
+            for (int blendOn = 0; blendOn <= 1; ++blendOn) {
+              for (int flag = 0; flag <= 1; ++flag) {
+                if (failures >= 5) return;
+                oracle::ImageStore store;
+                BuildBlendImageTable(Uniform(rng, 0, 255), Uniform(rng, 0, 255));
+                const int sw = Uniform(rng, 1, 100);
+                const int sh = 2;
+                RasterImgView* src = store.Source(kind, form, sw, sh, KeyFor(kind, form, rng), true, rng, true);
+                RasterImgView* dst = store.Destination(kind, 240, 4, -1, rng);
+                ASSERT_TRUE(src != nullptr && dst != nullptr);
+                const RasterImgView* blend = blendOn ? store.BlendImage(sw, sh, rng) : nullptr;
+                oracle::DrawSettings settings;
+                settings.mode = mode;
+                settings.param = param;
+                settings.bright = bright;
+                settings.clip = QzRect{0, 0, dst->Width, dst->Height};
+                g_drawState.BlendMode = settings.mode;
+                g_drawState.BlendParam = settings.param;
+                g_drawState.BrightColor = settings.bright;
+                g_drawState.ClipRect = settings.clip;
+
+                // Whole (the skip-plane path with the flag 1), then clipped on the left.
+                for (int x : {Uniform(rng, 0, 9), -Uniform(rng, 1, 9)}) {
+                  std::vector<uint8_t> expected = oracle::Snapshot(*dst);
+                  oracle::DrawPlain(expected, *dst, *src, x, 1, flag, blend, settings);
+                  DrawRasterImg(dst, src, x, 1, flag, blend);
+                  if (FirstDifference(oracle::Snapshot(*dst), expected) >= 0) {
+                    ++failures;
+                    ADD_FAILURE() << Describe("plain", mode, param, kind, form, bright, blendOn, flag, 0) << " at x "
+                                  << x << ", source width " << sw;
+                  }
+                }
+                // Stretched: mirrored at its own width, and widened.
+                for (QzRect corners : {QzRect{sw + 2, 0, 2, 2}, QzRect{1, 3, 1 + sw + Uniform(rng, 1, sw), 1}}) {
+                  std::vector<uint8_t> expected = oracle::Snapshot(*dst);
+                  oracle::DrawStretched(expected, *dst, *src, corners, flag, blend, settings);
+                  DrawRasterImgStretched(dst, src, &corners, flag, blend);
+                  if (FirstDifference(oracle::Snapshot(*dst), expected) >= 0) {
+                    ++failures;
+                    ADD_FAILURE() << Describe("stretched", mode, param, kind, form, bright, blendOn, flag, 0)
+                                  << " corners " << corners.left << "," << corners.top << "," << corners.right << ","
+                                  << corners.bottom << ", source width " << sw;
+                  }
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // Rows longer than the kernels' spans of 256 pixels: pairs, palette look-ups, skip-plane
 // runs and stretched bands must carry on across the span boundaries.
 TEST_F(ImageKernelOracleTest, WideRowsMatchTheReference) {

@@ -88,11 +88,13 @@ TEST_F(TexturedRefusalTest, VertexRange) {
     bool textured, draws;
   };
   const Case cases[] = {
-      {"range ends, x", {{8190, 0, 0, 0}, {0, 0, 0, 0}, {0, 4, 0, 4}}, true, true},
-      {"range ends, y", {{0, 0, 0, 0}, {4, 0, 4, 0}, {0, 8190, 0, 4}}, true, true},
+      // 8191 and its half-pixel bias fit: 8191.5 x 2^18 lies below 2^31.
+      {"range ends, x", {{8191, 0, 0, 0}, {0, 0, 0, 0}, {0, 4, 0, 4}}, true, true},
+      {"range ends, y", {{0, 0, 0, 0}, {4, 0, 4, 0}, {0, 8191, 0, 4}}, true, true},
       {"range ends, u", {{0, 0, 8191, 0}, {4, 0, 4, 0}, {0, 4, 0, 4}}, true, true},
-      {"x with its half-pixel bias wraps", {{8191, 0, 0, 0}, {0, 0, 0, 0}, {0, 4, 0, 4}}, true, false},
-      {"x past the end, flat", {{0, 0, 0, 0}, {8191, 0, 0, 0}, {0, 4, 0, 0}}, false, false},
+      {"range ends, x, flat", {{0, 0, 0, 0}, {8191, 0, 0, 0}, {0, 4, 0, 0}}, false, true},
+      {"x past the end", {{8192, 0, 0, 0}, {0, 0, 0, 0}, {0, 4, 0, 4}}, true, false},
+      {"y past the end, flat", {{0, 0, 0, 0}, {4, 0, 0, 0}, {0, 8192, 0, 0}}, false, false},
       {"y before the start", {{0, -8193, 0, 0}, {4, 0, 4, 0}, {0, 4, 0, 4}}, true, false},
       {"u past the end", {{0, 0, 0, 0}, {4, 0, 8192, 0}, {0, 4, 0, 4}}, true, false},
       {"v before the start", {{0, 0, 0, -8193}, {4, 0, 4, 0}, {0, 4, 0, 4}}, true, false},
@@ -110,6 +112,24 @@ TEST_F(TexturedRefusalTest, VertexRange) {
     DrawRasterImgTriangle(dest, c.textured ? src : nullptr, c.v, 0, nullptr, 0x1234);
     EXPECT_EQ(Pixels(dest) != std::vector<uint32_t>(64, kBackground), c.draws) << c.name;
   }
+
+  // At the end of the range a triangle covers the pixels of its copy one column left,
+  // one column further right.
+  RasterImgView* atEnd = Image(8192, 8, 0, kBackground);
+  RasterImgView* oneLeft = Image(8192, 8, 0, kBackground);
+  const TriangleVertex end[3] = {{8191, 0, 0, 0}, {8181, 0, 0, 0}, {8191, 8, 0, 0}};
+  const TriangleVertex left[3] = {{8190, 0, 0, 0}, {8180, 0, 0, 0}, {8190, 8, 0, 0}};
+  DrawRasterImgTriangle(atEnd, nullptr, end, 0, nullptr, 0x1234);
+  DrawRasterImgTriangle(oneLeft, nullptr, left, 0, nullptr, 0x1234);
+  const std::vector<uint32_t> a = Pixels(atEnd), b = Pixels(oneLeft);
+  int drawn = 0;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 8170; x < 8191; ++x) {
+      EXPECT_EQ(a[size_t(y) * 8192 + x + 1], b[size_t(y) * 8192 + x]) << x << "," << y;
+      drawn += b[size_t(y) * 8192 + x] != kBackground;
+    }
+  }
+  EXPECT_GT(drawn, 30);
 }
 
 // The quad's two triangles meet on the diagonal from corner 1 to corner 2, whose pixels

@@ -600,7 +600,7 @@ uint32_t AlphaValue(std::mt19937& rng) {
 }  // namespace
 
 RasterImgView* ImageStore::Source(int kind, SourceForm form, int width, int height, uint32_t key, bool planes,
-                                  std::mt19937& rng) {
+                                  std::mt19937& rng, bool longRuns) {
   const int palette = form == SourceForm::Palette;
   const int alpha = form == SourceForm::Alpha;
   RasterImgView* view = NewView();
@@ -630,7 +630,10 @@ RasterImgView* ImageStore::Source(int kind, SourceForm form, int width, int heig
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       uint32_t v;
-      if (x > 0 && rng() % 4 == 0) {
+      if (longRuns && x > 0 && rng() % 32 != 0) {
+        const uint32_t alphaMask = kind == 0 ? 0x00FF0000u : 0xFF000000u;
+        v = alpha ? ((last & alphaMask) | (Colour(kind, rng) & ~alphaMask)) : last;
+      } else if (x > 0 && rng() % 4 == 0) {
         v = last;
       } else if (palette) {
         v = rng() % 4 == 0 ? (key & 0xFFu) : Random32(rng) % 12;

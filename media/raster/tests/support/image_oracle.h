@@ -97,9 +97,11 @@ class ImageStore {
 
   // A source of kind 0 or 1 filled through a whole-image conversion, so that with
   // planes it has its skip plane. Pixels are drawn from small sets of telling values
-  // (the key, black, white, alpha 0, 1, 128, 254, 255) and random ones.
+  // (the key, black, white, alpha 0, 1, 128, 254, 255) and random ones. With long runs
+  // a pixel mostly repeats the one before (an alpha source: its alpha, under a new
+  // colour), so that whole registers of pixels share their key or alpha class.
   RasterImgView* Source(int kind, SourceForm form, int width, int height, uint32_t key, bool planes,
-                        std::mt19937& rng);
+                        std::mt19937& rng, bool longRuns = false);
   // A plain destination of kind 0 or 1 with random pixels (byte 3 included) and the
   // given pitch (-1 for the default).
   RasterImgView* Destination(int kind, int width, int height, int pitch, std::mt19937& rng);
