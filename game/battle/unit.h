@@ -50,5 +50,46 @@ struct UnitRecord {
 };
 
 using UnitList = std::list<UnitRecord>;
+using UnitPosition = UnitList::iterator;
 
 extern UnitList g_unitList;
+
+struct EnemyRecord;
+struct FieldGrid;
+
+constexpr int32_t kMaxUnitLevel = 17;
+
+// A unit of the class at level 1 on the cell, with its shapes and spells, its sprite
+// placed on the field. The caller lists it.
+UnitRecord CreateUnit(int32_t unitClass, int32_t facing, int32_t column, int32_t row);
+// The search key: a blank record holding only the cell.
+UnitRecord MakeUnitKey(int32_t column, int32_t row);
+// The first unit on the cell, or the list's end.
+UnitPosition FindUnitAtCell(int32_t column, int32_t row);
+// Takes the unit and its sprite off the cell, which is lit and loses its unit flag.
+void RemoveUnitAtCell(FieldGrid& grid, int32_t column, int32_t row);
+// Whether the unit has the MP for its class skill.
+bool CanUseClassSkill(const UnitRecord& unit);
+// The unit's attack as the attack command uses it.
+int32_t GetUnitAttack(const UnitRecord& unit);
+
+// Experience needed to rise from the level.
+int32_t ExperienceRequirement(int32_t level);
+// Runs the four level curves of the unit's class for the level, into the class entry and
+// the unit (HP, MP, attack and defence, current and maximum or base).
+void ApplyLevelCurves(UnitRecord& unit, int32_t level);
+// False, with nothing changed, for a level outside 1..17.
+bool SetUnitLevel(UnitRecord& unit, int32_t level);
+// Adds the experience and rises a level for every requirement it meets; each rise also
+// raises the level cap of the unit's class. At level 17 a met requirement is still taken.
+void GainExperience(UnitRecord& unit, int32_t amount);
+
+// The one damage path of units: the sprite turns to the attacker's cell, the damage is
+// reduced by defence and the class's reduction (unless raw), announced, shown and taken;
+// a unit under counter status hits the attacker back. `dealt` (may be null) gets the
+// damage taken. True when the unit has fallen (HP 0, to which it is clamped).
+bool DamageUnit(UnitRecord& unit, int32_t amount, EnemyRecord* attacker, uint8_t raw, uint8_t announce,
+                int32_t fromColumn, int32_t fromRow, int32_t* dealt);
+
+// At map load: empties the unit, enemy and special-object lists and deletes every boss.
+void ClearBossList();

@@ -1,10 +1,13 @@
 // Every global of the game, defined here in the order they are built before the program
 // starts (and destroyed, in the reverse order, after it ends): the image table, the
 // picture cells, the unit, enemy and special-object lists, the buttons, the item
-// counters, the field grid, the game object, the enemy parameters; then the plain values,
-// which hold no resources. Construction follows this order only within one file.
+// counters, the field grid, the game object, the enemy parameters, the class table and
+// the shared graze shape; then the plain values, which hold no resources. Construction follows this order only within one file.
+#include "game/battle/enemy.h"
 #include "game/battle/field_grid.h"
+#include "game/battle/range_shapes.h"
 #include "game/battle/unit.h"
+#include "game/battle/unit_classes.h"
 #include "game/presentation/animation_list.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
@@ -14,14 +17,19 @@
 
 ImageTable g_imageTable;
 UnitList g_unitList;
+EnemyList g_enemyList;
 FieldGrid g_fieldGrid;
 Game g_game;
+EnemyParameterList g_enemyParameterList;
+UnitClass g_unitClasses[kUnitClassCount];
+std::vector<CellOffset> g_grazePattern;
 
 int32_t g_levelCap[kCharacterCount];
 int32_t g_characterJoined[kCharacterCount];
 uint8_t g_bonusUnlocked[kBonusPictureCount];
 uint8_t g_savePresent;
 int32_t g_trapCounter;
+int32_t g_parameterSectionStart;
 
 int32_t g_screenWidth;
 int32_t g_screenHeight;
