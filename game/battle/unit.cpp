@@ -11,7 +11,6 @@
 #include "game/battle/field_grid.h"
 #include "game/battle/items.h"
 #include "game/battle/range_shapes.h"
-#include "game/battle/unit_classes.h"
 #include "game/presentation/animation_list.h"
 #include "game/presentation/banners.h"
 #include "game/presentation/figure_sprites.h"
@@ -60,7 +59,7 @@ UnitRecord CreateUnit(int32_t unitClass, int32_t facing, int32_t column, int32_t
   unit.words[0] = unit.words[1] = -1;
   GetSpellPattern(unit.spells);
   if (IsClass(unitClass)) {
-    const UnitClass& c = g_unitClasses[unitClass];
+    const UnitClassEntry& c = g_unitClassTable[unitClass];
     unit.hp = unit.maxHp = c.hp;
     unit.mp = unit.maxMp = c.mp;
     unit.attack = unit.baseAttack = c.attack;

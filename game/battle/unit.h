@@ -8,6 +8,8 @@
 #include <list>
 #include <vector>
 
+#include "media/qzlib.h"
+
 // One entry of the spell table as a unit carries it.
 struct UnitSpell {
   int32_t id;
@@ -50,6 +52,30 @@ struct UnitRecord {
 };
 
 using UnitList = std::list<UnitRecord>;
+
+constexpr int32_t kUnitClassCount = 5;
+
+// One row of the playable class table, read from the character rows of "data/config.csv"
+// at every stage load: the class's name, its picture sheet cut into handles, its base
+// values, its damage-reduction multiplier, its actions per turn and the ids of its attack
+// and move shapes. The level curves overwrite HP, MP, attack and defence with the values
+// of the level last computed for the class.
+struct UnitClassEntry {
+  char name[32];
+  std::vector<int32_t> pictureHandles;  // x divisions × y divisions, -1 where none loaded
+  int32_t pictureCount;
+  int32_t pictureWidth, pictureHeight;  // one picture: the whole image over the divisions
+  int32_t hp, mp, attack, defence;
+  double damageReduction;
+  int32_t actionsPerTurn;
+  int32_t attackShape, moveShape;
+};
+
+extern UnitClassEntry g_unitClassTable[kUnitClassCount];
+
+// Reads the header line and the five class rows from the open config file, loading each
+// class's pictures from "./Img/" (the previous load's handles are deleted first).
+void ReadUnitClasses(FileHandle file);
 using UnitPosition = UnitList::iterator;
 
 extern UnitList g_unitList;
@@ -91,5 +117,6 @@ void GainExperience(UnitRecord& unit, int32_t amount);
 bool DamageUnit(UnitRecord& unit, int32_t amount, EnemyRecord* attacker, uint8_t raw, uint8_t announce,
                 int32_t fromColumn, int32_t fromRow, int32_t* dealt);
 
-// At map load: empties the unit, enemy and special-object lists and deletes every boss.
+// At map load: empties the unit and enemy lists and deletes every boss (each boss's
+// destructor takes what it owns).
 void ClearBossList();

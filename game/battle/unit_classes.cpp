@@ -1,4 +1,4 @@
-#include "game/battle/unit_classes.h"
+#include "game/battle/unit.h"
 
 #include <cstdio>
 #include <cstring>
@@ -36,7 +36,7 @@ ClassRow ParseClassRow(const char* line) {
   return row;
 }
 
-void DeletePictures(UnitClass& unitClass) {
+void DeletePictures(UnitClassEntry& unitClass) {
   for (int32_t handle : unitClass.pictureHandles) {
     if (handle != -1) DeleteGraphHandle(handle, 0);
   }
@@ -45,7 +45,7 @@ void DeletePictures(UnitClass& unitClass) {
 }
 
 // Cuts the sheet into the class's handles; false when it does not load.
-bool LoadPictures(UnitClass& unitClass, const char* path, int xDivisions, int yDivisions) {
+bool LoadPictures(UnitClassEntry& unitClass, const char* path, int xDivisions, int yDivisions) {
   const int64_t count = int64_t{xDivisions} * yDivisions;
   if (xDivisions < 1 || yDivisions < 1 || count > kMostPictures) {
     unitClass.pictureHandles.assign(1, -1);
@@ -89,7 +89,7 @@ bool LoadPictures(UnitClass& unitClass, const char* path, int xDivisions, int yD
 
 void ReadUnitClasses(FileHandle file) {
   SkipWholeLine(file);
-  for (UnitClass& unitClass : g_unitClasses) {
+  for (UnitClassEntry& unitClass : g_unitClassTable) {
     char line[kClassLineSize] = "";
     ReadFileLine(line, kClassLineSize, file);
     const ClassRow row = ParseClassRow(line);

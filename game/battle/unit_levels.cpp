@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "game/battle/unit.h"
-#include "game/battle/unit_classes.h"
 #include "game/shell/game.h"
 
 namespace {
@@ -55,7 +54,7 @@ void ApplyLevelCurves(UnitRecord& unit, int32_t level) {
   if (unit.unitClass < 0 || unit.unitClass >= kUnitClassCount) return;
   const ClassCurves& curves = kCurves[unit.unitClass];
   const double L = level;
-  UnitClass& entry = g_unitClasses[unit.unitClass];
+  UnitClassEntry& entry = g_unitClassTable[unit.unitClass];
   entry.hp = unit.maxHp = unit.hp = Truncate(curves.hp(L));
   entry.mp = unit.maxMp = unit.mp = Truncate(curves.mp(L));
   entry.attack = unit.attack = unit.baseAttack = Truncate(curves.attack(L));

@@ -7,7 +7,6 @@
 #include "game/battle/field_grid.h"
 #include "game/battle/range_shapes.h"
 #include "game/battle/unit.h"
-#include "game/battle/unit_classes.h"
 #include "game/presentation/animation_list.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
@@ -21,7 +20,7 @@ EnemyList g_enemyList;
 FieldGrid g_fieldGrid;
 Game g_game;
 EnemyParameterList g_enemyParameterList;
-UnitClass g_unitClasses[kUnitClassCount];
+UnitClassEntry g_unitClassTable[kUnitClassCount];
 std::vector<CellOffset> g_grazePattern;
 
 int32_t g_levelCap[kCharacterCount];

@@ -1,5 +1,5 @@
 // The reader of the class rows and their pictures.
-#include "game/battle/unit_classes.h"
+#include "game/battle/unit.h"
 
 #include <gtest/gtest.h>
 
@@ -55,16 +55,16 @@ class UnitClassesTest : public BattleWorldTest {
 
 TEST_F(UnitClassesTest, RowsFillTheTableAndCutTheSheets) {
   // A stale entry: what its row does not give becomes 0.
-  g_unitClasses[4].hp = 77;
-  g_unitClasses[4].attackShape = 2;
-  g_unitClasses[4].defence = 5;  // the curves' value, not a column
+  g_unitClassTable[4].hp = 77;
+  g_unitClassTable[4].attackShape = 2;
+  g_unitClassTable[4].defence = 5;  // the curves' value, not a column
   WriteConfig(ClassRows("ソルジャー,c0.png,4,2,29,16,6,99,1.5,2,0,1"));
   ReadClasses();
   EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{"Message| ./Img/missing.png 読み込みエラー",
                                                    "Message| ./Img/c3.png 読み込みエラー",
                                                    "Message| ./Img/c4.png 読み込みエラー"}));
 
-  const UnitClass& soldier = g_unitClasses[0];
+  const UnitClassEntry& soldier = g_unitClassTable[0];
   EXPECT_STREQ(soldier.name, "ソルジャー");
   EXPECT_EQ((std::array<int32_t, 6>{soldier.hp, soldier.mp, soldier.attack, soldier.actionsPerTurn,
                                     soldier.attackShape, soldier.moveShape}),
@@ -85,16 +85,16 @@ TEST_F(UnitClassesTest, RowsFillTheTableAndCutTheSheets) {
   EXPECT_EQ(g_graphSettings.TransparentColor, 0xFF0080u);
 
   // A name longer than its slot is cut whole characters short of it.
-  EXPECT_EQ(std::strlen(g_unitClasses[1].name), 30u);
-  EXPECT_EQ(std::string(g_unitClasses[1].name), kLongName.substr(0, 30));
-  EXPECT_NE(g_unitClasses[1].pictureHandles.at(0), -1);
+  EXPECT_EQ(std::strlen(g_unitClassTable[1].name), 30u);
+  EXPECT_EQ(std::string(g_unitClassTable[1].name), kLongName.substr(0, 30));
+  EXPECT_NE(g_unitClassTable[1].pictureHandles.at(0), -1);
 
   // A picture that does not load, or divisions of 0, keep handles of -1.
-  EXPECT_EQ(g_unitClasses[2].pictureHandles, (std::vector<int32_t>{-1, -1, -1, -1}));
-  EXPECT_EQ(g_unitClasses[3].pictureHandles, (std::vector<int32_t>{-1}));
+  EXPECT_EQ(g_unitClassTable[2].pictureHandles, (std::vector<int32_t>{-1, -1, -1, -1}));
+  EXPECT_EQ(g_unitClassTable[3].pictureHandles, (std::vector<int32_t>{-1}));
 
   // A row cut short: its missing fields are 0; the defence stays the curves'.
-  const UnitClass& thief = g_unitClasses[4];
+  const UnitClassEntry& thief = g_unitClassTable[4];
   EXPECT_STREQ(thief.name, "シーフ");
   EXPECT_EQ((std::array<int32_t, 4>{thief.hp, thief.attackShape, thief.defence, thief.pictureCount}),
             (std::array<int32_t, 4>{0, 0, 5, 0}));
@@ -103,21 +103,21 @@ TEST_F(UnitClassesTest, RowsFillTheTableAndCutTheSheets) {
 TEST_F(UnitClassesTest, ReadingAgainDeletesThePreviousPictures) {
   WriteConfig(ClassRows("ソルジャー,c0.png,4,2,29,16,6,99,1.5,2,0,1"));
   ReadClasses();
-  const std::vector<int32_t> before = g_unitClasses[0].pictureHandles;
+  const std::vector<int32_t> before = g_unitClassTable[0].pictureHandles;
   WriteConfig(ClassRows("ソルジャー,c1.png,1,1,29,16,6,99,1.5,2,0,1"));
   ReadClasses();
   TakeBoxes();
   for (int32_t handle : before) EXPECT_EQ(QueryGraphExtent(handle, nullptr, nullptr), -1);
-  ASSERT_EQ(g_unitClasses[0].pictureHandles.size(), 1u);
-  EXPECT_EQ(g_unitClasses[0].pictureCount, 1);
-  EXPECT_EQ(QueryGraphExtent(g_unitClasses[0].pictureHandles[0], nullptr, nullptr), 0);
+  ASSERT_EQ(g_unitClassTable[0].pictureHandles.size(), 1u);
+  EXPECT_EQ(g_unitClassTable[0].pictureCount, 1);
+  EXPECT_EQ(QueryGraphExtent(g_unitClassTable[0].pictureHandles[0], nullptr, nullptr), 0);
 }
 
 TEST_F(UnitClassesTest, LongHeaderIsSkippedWhole) {
   WriteConfig(std::string(200, 'h') + ClassRows("ソルジャー,c0.png,4,2,29,16,6,99,1.5,2,0,1"));
   ReadClasses();
   TakeBoxes();
-  EXPECT_STREQ(g_unitClasses[0].name, "ソルジャー");
+  EXPECT_STREQ(g_unitClassTable[0].name, "ソルジャー");
 }
 
 }  // namespace

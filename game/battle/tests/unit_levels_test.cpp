@@ -4,7 +4,6 @@
 #include <array>
 
 #include "game/battle/unit.h"
-#include "game/battle/unit_classes.h"
 #include "game/shell/game.h"
 
 namespace {
@@ -14,7 +13,7 @@ using Values = std::array<int32_t, 4>;  // HP, MP, attack, defence
 Values UnitValues(const UnitRecord& u) { return {u.maxHp, u.maxMp, u.attack, u.defence}; }
 Values Current(const UnitRecord& u) { return {u.hp, u.mp, u.baseAttack, u.baseDefence}; }
 Values ClassValues(int32_t c) {
-  const UnitClass& e = g_unitClasses[c];
+  const UnitClassEntry& e = g_unitClassTable[c];
   return {e.hp, e.mp, e.attack, e.defence};
 }
 
@@ -30,7 +29,7 @@ class UnitLevelsTest : public ::testing::Test {
   void SetUp() override { Reset(); }
   void TearDown() override { Reset(); }
   static void Reset() {
-    for (UnitClass& c : g_unitClasses) c = UnitClass{};
+    for (UnitClassEntry& c : g_unitClassTable) c = UnitClassEntry{};
     for (int32_t& cap : g_levelCap) cap = 1;
   }
 };

@@ -12,7 +12,6 @@
 #include "game/battle/boss.h"
 #include "game/battle/enemy.h"
 #include "game/battle/tests/support/battle_world.h"
-#include "game/battle/unit_classes.h"
 #include "game/presentation/animation_list.h"
 #include "game/shell/game.h"
 
@@ -26,7 +25,7 @@ class UnitTest : public BattleWorldTest {
   void SetUp() override {
     BattleWorldTest::SetUp();
     for (int32_t c = 0; c < kUnitClassCount; ++c) WriteUnitSheet(c);
-    UnitClass& knight = g_unitClasses[2];
+    UnitClassEntry& knight = g_unitClassTable[2];
     std::strcpy(knight.name, "ナイト");
     knight.hp = 40;
     knight.mp = 12;
@@ -65,7 +64,7 @@ TEST_F(UnitTest, CreateUnitTakesTheClassValues) {
                                    unit.secondMultiplier}),
             (std::array<double, 4>{1.0, 1.0, 1.0, 1.0}));
   EXPECT_EQ((std::array<int32_t, 2>{unit.words[0], unit.words[1]}), (std::array<int32_t, 2>{-1, -1}));
-  EXPECT_EQ(unit.name, g_unitClasses[2].name);
+  EXPECT_EQ(unit.name, g_unitClassTable[2].name);
   EXPECT_EQ(unit.attackShape.size(), 8u);
   EXPECT_EQ(unit.moveShape.size(), 4u);
   ASSERT_EQ(unit.spells.size(), 6u);

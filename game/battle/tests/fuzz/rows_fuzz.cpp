@@ -23,7 +23,6 @@
 #include "game/battle/enemy.h"
 #include "game/battle/field_grid.h"
 #include "game/battle/unit.h"
-#include "game/battle/unit_classes.h"
 #include "game/presentation/animation_list.h"
 #include "game/shell/image_table.h"
 #include "media/graphics/tests/fuzz/loader_fuzz.h"
@@ -90,7 +89,7 @@ FileHandle GuardedOpen(const char* path, int cacheFlag, int unused, int asyncFla
 std::string g_folder;
 
 void Finish() {
-  for (UnitClass& c : g_unitClasses) c.pictureHandles.clear();
+  for (UnitClassEntry& c : g_unitClassTable) c.pictureHandles.clear();
   EndMediaLibrary();
   std::error_code ec;
   std::filesystem::current_path("/", ec);
@@ -124,7 +123,7 @@ void Start() {
 bool Terminated(const char* field, size_t size) { return std::memchr(field, 0, size) != nullptr; }
 
 void CheckClasses() {
-  for (const UnitClass& c : g_unitClasses) {
+  for (const UnitClassEntry& c : g_unitClassTable) {
     if (!Terminated(c.name, sizeof c.name)) Breach("a class name runs past its slot");
     if (c.pictureHandles.empty()) Breach("a class without its first handle");
     if (c.pictureCount > 0 && c.pictureHandles.size() != static_cast<size_t>(c.pictureCount)) {

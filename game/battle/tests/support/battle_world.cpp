@@ -7,7 +7,6 @@
 #include "game/battle/enemy.h"
 #include "game/battle/range_shapes.h"
 #include "game/battle/unit.h"
-#include "game/battle/unit_classes.h"
 #include "game/presentation/sprite_sets.h"
 #include "game/shell/game.h"
 
@@ -21,7 +20,7 @@ void ResetBattleState() {
   g_enemyParameterList.clear();
   g_grazePattern.clear();
   g_parameterSectionStart = 0;
-  for (UnitClass& c : g_unitClasses) c = UnitClass{};
+  for (UnitClassEntry& c : g_unitClassTable) c = UnitClassEntry{};
   g_game.stage.killCounts.clear();
   std::fill(std::begin(g_game.enemyKindsMet), std::end(g_game.enemyKindsMet), 0);
   std::fill(std::begin(g_game.novel.eventFlags), std::end(g_game.novel.eventFlags), 0);
