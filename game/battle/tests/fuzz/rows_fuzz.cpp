@@ -108,6 +108,10 @@ void Start() {
     std::filesystem::current_path(g_folder);
     WriteFile("Img/a.bmp", Picture(64, 32));
     EnableLogOutput(0);
+    // A window class of its own: the library refuses a second start under one name, and
+    // other programs of the project may be running meanwhile.
+    static const std::string className = "QzRowsFuzz-" + std::to_string(::getpid());
+    SetMainWindowClassName(className.c_str());
     if (InitMediaLibrary() != 0) Breach("the library did not start");
     SetDrawTarget(-2);
     plat::SetManualClockStep(0);
