@@ -1,6 +1,7 @@
 #include "game/battle/unit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -37,6 +38,15 @@ void PlayScene(NovelEngine& engine, int32_t scene) {
   engine.clickFlag = 0;
   loadFile(0, engine, FormatMessageText("scn/%s", engine.nameTable[scene]).c_str());
   engine.eventNumber = scene;
+}
+
+// The part of the damage that the reduction takes away, truncated toward zero. A
+// multiplier read from the data may be enormous: the part is then all of the damage.
+int64_t RemovedPart(int64_t damage, double reduction) {
+  const double part = std::trunc(static_cast<double>(damage) * reduction);
+  if (std::isnan(part)) return 0;
+  constexpr double kLimit = 1e15;  // far beyond any damage, well inside int64
+  return static_cast<int64_t>(std::clamp(part, -kLimit, kLimit));
 }
 
 bool IsListed(const UnitRecord& unit) {
@@ -113,7 +123,7 @@ bool DamageUnit(UnitRecord& unit, int32_t amount, EnemyRecord* attacker, uint8_t
   if (!raw) {
     const int64_t afterDefence = int64_t{amount} - unit.defence;
     const double reduction = unit.damageReduction - 1.0 > 0 ? unit.damageReduction - 1.0 : 0.0;
-    dealt = afterDefence - static_cast<int64_t>(static_cast<double>(afterDefence) * reduction);
+    dealt = afterDefence - RemovedPart(afterDefence, reduction);
   }
   dealt = std::clamp<int64_t>(dealt, 0, INT32_MAX);
   if (dealtOut != nullptr) *dealtOut = static_cast<int32_t>(dealt);

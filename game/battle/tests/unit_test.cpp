@@ -124,6 +124,7 @@ TEST_F(UnitTest, DamageAfterDefenceAndReduction) {
       {"reduction 1.5 turns 7 into 4", 20, 0, 1.5, 7, false, 4, false},
       {"defence first, then reduction", 20, 2, 1.5, 9, false, 4, false},
       {"a multiplier below 1 reduces nothing", 20, 0, 0.5, 7, false, 7, false},
+      {"an enormous multiplier leaves nothing", 20, 0, 1e300, 7, false, 0, false},
       {"raw damage passes defence and reduction", 20, 10, 2.0, 7, true, 7, false},
       {"exactly the HP fells the unit", 7, 0, 1.0, 7, false, 7, true},
       {"more than the HP clamps it at 0", 5, 1, 1.0, 30, false, 29, true},
