@@ -4,10 +4,12 @@
 
 #include <iterator>
 
+#include "game/battle/boss.h"
 #include "game/battle/field_grid.h"
 #include "game/battle/unit.h"
 #include "game/presentation/animation_list.h"
 #include "game/presentation/figure_sprites.h"
+#include "game/shell/game.h"
 
 EnemyList g_enemyList;
 SpecialObjectList g_specialObjectList;
@@ -65,8 +67,16 @@ SpecialObjectPosition TakeFlaggedSpecialObject() {
 // Stands for OpenGoalStairs (objects issue): no stairs open yet.
 void OpenGoalStairs(int32_t, int32_t, int32_t) {}
 
-// Stands for GoalReached (objects issue).
-bool GoalReached() { return false; }
+// Stands for GoalReached (objects issue): a unit on open stairs.
+bool GoalReached() {
+  for (const SpecialObject& object : g_specialObjectList) {
+    if (object.kind != 4 || object.state != 1) continue;
+    for (const UnitRecord& unit : g_unitList) {
+      if (unit.column == object.column && unit.row == object.row) return true;
+    }
+  }
+  return false;
+}
 
 // Stands for CheckItem (objects issue).
 int32_t CheckItem(int32_t id) {
@@ -96,11 +106,20 @@ int32_t WearDurableItem(int32_t amount) {
   return 0;
 }
 
-// Stands for AnyBossDefeated (bosses issue): no boss is beaten yet.
-bool AnyBossDefeated() { return false; }
+// Stands for AnyBossDefeated (bosses issue): the first boss of the list that says so.
+bool AnyBossDefeated() {
+  for (Boss* boss : g_game.stage.bosses) {
+    if (boss->CheckDefeated()) return true;
+  }
+  return false;
+}
 
-// Stands for IsGameOver (bosses issue): no unit with HP left.
+// Stands for IsGameOver (bosses issue): a boss that defeats the player, or no unit with HP
+// left.
 bool IsGameOver() {
+  for (Boss* boss : g_game.stage.bosses) {
+    if (boss->DefeatsPlayer()) return true;
+  }
   for (const UnitRecord& unit : g_unitList) {
     if (unit.hp > 0) return false;
   }
