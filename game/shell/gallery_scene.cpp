@@ -23,8 +23,6 @@ constexpr int32_t kBackId = 103;
 constexpr int32_t kThumbnailGroup = 2;
 constexpr int32_t kOwnGroup = 3;
 
-int32_t g_galleryPage = 0;  // 0 thumbnails, 1 one picture shown
-
 int32_t BonusPicture(int32_t i) { return GetImageHandleByKey(kBonusPictureKind, kBonusPictureIndex + i, -1, 0); }
 
 // A missing picture makes a button without one.
@@ -56,7 +54,6 @@ void RunGalleryScene(Game& game, bool entering) {
       std::snprintf(name, sizeof name, "bonus/cg%d_final.png", i);
       RegisterImage(name, 1, 1, kBonusPictureKind, kBonusPictureIndex + i, -1);
     }
-    g_galleryPage = 0;
     GalleryPage(game);
     g_buttonList.push_back(MakeButton(kOwnGroup, g_screenHeight - 30, "タイトルに戻る", kBackId,
                                       g_screenWidth - 100, 0, 1, g_standardColours[kWhite]));
@@ -66,11 +63,9 @@ void RunGalleryScene(Game& game, bool entering) {
     RemoveButtons(kThumbnailGroup, -1);
     g_buttonList.push_back(MakeButton(kOwnGroup, g_screenHeight / 2, "", kShownPictureId, g_screenWidth / 2,
                                       PictureOrNone(BonusPicture(clicked + 1)), 1, g_standardColours[kWhite]));
-    g_galleryPage = 1;
   } else if (clicked == kShownPictureId) {
     RemoveButtons(kOwnGroup, kShownPictureId);
     GalleryPage(game);
-    g_galleryPage = 0;
   } else if (clicked == kBackId) {
     game.scene = kSceneTitle;
     RemoveButtons(5, -1);

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "game/battle/battle_placeholders.h"
+#include "game/battle/field_grid.h"
 #include "game/battle/unit.h"
 #include "game/presentation/animation_list.h"
 #include "game/presentation/motion_queue.h"
+#include "game/presentation/sprite_sets.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/game_sound.h"
@@ -23,6 +25,7 @@
 #include "game/shell/scenes.h"
 #include "game/shell/shell_placeholders.h"
 #include "game/shell/sound_slots.h"
+#include "game/shell/stage_scripts.h"
 #include "game/shell/tests/support/shell_fixture.h"
 #include "media/core/tests/support/scripted_library.h"
 #include "media/platform/clock.h"
@@ -198,6 +201,29 @@ class ScenesTest : public qztest::ScriptedLibraryTest {
   bool running_ = false;
 };
 
+TEST_F(ScenesTest, StartUpSeedsFromTheLocalTimeAndReadsTheNameTable) {
+  // 13:07:45 local time: the seed is 13 × 45 + 7, and 40 draws are dropped.
+  std::tm parts{};
+  plat::LocalTime(kWallClock, parts);
+  const std::time_t wall = kWallClock + (13 - parts.tm_hour) * 3600 + 7 * 60 + 45;
+  plat::SetManualWallClock(wall);
+  SeedRandom(13 * 45 + 7);
+  for (int i = 0; i < 40; ++i) GetRandom(20);
+  std::vector<int> expected;
+  for (int i = 0; i < 4; ++i) expected.push_back(GetRandom(1000));
+
+  Start();
+  std::vector<int> drawn;
+  for (int i = 0; i < 4; ++i) drawn.push_back(GetRandom(1000));
+  EXPECT_EQ(drawn, expected);
+  EXPECT_EQ(plat::GetWindowText(GetMainWindowHandle()), "Corvane");
+  EXPECT_NE(g_gameFont, -1);
+  EXPECT_STREQ(g_game.novel.nameTable[82], "e82.txt");
+  EXPECT_EQ(g_game.grid, &g_fieldGrid);
+  EXPECT_EQ(g_screenWidth, 640);
+  EXPECT_EQ(g_screenHeight, 480);
+}
+
 TEST_F(ScenesTest, TheGateHoldsTheSceneStepUntilTheFieldListHasSteppedIdle) {
   Start();
   EnterTitle();
@@ -297,6 +323,56 @@ TEST_F(ScenesTest, TheEncyclopediaWithNoKindMetOffersOnlyTheWayBack) {
   EXPECT_TRUE(g_enemyList.empty());
   ClickOwnPlace(102);
   EXPECT_EQ(g_game.scene, kSceneTitle);
+  EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(ScenesTest, TheEncyclopediaBrowsesTheMetKindsOneFigureAtATime) {
+  // Kinds 0, 3 and 26 met, 5 met without a portrait; the arrows stop at 0 and 25. The
+  // book's texts stay on the page without waiting for a click.
+  for (int kind : {0, 3, 5}) {
+    Write(std::string("scn/0") + std::to_string(kind + 1) + ".txt", "kind\r\n@set state=210 continue=false\r\n");
+    const SpriteSetDescriptor& idle = g_sharedSpriteSets[kind][kIdlePose];
+    Write(std::string("Img/") + idle.fileName,
+          shelltest::MakePicture(8 * idle.xDivisions, 10 * idle.yDivisions));
+  }
+  Write("Img/ui/arrow.png", shelltest::MakePicture(32, 16));
+  Start();
+  EnterTitle();
+  g_game.enemyKindsMet[0] = 1;
+  g_game.enemyKindsMet[3] = 1;
+  g_game.enemyKindsMet[5] = 2;
+  g_game.enemyKindsMet[26] = 1;
+  RegisterImage("ui/arrow.png", 2, 1, 12, 10, -1);
+  ClickTitle(2);
+  ASSERT_TRUE(Frame());
+  auto shown = [](int32_t kind) {
+    ASSERT_EQ(g_scriptIndex, kind);
+    // One figure stands by the text, turned to face the reader, 20 pixels high.
+    ASSERT_EQ(g_enemyList.size(), 1u);
+    EXPECT_EQ(g_enemyList.front().kind, kind);
+    uint8_t found = 0;
+    const AnimationPosition sprite = FindCellSprite(g_game.fieldList, 8, -1, -1, &found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(sprite->pictureIndex, kind);
+    EXPECT_EQ((std::vector<int>{sprite->x, sprite->y, sprite->facing, sprite->visible}),
+              (std::vector<int>{158, 362 + 5, 2, 1}));
+    EXPECT_EQ(std::count_if(g_game.fieldList.begin(), g_game.fieldList.end(),
+                            [](const Animation& a) { return a.layer == 8; }),
+              1);
+  };
+  shown(0);
+  ClickOwnPlace(100);
+  shown(0);
+  ClickOwnPlace(101);
+  shown(3);
+  // A kind met without its portrait shows its text alone.
+  ClickOwnPlace(101);
+  EXPECT_EQ(g_scriptIndex, 5);
+  EXPECT_TRUE(g_enemyList.empty());
+  ClickOwnPlace(101);
+  EXPECT_EQ(g_scriptIndex, 5);
+  ClickOwnPlace(100);
+  shown(3);
   EXPECT_TRUE(TakeBoxes().empty());
 }
 
