@@ -154,10 +154,17 @@ void RunEncyclopediaScene(Game& game, bool entering) {
         break;
       }
       break;
-    case kBackId:
+    case kBackId: {
       game.scene = kSceneTitle;
       ResetNovel(game.novel);
+      // The figure on show leaves with the book: no display enemy stays in the enemy list.
+      FieldGrid& grid = game.grid != nullptr ? *game.grid : g_fieldGrid;
+      for (bool found = true; found;) {
+        FindEnemyAtCell(kFreeCell, kFreeCell, &found);
+        if (found) RemoveEnemyAtCell(grid, false, kFreeCell, kFreeCell);
+      }
       break;
+    }
     default:
       break;
   }

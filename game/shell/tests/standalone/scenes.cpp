@@ -373,6 +373,9 @@ TEST_F(ScenesTest, TheEncyclopediaBrowsesTheMetKindsOneFigureAtATime) {
   EXPECT_EQ(g_scriptIndex, 5);
   ClickOwnPlace(100);
   shown(3);
+  ClickOwnPlace(102);
+  EXPECT_EQ(g_game.scene, kSceneTitle);
+  EXPECT_TRUE(g_enemyList.empty());
   EXPECT_TRUE(TakeBoxes().empty());
 }
 
