@@ -15,7 +15,7 @@ EnemyList g_enemyList;
 SpecialObjectList g_specialObjectList;
 ItemState g_itemState{{1, 1, 1, 1, 1, 1, 1}, {}, 0, 0, 100, 107};
 
-// Stands for AddEnemy (units issue): the record and its sprite, hidden as on an unlit cell.
+// Stands for AddEnemy of the enemy records: the record and its sprite, hidden as on an unlit cell.
 EnemyList::iterator AddEnemy(FieldGrid& grid, int32_t kind, int32_t facing, int32_t column, int32_t row) {
   EnemyRecord enemy;
   enemy.kind = kind;
@@ -30,7 +30,7 @@ EnemyList::iterator AddEnemy(FieldGrid& grid, int32_t kind, int32_t facing, int3
   return std::prev(g_enemyList.end());
 }
 
-// Stands for FindEnemyAtCell (units issue).
+// Stands for FindEnemyAtCell of the enemy records.
 EnemyList::iterator FindEnemyAtCell(int32_t column, int32_t row, bool* found) {
   for (auto it = g_enemyList.begin(); it != g_enemyList.end(); ++it) {
     if (it->column == column && it->row == row) {
@@ -42,7 +42,7 @@ EnemyList::iterator FindEnemyAtCell(int32_t column, int32_t row, bool* found) {
   return g_enemyList.end();
 }
 
-// Stands for RemoveEnemyAtCell (units issue): the record and its sprite go.
+// Stands for RemoveEnemyAtCell of the enemy records: the record and its sprite go.
 void RemoveEnemyAtCell(FieldGrid& grid, bool countAsDefeat, int32_t column, int32_t row) {
   bool found = false;
   const auto enemy = FindEnemyAtCell(column, row, &found);
@@ -53,7 +53,7 @@ void RemoveEnemyAtCell(FieldGrid& grid, bool countAsDefeat, int32_t column, int3
   g_enemyList.erase(enemy);
 }
 
-// Stands for TakeFlaggedSpecialObject (objects issue).
+// Stands for TakeFlaggedSpecialObject of the special objects and items.
 SpecialObjectPosition TakeFlaggedSpecialObject() {
   for (auto it = g_specialObjectList.begin(); it != g_specialObjectList.end(); ++it) {
     if (it->pending) {
@@ -64,10 +64,10 @@ SpecialObjectPosition TakeFlaggedSpecialObject() {
   return g_specialObjectList.end();
 }
 
-// Stands for OpenGoalStairs (objects issue): no stairs open yet.
+// Stands for OpenGoalStairs of the special objects and items: no stairs open yet.
 void OpenGoalStairs(int32_t, int32_t, int32_t) {}
 
-// Stands for GoalReached (objects issue): a unit on open stairs.
+// Stands for GoalReached of the special objects and items: a unit on open stairs.
 bool GoalReached() {
   for (const SpecialObject& object : g_specialObjectList) {
     if (object.kind != 4 || object.state != 1) continue;
@@ -78,13 +78,13 @@ bool GoalReached() {
   return false;
 }
 
-// Stands for CheckItem (objects issue).
+// Stands for CheckItem of the special objects and items.
 int32_t CheckItem(int32_t id) {
   if (id < 100 || id > 106) return -1;
   return g_itemState.heldCounts[id - 100];
 }
 
-// Stands for PickUpItem (objects issue): the count only.
+// Stands for PickUpItem of the special objects and items: the count only.
 void PickUpItem(int32_t id) {
   if (CheckItem(id) < 0) return;
   g_itemState.heldCounts[id - 100] += 1;
@@ -94,7 +94,7 @@ void PickUpItem(int32_t id) {
   }
 }
 
-// Stands for WearDurableItem (objects issue).
+// Stands for WearDurableItem of the special objects and items.
 int32_t WearDurableItem(int32_t amount) {
   if (CheckItem(kDurableItem) <= 0) return 0;
   g_itemState.durableGauge -= amount;
@@ -106,7 +106,7 @@ int32_t WearDurableItem(int32_t amount) {
   return 0;
 }
 
-// Stands for AnyBossDefeated (bosses issue): the first boss of the list that says so.
+// Stands for AnyBossDefeated of the boss list: the first boss of the list that says so.
 bool AnyBossDefeated() {
   for (Boss* boss : g_game.stage.bosses) {
     if (boss->CheckDefeated()) return true;
@@ -114,7 +114,7 @@ bool AnyBossDefeated() {
   return false;
 }
 
-// Stands for IsGameOver (bosses issue): a boss that defeats the player, or no unit with HP
+// Stands for IsGameOver of the boss list: a boss that defeats the player, or no unit with HP
 // left.
 bool IsGameOver() {
   for (Boss* boss : g_game.stage.bosses) {
@@ -126,8 +126,8 @@ bool IsGameOver() {
   return true;
 }
 
-// Stands for RunStageState (stage-flow issue): the stage scene goes on.
+// Stands for RunStageState of the stage state machine: the stage scene goes on.
 int32_t RunStageState(StageController&) { return 3; }
 
-// Stands for the release of the class pictures (units issue): none are made yet.
+// Stands for the release of the class pictures of the unit classes: none are made yet.
 void FreeClassPictures() {}

@@ -36,7 +36,7 @@ bool MouseInside(const Button& b) {
 
 }  // namespace
 
-// Stands for MakeButton (buttons issue): the size, the stacking and the own place.
+// Stands for MakeButton of the on-screen buttons: the size, the stacking and the own place.
 Button MakeButton(int32_t group, int32_t y, const char* label, int32_t id, int32_t x, int32_t picture,
                   uint8_t active, uint32_t colour) {
   Button b{};
@@ -72,7 +72,7 @@ Button MakeButton(int32_t group, int32_t y, const char* label, int32_t id, int32
   return b;
 }
 
-// Stands for RemoveButtons (buttons issue).
+// Stands for RemoveButtons of the on-screen buttons.
 bool RemoveButtons(int32_t group, int32_t id) {
   bool removed = false;
   for (auto it = g_buttonList.begin(); it != g_buttonList.end();) {
@@ -90,7 +90,7 @@ bool RemoveButtons(int32_t group, int32_t id) {
   return removed;
 }
 
-// Stands for UpdateButtons (buttons issue): the hovered button and a fresh click on it.
+// Stands for UpdateButtons of the on-screen buttons: the hovered button and a fresh click on it.
 void UpdateButtons() {
   g_hoveredId = -1;
   g_clickedId = -1;
@@ -104,7 +104,7 @@ void UpdateButtons() {
   g_previousLeft = g_mouse.left;
 }
 
-// Stands for DrawButtons (buttons issue): labels and pictures, veiled when inactive.
+// Stands for DrawButtons of the on-screen buttons: labels and pictures, veiled when inactive.
 void DrawButtons(int32_t) {
   for (const Button& b : g_buttonList) {
     const bool stacked = IsStacked(b.group);
@@ -128,13 +128,13 @@ void DrawButtons(int32_t) {
   }
 }
 
-// Stands for the clicked-button id (buttons issue).
+// Stands for the clicked-button id of the on-screen buttons.
 int32_t GetClickedButtonId() { return g_clickedId; }
 
-// Stands for the hovered-button id (buttons issue).
+// Stands for the hovered-button id of the on-screen buttons.
 int32_t GetHoveredButtonId() { return g_hoveredId; }
 
-// Stands for FitImageToBox (buttons issue).
+// Stands for FitImageToBox of the on-screen buttons.
 void FitImageToBox(Button& button, int32_t boxWidth, int32_t boxHeight) {
   const int32_t w = button.pictureWidth, h = button.pictureHeight;
   if (w <= boxWidth || h <= boxHeight || w <= 0 || h <= 0) return;
@@ -149,13 +149,13 @@ void FitImageToBox(Button& button, int32_t boxWidth, int32_t boxHeight) {
   button.height = button.drawnHeight;
 }
 
-// Stands for ReadConfig (data-files issue): nothing is read yet.
+// Stands for ReadConfig of the data and save files: nothing is read yet.
 void ReadConfig() {}
 
-// Stands for ReadSave (data-files issue): no save is read yet.
+// Stands for ReadSave of the data and save files: no save is read yet.
 bool ReadSave() { return false; }
 
-// Stands for ShowBackground (data-files issue): the background picture at the bottom centre.
+// Stands for ShowBackground of the data and save files: the background picture at the bottom centre.
 void ShowBackground(int32_t n) {
   static const char* const kFiles[] = {"ui/buck/ababa_a.png", "ui/buck/ababa_b.png", "ui/buck/ababa_c.png",
                                        "ui/buck/ababa_d.png", "ui/buck/ababa_e.png", "ui/buck/ababa_f.png",
@@ -167,15 +167,15 @@ void ShowBackground(int32_t n) {
   if (existing == g_staticList->end()) AddPictureAnimationAt(*g_staticList, g_screenWidth / 2, g_screenHeight);
 }
 
-// Stands for the clearing-class reader (data-files issue).
+// Stands for the clearing-class reader of the data and save files.
 int32_t GetClearingClass(const Game& game, int32_t map) {
   return map >= 1 && map <= kMapCount ? game.clearingClass[map - 1] : 5;
 }
 
-// Stands for the clearing-class writer (data-files issue).
+// Stands for the clearing-class writer of the data and save files.
 void SetClearingClass(Game& game, int32_t map, int32_t unitClass) {
   if (map >= 1 && map <= kMapCount) game.clearingClass[map - 1] = unitClass;
 }
 
-// Stands for the unit-status scene (the unit-status issue): nothing happens yet.
+// Stands for the unit-status scene: nothing happens yet.
 void RunUnitStatusScene(Game&) {}

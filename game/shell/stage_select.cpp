@@ -39,7 +39,11 @@ struct Hint {
   int32_t id;
   const char* text;
 };
-constexpr Hint kHints[] = {{kPreviousId, "前のステージへ"}, {kNextId, "次のステージへ"}, {kBackId, "タイトルへ戻ります"}};
+constexpr Hint kHints[] = {
+    {kPreviousId, "前のステージへ"},
+    {kNextId, "次のステージへ"},
+    {kBackId, "タイトルへ戻ります"},
+};
 
 }  // namespace
 
@@ -52,7 +56,8 @@ void MakeStageButtons(Game& game) {
   for (int32_t id = 0; id < count; ++id) {
     // A row of three keeps 20 pixels between pictures of the sample's 160-pixel width.
     const int32_t x = g_screenWidth / 2 + (id - (count - 1) / 2) * kStageSpacing;
-    const int32_t picture = pictures == g_imageTable.end() ? 0 : PictureOrNone(GetImageHandle(pictures, g_firstStageIndex + id));
+    const int32_t picture =
+        pictures == g_imageTable.end() ? 0 : PictureOrNone(GetImageHandle(pictures, g_firstStageIndex + id));
     const bool isOpen = id < open;
     // A stage not yet open is shown veiled and never answers a click.
     Button button = MakeButton(kStageGroup, g_screenHeight / 2, "", id, x, picture, isOpen ? 1 : 0,

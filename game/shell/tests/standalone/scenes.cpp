@@ -35,12 +35,12 @@
 
 namespace {
 
-struct PartDraw {
+struct PieceDraw {
   int x, y, sx, sy, w, h, graph;
 };
 
-std::vector<PartDraw>& PartDraws() {
-  static std::vector<PartDraw> draws;
+std::vector<PieceDraw>& PieceDraws() {
+  static std::vector<PieceDraw> draws;
   return draws;
 }
 
@@ -57,7 +57,7 @@ int __real__Z18DrawStringWithFontiiPKcjiji(int x, int y, const char* text, uint3
                                            int vertical);
 
 int __wrap__Z13DrawGraphPartiiiiiiiii(int x, int y, int sx, int sy, int w, int h, int graph, int trans, int turn) {
-  PartDraws().push_back({x, y, sx, sy, w, h, graph});
+  PieceDraws().push_back({x, y, sx, sy, w, h, graph});
   return __real__Z13DrawGraphPartiiiiiiiii(x, y, sx, sy, w, h, graph, trans, turn);
 }
 int __wrap__Z18DrawStringWithFontiiPKcjiji(int x, int y, const char* text, uint32_t colour, int font, uint32_t edge,
@@ -159,6 +159,7 @@ class ScenesTest : public qztest::ScriptedLibraryTest {
 
   // One frame, a play-clock tick after the last.
   bool Frame() {
+    if (!running_) return false;
     plat::AdvanceManualClock(11'000'000);
     running_ = RunGameFrame();
     return running_;
@@ -252,24 +253,24 @@ TEST_F(ScenesTest, TheIntroFlashesOnlyOnceItsMotionsHavePlayed) {
   Start();
   int frames = 0;
   int firstFlash = -1;
-  PartDraws().clear();
+  PieceDraws().clear();
   while (g_game.scene == kSceneIntro && frames < 1000) {
     ASSERT_TRUE(Frame());
     ++frames;
-    if (firstFlash < 0 && !PartDraws().empty()) firstFlash = frames;
+    if (firstFlash < 0 && !PieceDraws().empty()) firstFlash = frames;
   }
   const int32_t picture = GetImageHandleByKey(13, 120, 120, 0);
-  ASSERT_GE(PartDraws().size(), 2u);
+  ASSERT_GE(PieceDraws().size(), 2u);
   // The title picture keeps time for 673 frames; the square grows from (442, 88).
   EXPECT_GE(firstFlash, 673);
-  const PartDraw& first = PartDraws()[0];
-  const PartDraw& second = PartDraws()[1];
+  const PieceDraw& first = PieceDraws()[0];
+  const PieceDraw& second = PieceDraws()[1];
   EXPECT_EQ(first.graph, picture);
   EXPECT_EQ((std::vector<int>{first.x, first.y, first.sx, first.sy, first.w, first.h}),
             (std::vector<int>{420, 66, 420, 66, 45, 45}));
   EXPECT_EQ((std::vector<int>{second.x, second.y, second.w}), (std::vector<int>{397, 43, 90}));
   // 29 growing steps to the peak, one falling, one to leave.
-  EXPECT_EQ(PartDraws().size(), 29u);
+  EXPECT_EQ(PieceDraws().size(), 29u);
   EXPECT_EQ(g_game.scene, kSceneTitle);
   EXPECT_TRUE(TakeBoxes().empty());
 }
@@ -284,8 +285,45 @@ TEST_F(ScenesTest, TheTitleOffersContinueOnlyWhenTheSaveOpens) {
   Write("save", "0\r\n");
   g_game.previousScene = 0;
   EnterTitle();
-  EXPECT_EQ(Labels(), (std::vector<std::string>{"3:はじめから", "6:続きから", "4:画像閲覧", "5:敵図鑑", "1:終了"}));
+  EXPECT_EQ(Labels(),
+            (std::vector<std::string>{"3:はじめから", "6:続きから", "4:画像閲覧", "5:敵図鑑", "1:終了"}));
   EXPECT_EQ(g_savePresent, 1);
+  ClickTitle(4);
+  EXPECT_FALSE(running_);
+  EXPECT_EQ(g_exitFlag, 1);
+  EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(ScenesTest, TheGalleryShowsTheUnlockedPicturesAndOneAtATime) {
+  for (int i = 1; i <= 8; ++i) Write("Img/bonus/cg" + std::to_string(i) + "_final.png", shelltest::MakePicture(300, 200));
+  Start();
+  EnterTitle();
+  g_bonusUnlocked[0] = 1;
+  g_bonusUnlocked[5] = 1;
+  ClickTitle(1);
+  ASSERT_EQ(g_game.scene, kSceneGallery);
+  ASSERT_TRUE(Frame());
+  auto thumbnails = [] {
+    std::vector<std::string> out;
+    for (const Button& b : g_buttonList) {
+      if (b.group == 2) {
+        out.push_back(std::to_string(b.id) + "@" + std::to_string(b.centreX) + "," + std::to_string(b.centreY) + " " +
+                      std::to_string(b.drawnWidth) + "x" + std::to_string(b.drawnHeight));
+      }
+    }
+    return out;
+  };
+  // Four to a row, each picture in its own place, fitted into 150 pixels.
+  EXPECT_EQ(thumbnails(), (std::vector<std::string>{"0@80,130 150x100", "5@240,300 150x100"}));
+  ClickOwnPlace(5);
+  EXPECT_TRUE(thumbnails().empty());
+  ClickOwnPlace(102);
+  EXPECT_EQ(thumbnails().size(), 2u);
+  ClickOwnPlace(103);
+  EXPECT_EQ(g_game.scene, kSceneTitle);
+  uint8_t found = 1;
+  FindImageRecord(2, 101, -1, &found);
+  EXPECT_FALSE(found);
   EXPECT_TRUE(TakeBoxes().empty());
 }
 
@@ -472,10 +510,10 @@ TEST_F(ScenesTest, TheStatusPanelKeepsItsBarsWithinTheirHundredPixels) {
   unit.name = "ジョージ";
   g_unitList.push_back(unit);
   // Before the name plate is loaded only the three texts are drawn.
-  PartDraws().clear();
+  PieceDraws().clear();
   Texts().clear();
   DrawStatusPanel();
-  EXPECT_TRUE(PartDraws().empty());
+  EXPECT_TRUE(PieceDraws().empty());
   EXPECT_EQ(Texts(), (std::vector<std::string>{"520,14:ジョージ", "538,40:HP:0", "538,65:MP:0"}));
 
   RegisterImage("ui/name_background.png", 1, 1, 9, 10, -1);
@@ -491,17 +529,17 @@ TEST_F(ScenesTest, TheStatusPanelKeepsItsBarsWithinTheirHundredPixels) {
     g_unitList.front().maxHp = c.maximum;
     g_unitList.front().mp = c.value;
     g_unitList.front().maxMp = c.maximum;
-    PartDraws().clear();
+    PieceDraws().clear();
     DrawStatusPanel();
-    ASSERT_EQ(PartDraws().size(), 2u);
-    for (const PartDraw& bar : PartDraws()) {
+    ASSERT_EQ(PieceDraws().size(), 2u);
+    for (const PieceDraw& bar : PieceDraws()) {
       // The bar strip is 100 pixels wide: the bars stand 125 pixels from the right edge.
       EXPECT_EQ(bar.x, 640 - 125);
       EXPECT_EQ(bar.w, c.width) << c.value << "/" << c.maximum;
       EXPECT_EQ(bar.h, 18);
     }
-    EXPECT_EQ(PartDraws()[0].y, 40);
-    EXPECT_EQ(PartDraws()[1].y, 65);
+    EXPECT_EQ(PieceDraws()[0].y, 40);
+    EXPECT_EQ(PieceDraws()[1].y, 65);
   }
 }
 
