@@ -295,7 +295,9 @@ TEST_F(ScenesTest, TheTitleOffersContinueOnlyWhenTheSaveOpens) {
 }
 
 TEST_F(ScenesTest, TheGalleryShowsTheUnlockedPicturesAndOneAtATime) {
-  for (int i = 1; i <= 8; ++i) Write("Img/bonus/cg" + std::to_string(i) + "_final.png", shelltest::MakePicture(300, 200));
+  for (int i = 1; i <= 8; ++i) {
+    Write("Img/bonus/cg" + std::to_string(i) + "_final.png", shelltest::MakePicture(300, 200));
+  }
   Start();
   EnterTitle();
   g_bonusUnlocked[0] = 1;
@@ -307,8 +309,8 @@ TEST_F(ScenesTest, TheGalleryShowsTheUnlockedPicturesAndOneAtATime) {
     std::vector<std::string> out;
     for (const Button& b : g_buttonList) {
       if (b.group == 2) {
-        out.push_back(std::to_string(b.id) + "@" + std::to_string(b.centreX) + "," + std::to_string(b.centreY) + " " +
-                      std::to_string(b.drawnWidth) + "x" + std::to_string(b.drawnHeight));
+        out.push_back(std::to_string(b.id) + "@" + std::to_string(b.centreX) + "," + std::to_string(b.centreY) +
+                      " " + std::to_string(b.drawnWidth) + "x" + std::to_string(b.drawnHeight));
       }
     }
     return out;
