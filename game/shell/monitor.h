@@ -74,7 +74,7 @@ class Monitor_ST3_1 : public Monitor {
   using Monitor::Monitor;
 };
 
-// Stage 13: the stage-end scene as soon as the turn reaches its enemy phase.
+// Stage 13: the stage-end scene as soon as a turn reaches its boss phase.
 class Monitor_ST3_4 : public Monitor {
  public:
   using Monitor::Monitor;
