@@ -294,12 +294,15 @@ void FitImageToBox(Button& button, int32_t boxWidth, int32_t boxHeight) {
   if (button.pictureWidth <= boxWidth || button.pictureHeight <= boxHeight) return;
   // The product before the division, so that a ratio such as 1/3 that floating point
   // holds a little low never truncates a whole pixel away.
+  const auto scaled = [](int32_t size, int32_t box, int32_t along) {
+    return static_cast<int32_t>(static_cast<double>(size) * box / along);
+  };
   if (button.pictureWidth < button.pictureHeight) {
     button.drawnHeight = boxHeight;
-    button.drawnWidth = static_cast<int32_t>(static_cast<double>(button.pictureWidth) * boxHeight / button.pictureHeight);
+    button.drawnWidth = scaled(button.pictureWidth, boxHeight, button.pictureHeight);
   } else {
     button.drawnWidth = boxWidth;
-    button.drawnHeight = static_cast<int32_t>(static_cast<double>(button.pictureHeight) * boxWidth / button.pictureWidth);
+    button.drawnHeight = scaled(button.pictureHeight, boxWidth, button.pictureWidth);
   }
   button.width = button.drawnWidth;
   button.height = button.drawnHeight;

@@ -470,7 +470,9 @@ TEST_F(ButtonsTest, PictureFramesAreTiledFromTheirNinePieces) {
   g_buttonGroups[0].frameStyle = 2;
   DrawButtons(0);
   std::vector<std::string> expected;
-  for (int n = 4; n <= 8; ++n) expected.push_back("Message|指定した画像番号にはアクセス出来ません\n" + std::to_string(n));
+  for (int n = 4; n <= 8; ++n) {
+    expected.push_back("Message|指定した画像番号にはアクセス出来ません\n" + std::to_string(n));
+  }
   EXPECT_EQ(TakeBoxes(), expected);
 }
 
