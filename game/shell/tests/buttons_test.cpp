@@ -430,6 +430,44 @@ TEST_F(ButtonsTest, InactiveAndDimmedButtonsAreDrawnUnderAVeil) {
   }
 }
 
+TEST_F(ButtonsTest, PicturesStandWhereTheirGroupPutsThem) {
+  // The pictures' pixel (x, y) is (x, y, 0x40).
+  const auto raw = [](int x, int y) {
+    const uint32_t v = ComposeColorValue(x, y, 0x40);
+    return QueryColorDepth() == 16 ? v & 0xFFFF : v & 0xFFFFFF;
+  };
+  struct Case {
+    const char* name;
+    int32_t group;
+    const char* label;
+    int width, height;
+    int32_t x, y;      // the button's place
+    int32_t fit;       // a box size, or 0
+    int left, top;     // where the picture's top-left lands
+    int shownWidth;    // its width on the screen
+  } cases[] = {
+      // 16 × 16 around (100, 100): the picture ends at the rectangle's right end, 108.
+      {"group 4: the picture only", 4, "ab", 20, 24, 100, 100, 0, 88, 92, 20},
+      // 26 × 26: 5 pixels right of the right end, 113, less its width.
+      {"group 1: beside the label", 1, "ab", 10, 12, 100, 100, 0, 108, 87, 10},
+      {"group 2: against the right end", 2, "ab", 30, 12, 300, 100, 0, 285, 87, 30},
+      {"group 3: fitted, around the centre", 3, "", 300, 200, 300, 240, 150, 225, 190, 150},
+  };
+  for (const Case& c : cases) {
+    RemoveButtons(kAllButtonGroups, -1);
+    Button& b = Add(c.group, c.x, c.y, c.label, 1, Picture(c.width, c.height));
+    if (c.fit != 0) FitImageToBox(b, c.fit, c.fit);
+    Mouse(0, 0);
+    ClearDrawTarget(nullptr);
+    DrawButtons(1);
+    EXPECT_EQ(Pixel(c.left, c.top), raw(0, 0)) << c.name;
+    EXPECT_NE(Pixel(c.left - 1, c.top), raw(0, 0)) << c.name;
+    EXPECT_NE(Pixel(c.left, c.top - 1), raw(0, 0)) << c.name;
+    EXPECT_EQ(Pixel(c.left + c.shownWidth - 1, c.top), raw(c.width - 1, 0)) << c.name;
+    EXPECT_NE(Pixel(c.left + c.shownWidth, c.top), raw(c.width - 1, 0)) << c.name;
+  }
+}
+
 TEST_F(ButtonsTest, PictureFramesAreTiledFromTheirNinePieces) {
   // A 48 × 48 picture cut 3 × 3; its pixel (x, y) is (x, y, 0x40), so each piece differs.
   WritePicture("frame.bmp", 48, 48);
