@@ -6,6 +6,7 @@
 #include "game/battle/field_grid.h"
 #include "game/battle/unit.h"
 #include "game/presentation/animation_list.h"
+#include "game/shell/buttons.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/image_table.h"
@@ -14,6 +15,7 @@
 
 ImageTable g_imageTable;
 UnitList g_unitList;
+ButtonList g_buttonList;
 FieldGrid g_fieldGrid;
 Game g_game;
 
@@ -48,5 +50,9 @@ int32_t g_hoverColumn = 255;
 int32_t g_hoverRow = 255;
 int32_t g_currentCursor;
 uint8_t g_savedArrow;
+
+ButtonGroup g_buttonGroups[kButtonGroupCount];
+uint32_t g_openButtonGroups;
+ButtonListState g_buttonState;
 
 int32_t g_scriptIndex;
