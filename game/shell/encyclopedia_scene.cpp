@@ -10,6 +10,7 @@
 #include "game/shell/image_table.h"
 #include "game/shell/novel_engine.h"
 #include "game/shell/scenes.h"
+#include "game/shell/buttons.h"
 #include "game/shell/shell_placeholders.h"
 #include "game/shell/stage_scripts.h"
 #include "media/qzlib.h"

@@ -7,6 +7,7 @@
 #include "game/shell/game_sound.h"
 #include "game/shell/image_table.h"
 #include "game/shell/scenes.h"
+#include "game/shell/buttons.h"
 #include "game/shell/shell_placeholders.h"
 #include "media/qzlib.h"
 

@@ -14,6 +14,7 @@
 #include "game/shell/messages.h"
 #include "game/shell/mouse.h"
 #include "game/shell/novel_engine.h"
+#include "game/shell/buttons.h"
 #include "game/shell/shell_placeholders.h"
 #include "game/shell/stage_scripts.h"
 #include "media/qzlib.h"

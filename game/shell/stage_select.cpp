@@ -4,6 +4,7 @@
 #include "game/shell/game_main.h"
 #include "game/shell/image_table.h"
 #include "game/shell/scenes.h"
+#include "game/shell/buttons.h"
 #include "game/shell/shell_placeholders.h"
 #include "game/shell/stage_progress.h"
 #include "media/qzlib.h"

@@ -23,6 +23,7 @@
 #include "game/shell/image_table.h"
 #include "game/shell/mouse.h"
 #include "game/shell/scenes.h"
+#include "game/shell/buttons.h"
 #include "game/shell/shell_placeholders.h"
 #include "game/shell/sound_slots.h"
 #include "game/shell/stage_scripts.h"
@@ -166,9 +167,12 @@ class ScenesTest : public qztest::ScriptedLibraryTest {
   }
 
   // A left click at the point: the pointer moved there first, then pressed and released.
+  // Buttons take no second click within 200 ms of the last one (nor in the first 200 ms of
+  // the play clock), so the player waits that long first.
   void Click(int x, int y) {
     backend_->PushMouseMove(x, y);
     Frame();
+    for (int i = 0; i < 40 && std::llabs(int64_t{g_playClock} - g_buttonState.lastClickStamp) <= 20; ++i) Frame();
     backend_->PushButton(1, true, x, y);
     Frame();
     backend_->PushButton(1, false, x, y);
