@@ -73,6 +73,7 @@ bool MakeContext(GlContext& c, const GlOptions& options) {
     return Fail(why);
   }
   c.gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &c.maxTextureSize);
+  if (options.maxTextureSize > 0) c.maxTextureSize = std::min<GLint>(c.maxTextureSize, options.maxTextureSize);
   c.vendor = Printable(c.gl.GetString(GL_VENDOR));
   c.renderer = Printable(c.gl.GetString(GL_RENDERER));
   Version() = Printable(c.gl.GetString(GL_VERSION));
@@ -166,6 +167,11 @@ class GlAdapter final : public Adapter {
       if (GetAdapterDisplayMode(adapter, &mode) == kOk) p.BackBufferFormat = mode.Format;
     }
     if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0) return kErrInvalidCall;
+    // The back buffer is a texture like any other.
+    if (p.BackBufferWidth > static_cast<uint32_t>(context_->maxTextureSize) ||
+        p.BackBufferHeight > static_cast<uint32_t>(context_->maxTextureSize)) {
+      return kErrNotAvailable;
+    }
     if (!IsGlTargetFormat(p.BackBufferFormat)) return kErrNotAvailable;
     if (!context_->Use()) return kErrNotAvailable;
     return CreateGlDevice(context_, p, CapsNow(), device);

@@ -495,6 +495,9 @@ Adapter* OpenAdapter(HWND window = nullptr);
 
 struct GlOptions {
   bool es2 = false;  // an OpenGL ES 2.0 context rather than OpenGL 2.1
+  // Tests: the largest texture side below the driver's, as on a smaller device (0: the
+  // driver's own).
+  int maxTextureSize = 0;
 };
 
 // The implementation the next OpenAdapter uses: the device over a GL context on the
