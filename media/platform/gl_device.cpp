@@ -97,6 +97,7 @@ class GlSurface final : public Surface {
     }
   }
   ~GlSurface() {
+    ctx->Forget(this);
     if (!ctx->Use()) return;
     if (fbo != 0) ctx->gl.DeleteFramebuffers(1, &fbo);
     if (depth != 0) ctx->gl.DeleteRenderbuffers(1, &depth);
@@ -164,6 +165,7 @@ void GlSurface::ReadRgba(const Rect& r, std::vector<uint8_t>& rgba) {
   ctx->gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
   // Rows are kept top-down, so GL's row y is the library's row y.
   ctx->gl.ReadPixels(r.left, r.top, W(r), H(r), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  ctx->RebindTarget();
 }
 
 void GlSurface::WriteRgba(const Rect& r, const uint8_t* rgba) {
@@ -184,11 +186,14 @@ bool GlSurface::EnsureDepth() {
                          static_cast<GLsizei>(desc.Height));
   gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
   gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-  if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return true;
-  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
-  gl.DeleteRenderbuffers(1, &depth);
-  depth = 0;
-  return false;
+  const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (!complete) {
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+    gl.DeleteRenderbuffers(1, &depth);
+    depth = 0;
+  }
+  ctx->RebindTarget();
+  return complete;
 }
 
 int32_t GlSurface::LockRect(LockedRect* out, const Rect* rect, uint32_t flags) {
@@ -232,6 +237,7 @@ class GlTexture final : public Texture {
  public:
   explicit GlTexture(std::shared_ptr<GlContext> context) : ctx(std::move(context)) {}
   ~GlTexture() {
+    ctx->Forget(this);
     for (GlSurface* level : levels) delete level;
     if (name != 0 && !renderTarget && ctx->Use()) ctx->gl.DeleteTextures(1, &name);
   }
@@ -313,13 +319,15 @@ GLuint CompileShader(const gl::Functions& gl, GLenum type, const char* source) {
   return shader;
 }
 
-class GlDeviceImpl final : public Device {
+class GlDeviceImpl final : public Device, public GlObjectWatcher {
  public:
   GlDeviceImpl(std::shared_ptr<GlContext> context, const PresentParameters& parameters, const Caps& caps)
       : ctx_(std::move(context)), parameters_(parameters), caps_(caps), swapChain_(this) {
     ctx_->Hold();
+    ctx_->watchers.push_back(this);
   }
   ~GlDeviceImpl() {
+    std::erase(ctx_->watchers, static_cast<GlObjectWatcher*>(this));
     delete backBuffer_;
     if (ctx_->Use()) {
       const gl::Functions& gl = ctx_->gl;
@@ -447,6 +455,10 @@ class GlDeviceImpl final : public Device {
     if (levels > chain || (renderTarget && levels != 1)) return kErrInvalidCall;
     if (!ctx_->Use()) return kErrNotAvailable;
 
+    struct Rebind {
+      GlContext& c;
+      ~Rebind() { c.RebindTarget(); }
+    } rebind{*ctx_};
     auto made = std::make_unique<GlTexture>(ctx_);
     made->renderTarget = renderTarget;
     made->wholeChain = levels == chain;
@@ -478,7 +490,6 @@ class GlDeviceImpl final : public Device {
       }
       if (gl.GetError() != GL_NO_ERROR) return kErrOutOfVideoMemory;
     }
-    BindTarget(target_);
     *texture = made.release();
     return kOk;
   }
@@ -741,6 +752,20 @@ class GlDeviceImpl final : public Device {
 
   void Release() override { delete this; }
 
+  // A render target released while set goes back to the back buffer, as a device that
+  // kept no hold on it would have to draw somewhere.
+  void Forget(const void* object) override {
+    if (object == depth_) depth_ = nullptr;
+    for (GlTexture*& t : textures_) {
+      if (t == object) t = nullptr;
+    }
+    if (object == target_ && object != backBuffer_) {
+      target_ = backBuffer_;
+      viewport_ = {0, 0, backBuffer_->desc.Width, backBuffer_->desc.Height, 0.0f, 1.0f};
+      BindTarget(target_);
+    }
+  }
+
   bool ReadWindowImage(std::vector<uint8_t>& rgba, int& width, int& height) {
     if (windowFbo_ == 0 || !ctx_->Use()) return false;
     width = windowWidth_;
@@ -832,7 +857,9 @@ class GlDeviceImpl final : public Device {
   }
 
   void BindTarget(GlSurface* target) {
-    if (target != nullptr && ctx_->Use()) ctx_->gl.BindFramebuffer(GL_FRAMEBUFFER, target->fbo);
+    if (target == nullptr) return;
+    ctx_->targetFramebuffer = target->fbo;
+    if (ctx_->Use()) ctx_->gl.BindFramebuffer(GL_FRAMEBUFFER, target->fbo);
   }
 
   // A scissored clear of a target's rectangle: colour 0xAARRGGBB (alpha 255 on a target

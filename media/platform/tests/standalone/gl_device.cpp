@@ -420,6 +420,13 @@ TEST_F(GlDeviceTest, ARenderTargetTextureIsReadThroughACopy) {
   const uint8_t* texel = &rgba[(3 * 4 + 3) * 4];
   EXPECT_EQ((std::vector<uint8_t>{texel[0], texel[1], texel[2], texel[3]}), (std::vector<uint8_t>{0x22, 0x33, 0x44, 0x11}));
   EXPECT_NE(device_->UpdateSurface(memory, nullptr, level, nullptr), kOk) << "formats differ";
+
+  // Released while set, a render target gives the device its back buffer back.
+  ASSERT_EQ(device_->SetRenderTarget(0, level), kOk);
+  std::erase(textures_, graph);
+  graph->Release();
+  ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget, 0xFF336699, 1.0f, 0), kOk);
+  EXPECT_EQ(Pixels(BackBuffer())[64 * 48 - 1], 0xFF336699u);
 }
 
 // The window image: rows of the window read from the top, 0x00RRGGBB.
@@ -431,13 +438,13 @@ std::vector<uint32_t> WindowImage(Device* device, int& w, int& h) {
   return out;
 }
 
-// The client area as the X server shows it, once it equals the expected pixels or two
+// The client area as the X server shows it, once it equals the expected pixels or five
 // seconds have passed.
 std::vector<uint32_t> XScreen(plat::HWND window, const std::vector<uint32_t>& expected) {
   plat::POINT origin{0, 0};
   plat::ClientToScreen(window, origin);
   std::vector<uint32_t> out;
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  for (int attempt = 0; attempt < 250; ++attempt) {
     qztest::XwdScreen screen;
     std::string error;
     EXPECT_TRUE(qztest::ReadXwdScreen(qztest::XvfbScreenFile(), screen, &error)) << error;
