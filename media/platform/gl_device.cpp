@@ -11,6 +11,7 @@
 // their own state before they draw.
 #include "media/platform/gl_context.h"
 #include "media/platform/gl_device.h"
+#include "media/platform/gl_objects.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,15 +27,14 @@ namespace plat::gfx {
 
 namespace {
 
-bool RectInside(const Rect& r, uint32_t width, uint32_t height) {
-  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= int64_t{width} &&
-         r.bottom <= int64_t{height};
-}
-
-Rect Whole(uint32_t width, uint32_t height) { return {0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)}; }
-
-int32_t W(const Rect& r) { return r.right - r.left; }
-int32_t H(const Rect& r) { return r.bottom - r.top; }
+using gl::GlBuffer;
+using gl::GlSurface;
+using gl::GlTexture;
+using gl::H;
+using gl::RectInside;
+using gl::SurfaceKind;
+using gl::W;
+using gl::Whole;
 
 // The vertex stage places the quad; the fragment stage finds the source pixel of each
 // destination pixel: column sx = left + floor((2x + 1) * source width / (2 * dest width)),
@@ -77,219 +77,6 @@ void main() {
 }
 )";
 
-enum class SurfaceKind {
-  kLevel,   // a level of an ordinary texture: a shadow in its format, uploaded on unlock
-  kTarget,  // a render target: an RGBA8 texture with a framebuffer object
-  kDepth,   // a depth surface: a descriptor; targets get depth of their own size when needed
-  kMemory,  // a plain surface: bytes on the processor
-};
-
-class GlTexture;
-
-class GlSurface final : public Surface {
- public:
-  GlSurface(std::shared_ptr<GlContext> context, const SurfaceDesc& desc, SurfaceKind kind, bool lockable)
-      : ctx(std::move(context)), desc(desc), kind(kind), lockable(lockable) {
-    if (kind == SurfaceKind::kLevel || kind == SurfaceKind::kMemory) {
-      const DevicePixelLayout* layout = FindPixelLayout(desc.Format);
-      pitch = SurfacePitch(*layout, desc.Width);
-      bytes.assign(SurfaceBytes(*layout, desc.Width, desc.Height), 0);
-    }
-  }
-  ~GlSurface() {
-    ctx->Forget(this);
-    if (!ctx->Use()) return;
-    if (fbo != 0) ctx->gl.DeleteFramebuffers(1, &fbo);
-    if (depth != 0) ctx->gl.DeleteRenderbuffers(1, &depth);
-    if (ownsTexture && texture != 0) ctx->gl.DeleteTextures(1, &texture);
-  }
-
-  int32_t GetDesc(SurfaceDesc* out) override {
-    if (out == nullptr) return kErrInvalidCall;
-    *out = desc;
-    return kOk;
-  }
-  int32_t LockRect(LockedRect* locked, const Rect* rect, uint32_t flags) override;
-  int32_t UnlockRect() override;
-  void Release() override {
-    if (!owned) delete this;
-  }
-
-  uint8_t* Pixel(int32_t x, int32_t y) {
-    return bytes.data() + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * GlFormatBytes(desc.Format);
-  }
-  const DevicePixelLayout& Layout() const { return *FindPixelLayout(desc.Format); }
-  // Converts a rectangle of the shadow and puts it into the level.
-  void Upload(const Rect& r);
-  // Reads a rectangle of a target as R, G, B, A rows; the framebuffer bound afterwards is
-  // the caller's to set.
-  void ReadRgba(const Rect& r, std::vector<uint8_t>& rgba);
-  // Writes R, G, B, A rows into a rectangle of a target.
-  void WriteRgba(const Rect& r, const uint8_t* rgba);
-  // A depth buffer of the target's size, made when first needed; false when the driver
-  // refuses it.
-  bool EnsureDepth();
-
-  std::shared_ptr<GlContext> ctx;
-  SurfaceDesc desc;
-  SurfaceKind kind;
-  bool lockable;
-  bool owned = false;  // belongs to a texture or the device; Release() only lets go
-  bool ownsTexture = false;
-  GLuint texture = 0;  // the level's texture, or the target's own
-  GLint level = 0;
-  GLuint fbo = 0, depth = 0;
-  int32_t pitch = 0;
-  std::vector<uint8_t> bytes;  // shadow or plain pixels
-  bool locked = false;
-  Rect lockRect{};
-  uint32_t lockFlags = 0;
-  std::vector<uint8_t> lockCopy;  // a locked target's pixels in its format
-};
-
-void GlSurface::Upload(const Rect& r) {
-  if (!ctx->Use()) return;
-  std::vector<uint8_t> rgba(static_cast<size_t>(W(r)) * H(r) * 4);
-  ConvertToRgba8(desc.Format, Pixel(r.left, r.top), pitch, rgba.data(), W(r) * 4, W(r), H(r));
-  const gl::Functions& gl = ctx->gl;
-  gl.ActiveTexture(GL_TEXTURE0);
-  gl.BindTexture(GL_TEXTURE_2D, texture);
-  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  gl.TexSubImage2D(GL_TEXTURE_2D, level, r.left, r.top, W(r), H(r), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-}
-
-void GlSurface::ReadRgba(const Rect& r, std::vector<uint8_t>& rgba) {
-  rgba.assign(static_cast<size_t>(W(r)) * H(r) * 4, 0);
-  if (!ctx->Use()) return;
-  ctx->gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
-  ctx->gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
-  // Rows are kept top-down, so GL's row y is the library's row y.
-  ctx->gl.ReadPixels(r.left, r.top, W(r), H(r), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  ctx->RebindTarget();
-}
-
-void GlSurface::WriteRgba(const Rect& r, const uint8_t* rgba) {
-  if (!ctx->Use()) return;
-  ctx->gl.ActiveTexture(GL_TEXTURE0);
-  ctx->gl.BindTexture(GL_TEXTURE_2D, texture);
-  ctx->gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  ctx->gl.TexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, W(r), H(r), GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-}
-
-bool GlSurface::EnsureDepth() {
-  if (depth != 0) return true;
-  if (!ctx->Use()) return false;
-  const gl::Functions& gl = ctx->gl;
-  gl.GenRenderbuffers(1, &depth);
-  gl.BindRenderbuffer(GL_RENDERBUFFER, depth);
-  gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, static_cast<GLsizei>(desc.Width),
-                         static_cast<GLsizei>(desc.Height));
-  gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
-  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-  const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  if (!complete) {
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
-    gl.DeleteRenderbuffers(1, &depth);
-    depth = 0;
-  }
-  ctx->RebindTarget();
-  return complete;
-}
-
-int32_t GlSurface::LockRect(LockedRect* out, const Rect* rect, uint32_t flags) {
-  if (out == nullptr || locked || !lockable || kind == SurfaceKind::kDepth) return kErrInvalidCall;
-  const Rect r = rect != nullptr ? *rect : Whole(desc.Width, desc.Height);
-  if (!RectInside(r, desc.Width, desc.Height)) return kErrInvalidCall;
-  if (kind == SurfaceKind::kTarget) {
-    // A lockable target (the back buffer) is read back into a copy in its own format.
-    std::vector<uint8_t> rgba;
-    ReadRgba(r, rgba);
-    lockCopy.assign(static_cast<size_t>(W(r)) * H(r) * 4, 0);
-    ConvertFromRgba8(desc.Format, rgba.data(), W(r) * 4, lockCopy.data(), W(r) * 4, W(r), H(r));
-    out->Pitch = W(r) * 4;
-    out->Bits = lockCopy.data();
-  } else {
-    out->Pitch = pitch;
-    out->Bits = Pixel(r.left, r.top);
-  }
-  locked = true;
-  lockRect = r;
-  lockFlags = flags;
-  return kOk;
-}
-
-int32_t GlSurface::UnlockRect() {
-  if (!locked) return kErrInvalidCall;
-  locked = false;
-  if ((lockFlags & kLockReadOnly) != 0) return kOk;
-  if (kind == SurfaceKind::kLevel) {
-    Upload(lockRect);
-  } else if (kind == SurfaceKind::kTarget) {
-    std::vector<uint8_t> rgba(lockCopy.size());
-    ConvertToRgba8(desc.Format, lockCopy.data(), W(lockRect) * 4, rgba.data(), W(lockRect) * 4, W(lockRect),
-                   H(lockRect));
-    WriteRgba(lockRect, rgba.data());
-  }
-  return kOk;
-}
-
-class GlTexture final : public Texture {
- public:
-  explicit GlTexture(std::shared_ptr<GlContext> context) : ctx(std::move(context)) {}
-  ~GlTexture() {
-    ctx->Forget(this);
-    for (GlSurface* level : levels) delete level;
-    if (name != 0 && !renderTarget && ctx->Use()) ctx->gl.DeleteTextures(1, &name);
-  }
-
-  uint32_t GetLevelCount() override { return static_cast<uint32_t>(levels.size()); }
-  int32_t GetLevelDesc(uint32_t level, SurfaceDesc* desc) override {
-    if (level >= levels.size() || desc == nullptr) return kErrInvalidCall;
-    *desc = levels[level]->desc;
-    return kOk;
-  }
-  int32_t GetSurfaceLevel(uint32_t level, Surface** surface) override {
-    if (surface == nullptr) return kErrInvalidCall;
-    *surface = level < levels.size() ? levels[level] : nullptr;
-    return *surface != nullptr ? kOk : kErrInvalidCall;
-  }
-  int32_t LockRect(uint32_t level, LockedRect* locked, const Rect* rect, uint32_t flags) override {
-    return level < levels.size() ? levels[level]->LockRect(locked, rect, flags) : kErrInvalidCall;
-  }
-  int32_t UnlockRect(uint32_t level) override {
-    return level < levels.size() ? levels[level]->UnlockRect() : kErrInvalidCall;
-  }
-  void Release() override { delete this; }
-
-  std::shared_ptr<GlContext> ctx;
-  GLuint name = 0;
-  bool renderTarget = false;  // the level's surface owns the GL texture
-  // Sampling with a mipmap filter needs every level down to 1 x 1: a texture without
-  // them samples black.
-  bool wholeChain = false;
-  std::vector<GlSurface*> levels;
-};
-
-// Memory of the device: vertex and index buffers are read by the draws from here.
-class GlBuffer final : public Buffer {
- public:
-  explicit GlBuffer(uint32_t length) : bytes(length) {}
-  int32_t Lock(uint32_t offset, uint32_t size, void** data, uint32_t) override {
-    if (data != nullptr) *data = nullptr;
-    if (data == nullptr || locked || uint64_t{offset} + size > bytes.size()) return kErrInvalidCall;
-    *data = bytes.data() + offset;
-    locked = true;
-    return kOk;
-  }
-  int32_t Unlock() override {
-    if (!locked) return kErrInvalidCall;
-    locked = false;
-    return kOk;
-  }
-  void Release() override { delete this; }
-  std::vector<uint8_t> bytes;
-  bool locked = false;
-};
 
 class GlDeviceImpl;
 
@@ -973,34 +760,6 @@ int32_t CreateGlDevice(const std::shared_ptr<GlContext>& context, const PresentP
   if (!made->Start()) return kErrNotAvailable;
   *device = made.release();
   return kOk;
-}
-
-bool ReadGlTextureLevel(Texture* t, uint32_t level, std::vector<uint8_t>& rgba, int& width, int& height) {
-  auto* texture = static_cast<GlTexture*>(t);
-  if (texture == nullptr || level >= texture->levels.size() || !texture->ctx->Use()) return false;
-  GlSurface* surface = texture->levels[level];
-  width = static_cast<int>(surface->desc.Width);
-  height = static_cast<int>(surface->desc.Height);
-  if (surface->kind == SurfaceKind::kTarget) {
-    surface->ReadRgba(Whole(surface->desc.Width, surface->desc.Height), rgba);
-    return true;
-  }
-  const gl::Functions& gl = texture->ctx->gl;
-  GLint bound = 0;
-  gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-  GLuint fbo = 0;
-  gl.GenFramebuffers(1, &fbo);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
-  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->name, surface->level);
-  const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  rgba.assign(static_cast<size_t>(width) * height * 4, 0);
-  if (complete) {
-    gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  }
-  gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
-  gl.DeleteFramebuffers(1, &fbo);
-  return complete;
 }
 
 bool ReadGlWindowImage(Device* device, std::vector<uint8_t>& rgba, int& width, int& height) {
