@@ -1,5 +1,5 @@
-// The GL device: its surfaces and textures, the copies between them, the read-backs and
-// the present into the window, paced to the refresh.
+// The GL device: its resources, the fills, clears, copies and read-backs between them,
+// and the present into the window, paced to the refresh.
 //
 // Copies (StretchRect, the present) draw a quad with one small program that picks, for
 // each destination pixel, the source pixel under its centre, worked out in whole numbers
@@ -9,9 +9,7 @@
 // Copies and clears set the GL state they need (program, bound texture, viewport, scissor,
 // colour mask) and leave the current render target's framebuffer bound again; draws set
 // their own state before they draw.
-#include "media/platform/gl_context.h"
 #include "media/platform/gl_device.h"
-#include "media/platform/gl_objects.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,6 +18,8 @@
 #include "media/platform/clock.h"
 #include "media/platform/debug_output.h"
 #include "media/platform/device_pixels.h"
+#include "media/platform/gl_context.h"
+#include "media/platform/gl_objects.h"
 #include "media/platform/gl_texels.h"
 #include "media/platform/vblank_clock.h"
 
@@ -195,11 +195,11 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
         const Rect d = dest != nullptr ? *dest : whole;
         if (W(d) > 0 && H(d) > 0) {
           ctx_->gl.BindFramebuffer(GL_FRAMEBUFFER, windowFbo_);
-          Copy(backBuffer_->texture, backBuffer_->desc.Width, backBuffer_->desc.Height, s, width, height, d, false,
+          DrawCopyQuad(backBuffer_->texture, backBuffer_->desc.Width, backBuffer_->desc.Height, s, width, height, d, false,
                true);
         }
         ctx_->gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-        Copy(windowTexture_, width, height, whole, width, height, whole, true, true);
+        DrawCopyQuad(windowTexture_, width, height, whole, width, height, whole, true, true);
         SDL_GL_SwapWindow(ctx_->sdlWindow);
         BindTarget(target_);
       }
@@ -354,12 +354,12 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
                     static_cast<int32_t>(viewport_.X + viewport_.Width),
                     static_cast<int32_t>(viewport_.Y + viewport_.Height)};
     if (count == 0) {
-      ClearRect(target_, view, colour, color, depth, z);
+      ClearTargetRect(target_, view, colour, color, depth, z);
     } else {
       for (uint32_t i = 0; i < count; ++i) {
         const Rect r{std::max(rects[i].left, view.left), std::max(rects[i].top, view.top),
                      std::min(rects[i].right, view.right), std::min(rects[i].bottom, view.bottom)};
-        if (r.left < r.right && r.top < r.bottom) ClearRect(target_, r, colour, color, depth, z);
+        if (r.left < r.right && r.top < r.bottom) ClearTargetRect(target_, r, colour, color, depth, z);
       }
     }
     return kOk;
@@ -372,7 +372,7 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
     const Rect r = rect != nullptr ? *rect : Whole(surface->desc.Width, surface->desc.Height);
     if (!RectInside(r, surface->desc.Width, surface->desc.Height)) return kErrInvalidCall;
     if (surface->kind == SurfaceKind::kTarget) {
-      ClearRect(surface, r, true, color, false, 0.0f);
+      ClearTargetRect(surface, r, true, color, false, 0.0f);
       return kOk;
     }
     if (surface->kind != SurfaceKind::kMemory) return kErrInvalidCall;
@@ -399,7 +399,7 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
     }
     if (!ctx_->Use()) return kOk;
     ctx_->gl.BindFramebuffer(GL_FRAMEBUFFER, to->fbo);
-    Copy(from->texture, from->desc.Width, from->desc.Height, s, to->desc.Width, to->desc.Height, d, false,
+    DrawCopyQuad(from->texture, from->desc.Width, from->desc.Height, s, to->desc.Width, to->desc.Height, d, false,
          WritesAlpha(to));
     BindTarget(target_);
     return kOk;
@@ -611,7 +611,7 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
     gl.BindFramebuffer(GL_FRAMEBUFFER, surface->fbo);
     gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface->texture, 0);
     if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return nullptr;
-    ClearRect(surface.get(), Whole(width, height), true, 0, false, 0.0f);
+    ClearTargetRect(surface.get(), Whole(width, height), true, 0, false, 0.0f);
     return surface.release();
   }
 
@@ -651,7 +651,7 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
 
   // A scissored clear of a target's rectangle: colour 0xAARRGGBB (alpha 255 on a target
   // without alpha) and depth z.
-  void ClearRect(GlSurface* target, const Rect& r, bool colour, uint32_t argb, bool depth, float z) {
+  void ClearTargetRect(GlSurface* target, const Rect& r, bool colour, uint32_t argb, bool depth, float z) {
     if (!ctx_->Use()) return;
     const gl::Functions& gl = ctx_->gl;
     if (depth && !target->EnsureDepth()) depth = false;
@@ -679,7 +679,7 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
   // Draws the source rectangle of a texture into the destination rectangle of the bound
   // framebuffer (fbWidth x fbHeight), each pixel taking the source pixel under its
   // centre. With `flip` the framebuffer's rows count from the bottom (the window's own).
-  void Copy(GLuint texture, uint32_t texWidth, uint32_t texHeight, const Rect& s, uint32_t fbWidth, uint32_t fbHeight,
+  void DrawCopyQuad(GLuint texture, uint32_t texWidth, uint32_t texHeight, const Rect& s, uint32_t fbWidth, uint32_t fbHeight,
             const Rect& d, bool flip, bool writeAlpha) {
     const gl::Functions& gl = ctx_->gl;
     gl.UseProgram(program_);

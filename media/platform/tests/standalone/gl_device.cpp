@@ -61,6 +61,7 @@ class GlDeviceTest : public ::testing::Test {
     if (window_ != nullptr) plat::DestroyWindow(window_);
     plat::UnregisterWindowClass(className_.c_str());
     plat::DiscardStaleMessages();
+    plat::UseManualClock(false);
     plat::SetDebugOutputEnabled(true);
   }
 
@@ -509,17 +510,52 @@ TEST_F(GlDeviceTest, PresentShowsTheBackBufferUprightAndAPartKeepsTheRest) {
   EXPECT_NE(device_->Present(&beyond, nullptr, nullptr), kOk);
 }
 
-// With interval one the presents keep to the refresh, whether or not the swap waits for
-// a blank (the offscreen driver's and Xvfb's do not).
+// With interval one the presents keep to the refresh whether or not the swap waits for
+// a blank (the offscreen driver's and Xvfb's do not): on the manual clock each present
+// follows the previous one at the next blank exactly; on the real clock sixty of them
+// take sixty refreshes within a tenth, where the machine draws a frame in well under one.
 TEST_F(GlDeviceTest, SixtyPresentsAtIntervalOneTakeSixtyRefreshes) {
   Open(kPresentIntervalOne);
-  ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr), kOk);
   const int rate = plat::VerticalBlankRate();
-  const uint64_t start = plat::PerfCounter();
+  plat::UseManualClock(true);
+  plat::SetManualClockStep(0);
+  ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr), kOk);
+  uint64_t blank = plat::PerfCounter();
+  for (int i = 0; i < 60; ++i) {
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr), kOk);
+    blank = plat::NextVerticalBlankAfter(blank, rate);
+    ASSERT_EQ(plat::PerfCounter(), blank) << "present " << i;
+  }
+  plat::UseManualClock(false);
+
+  // What a frame costs without waiting, on a second device made at interval immediate.
+  PresentParameters p{};
+  p.BackBufferWidth = 64;
+  p.BackBufferHeight = 48;
+  p.BackBufferFormat = kFmtX8R8G8B8;
+  p.DeviceWindow = window_;
+  p.Windowed = 1;
+  p.PresentationInterval = kPresentIntervalImmediate;
+  Device* immediate = nullptr;
+  ASSERT_EQ(adapter_->CreateDevice(kDefaultAdapter, kDeviceHal, window_, kCreateSoftwareVertexProcessing, &p,
+                                   &immediate),
+            kOk);
+  uint64_t start = plat::PerfCounter();
+  for (int i = 0; i < 10; ++i) immediate->Present(nullptr, nullptr, nullptr);
+  const double frame = static_cast<double>(plat::PerfCounter() - start) / 1e10;
+  immediate->Release();
+
+  ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr), kOk);
+  start = plat::PerfCounter();
   for (int i = 0; i < 60; ++i) ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr), kOk);
   const double seconds = static_cast<double>(plat::PerfCounter() - start) / 1e9;
-  std::printf("[ paced    ] 60 presents in %.3f s at %d Hz\n", seconds, rate);
-  EXPECT_NEAR(seconds, 60.0 / rate, 0.1 * 60.0 / rate);
+  std::printf("[ paced    ] 60 presents in %.3f s at %d Hz; a frame alone takes %.1f ms\n", seconds, rate,
+              frame * 1e3);
+  if (frame < 0.5 / rate) {
+    EXPECT_NEAR(seconds, 60.0 / rate, 0.1 * 60.0 / rate);
+  } else {
+    std::printf("[ paced    ] frames take longer than half a refresh here: the real time is not compared\n");
+  }
 }
 
 // The context lives while the adapter or the device does; once both are gone the window
