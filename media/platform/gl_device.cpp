@@ -420,7 +420,7 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
     if (!RectInside(s, from->desc.Width, from->desc.Height) || !RectInside(d, to->desc.Width, to->desc.Height)) {
       return kErrInvalidCall;
     }
-    const size_t rowBytes = static_cast<size_t>(W(s)) * GlFormatBytes(from->desc.Format);
+    const size_t rowBytes = static_cast<size_t>(W(s)) * from->Layout().bytesPerPixel;
     if (to->kind == SurfaceKind::kLevel) {
       for (int32_t y = 0; y < H(s); ++y) std::memcpy(to->Pixel(d.left, d.top + y), from->Pixel(s.left, s.top + y), rowBytes);
       to->Upload(d);

@@ -35,9 +35,8 @@ class GlTexture;
 class GlSurface final : public Surface {
  public:
   GlSurface(std::shared_ptr<GlContext> context, const SurfaceDesc& desc, SurfaceKind kind, bool lockable)
-      : ctx(std::move(context)), desc(desc), kind(kind), lockable(lockable) {
+      : ctx(std::move(context)), desc(desc), kind(kind), lockable(lockable), layout(FindPixelLayout(desc.Format)) {
     if (kind == SurfaceKind::kLevel || kind == SurfaceKind::kMemory) {
-      const DevicePixelLayout* layout = FindPixelLayout(desc.Format);
       pitch = SurfacePitch(*layout, desc.Width);
       bytes.assign(SurfaceBytes(*layout, desc.Width, desc.Height), 0);
     }
@@ -62,9 +61,9 @@ class GlSurface final : public Surface {
   }
 
   uint8_t* Pixel(int32_t x, int32_t y) {
-    return bytes.data() + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * GlFormatBytes(desc.Format);
+    return bytes.data() + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * layout->bytesPerPixel;
   }
-  const DevicePixelLayout& Layout() const { return *FindPixelLayout(desc.Format); }
+  const DevicePixelLayout& Layout() const { return *layout; }
   // Converts a rectangle of the shadow and puts it into the level.
   void Upload(const Rect& r);
   // Reads a rectangle of a target as R, G, B, A rows; the framebuffer bound afterwards is
@@ -80,6 +79,7 @@ class GlSurface final : public Surface {
   SurfaceDesc desc;
   SurfaceKind kind;
   bool lockable;
+  const DevicePixelLayout* layout;  // every format a surface is made in has one
   bool owned = false;  // belongs to a texture or the device; Release() only lets go
   bool ownsTexture = false;
   GLuint texture = 0;  // the level's texture, or the target's own

@@ -324,6 +324,18 @@ TEST_F(GlDeviceTest, FillsAndClearsAreExact) {
   Surface* alpha = Target(8, 4, kFmtA8R8G8B8);
   ASSERT_EQ(device_->ColorFill(alpha, nullptr, 0x7F010203), kOk);
   EXPECT_EQ(Pixels(alpha)[5], 0x7F010203u) << "a target with alpha keeps it";
+
+  // A plain surface in video memory is filled on the processor, in any format it has.
+  Surface* plain = nullptr;
+  ASSERT_EQ(device_->CreateOffscreenPlainSurface(4, 2, kFmtR8G8B8, kPoolDefault, &plain), kOk);
+  Keep(plain);
+  const Rect dot{2, 1, 3, 2};
+  ASSERT_EQ(device_->ColorFill(plain, &dot, 0x00112233), kOk);
+  LockedRect l{};
+  ASSERT_EQ(plain->LockRect(&l, nullptr, kLockReadOnly), kOk);
+  const uint8_t* row1 = static_cast<uint8_t*>(l.Bits) + l.Pitch;
+  EXPECT_EQ((std::vector<uint8_t>(row1 + 3, row1 + 9)), (std::vector<uint8_t>{0, 0, 0, 0x33, 0x22, 0x11}));
+  plain->UnlockRect();
 }
 
 // Every destination pixel takes the source pixel under its centre: column
