@@ -123,6 +123,10 @@ void Start() {
     }
     const std::string icon = Picture(8, 4);
     WriteFile("Img/item.png", icon.data(), icon.size());
+    // A window class of its own: the double-start check would refuse a second program
+    // running under the default one at the same time.
+    static const std::string className = "QzObjectsFuzz-" + std::to_string(::getpid());
+    SetMainWindowClassName(className.c_str());
     EnableLogOutput(0);
     if (InitMediaLibrary() != 0) Breach("the library did not start");
     SetDrawTarget(-2);
