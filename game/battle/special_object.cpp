@@ -20,7 +20,6 @@ constexpr char kNoObjectError[] = "該当セルに特殊オブジェクトは無
 
 constexpr int32_t kItemKind = 2;
 constexpr int32_t kTrapKind = 3;
-constexpr int32_t kStairsKind = 4;
 constexpr int32_t kBossObjectKind = 6;
 constexpr int32_t kWarp = 4;
 constexpr int32_t kFirstItemId = 100;
