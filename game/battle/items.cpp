@@ -161,7 +161,7 @@ bool UseItemEffect(int32_t id, ItemState& state) {
 void ConsumeItem(ItemState& state, int32_t id) {
   if (!IsItemId(id)) return;
   CountOf(state, id) = std::max(CountOf(state, id) - 1, 0);
-  if (HeldInAll(state) > kMostItemsHeld) SetClickedButtonId(kDiscardMenuButtonId);
+  if (HeldInAll(state) > kMostItemsHeld) g_buttonState.clickedId = kDiscardMenuButtonId;
   state.chosenItem = kNoItemChosen;
 }
 
@@ -176,7 +176,7 @@ void PickUpItem(int32_t id) {
   }
   if (HeldInAll(state) > kMostItemsHeld) {
     g_commandCancelAllowed = 0;
-    SetClickedButtonId(kDiscardMenuButtonId);
+    g_buttonState.clickedId = kDiscardMenuButtonId;
     PlayEventScenario(kTooManyItemsEvent, g_game.novel);
   } else {
     PlayEventScenario(kFirstPickUpEvent, g_game.novel);

@@ -9,6 +9,7 @@
 #include "game/battle/special_object.h"
 #include "game/battle/unit.h"
 #include "game/presentation/animation_list.h"
+#include "game/shell/buttons.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/image_table.h"
@@ -18,6 +19,7 @@
 ImageTable g_imageTable;
 UnitList g_unitList;
 SpecialObjectList g_specialObjectList;
+ButtonList g_buttonList;
 ItemState g_itemState = InitItemCounters();
 FieldGrid g_fieldGrid;
 Game g_game;
@@ -54,5 +56,9 @@ int32_t g_hoverColumn = 255;
 int32_t g_hoverRow = 255;
 int32_t g_currentCursor;
 uint8_t g_savedArrow;
+
+ButtonGroup g_buttonGroups[kButtonGroupCount];
+uint32_t g_openButtonGroups;
+ButtonListState g_buttonState;
 
 int32_t g_scriptIndex;

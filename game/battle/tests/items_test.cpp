@@ -151,18 +151,21 @@ TEST_F(ItemsTest, TheItemMenuListsHeldItemsInIdOrder) {
     std::string label;
     int32_t id;
     bool active;
+    int32_t yOffset;
     bool operator==(const Shown&) const = default;
   };
   std::vector<Shown> shown;
   for (const Button& b : g_buttonList) {
-    shown.push_back({b.label, b.id, b.active != 0});
+    shown.push_back({b.label, b.id, b.active != 0, b.yOffset});
+    EXPECT_EQ(b.group, 0);
     EXPECT_EQ(b.colour, g_standardColours[kWhite]);
-    EXPECT_EQ(b.centreX, 170);
-    EXPECT_EQ(b.centreY, 60);
   }
-  EXPECT_EQ(shown, (std::vector<Shown>{{"薬草  ×02", 100, true},
-                                       {"あいうえおかきくけこさしすせそ", 103, true},
-                                       {"鎧    ×01", 106, false}}));
+  // Stacked below the pop-up point beside the mouse, the command menu gone.
+  EXPECT_EQ(shown, (std::vector<Shown>{{"薬草  ×02", 100, true, 0},
+                                       {"あいうえおかきくけこさしすせそ", 103, true, 21},
+                                       {"鎧    ×01", 106, false, 42}}));
+  EXPECT_EQ(g_buttonGroups[0].originX, 170);
+  EXPECT_EQ(g_buttonGroups[0].originY, 60);
   EXPECT_TRUE(TakeBoxes().empty());
 }
 
@@ -186,7 +189,7 @@ TEST_F(ItemsTest, PickingAConsumableClosesTheMenu) {
     g_buttonList.clear();
     AddButton(g_itemState, g_game.stage);
     g_game.stage.selectedColumn = g_game.stage.selectedRow = 3;
-    SetClickedButtonId(id);
+    g_buttonState.clickedId = id;
     PickItemButton(g_itemState, g_game.stage);
     EXPECT_EQ(g_itemState.pickDone, 1);
     const bool chosen = id == 103;
@@ -266,12 +269,12 @@ TEST_F(ItemsTest, AFourthItemMustBeDiscarded) {
   EXPECT_EQ(g_game.novel.eventNumber, 11);
 
   // The discard menu comes back until three remain.
-  SetClickedButtonId(-1);
+  g_buttonState.clickedId = -1;
   g_itemState.chosenItem = 101;
   ConsumeItem(g_itemState, 101);
   EXPECT_EQ(GetClickedButtonId(), 10);
   EXPECT_EQ(g_itemState.chosenItem, 107);
-  SetClickedButtonId(-1);
+  g_buttonState.clickedId = -1;
   ConsumeItem(g_itemState, 101);
   EXPECT_EQ(Counts(), (std::vector<int32_t>{1, 0, 1, 0, 0, 1, 0}));
   EXPECT_EQ(GetClickedButtonId(), -1);

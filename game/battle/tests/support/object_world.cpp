@@ -17,8 +17,8 @@ namespace {
 void ResetObjectState() {
   g_specialObjectList.clear();
   g_unitList.clear();
-  g_buttonList.clear();
-  SetClickedButtonId(-1);
+  RemoveButtons(kAllButtonGroups, -1);
+  g_buttonState = ButtonListState{};
   g_itemState = InitItemCounters();
   g_commandCancelAllowed = 1;
   std::fill(std::begin(g_unitClassTable), std::end(g_unitClassTable), UnitClassEntry{});
