@@ -41,10 +41,10 @@ constexpr ItemEffect kEffects[kItemKindCount - 1] = {
 
 bool IsItemId(int32_t id) { return id >= kFirstItemId && id < kFirstItemId + kItemKindCount; }
 
-int32_t& CountOf(ItemState& state, int32_t id) { return state.counts[id - kFirstItemId]; }
+int32_t& CountOf(ItemState& state, int32_t id) { return state.held[id - kFirstItemId]; }
 
 int32_t HeldInAll(const ItemState& state) {
-  return std::accumulate(std::begin(state.counts), std::end(state.counts), 0,
+  return std::accumulate(std::begin(state.held), std::end(state.held), 0,
                          [](int32_t sum, int32_t count) { return sum + std::max(count, 0); });
 }
 
@@ -65,10 +65,10 @@ UnitRecord* FindUser(const ItemState& state) {
 
 ItemState InitItemCounters() {
   ItemState state;
-  std::fill(std::begin(state.counts), std::end(state.counts), 1);
+  std::fill(std::begin(state.held), std::end(state.held), 1);
   std::fill(std::begin(state.iconHandles), std::end(state.iconHandles), -1);
   state.durableGauge = kFullGauge;
-  state.chosenItem = kNoItemChosen;
+  state.chosenItem = kNoItem;
   return state;
 }
 
@@ -117,9 +117,9 @@ void AddButton(ItemState& state, StageController& controller) {
   }
   const CellPoint point = PopUpPointNearMouse();
   for (int32_t index = 0; index < kItemKindCount; ++index) {
-    if (state.counts[index] <= 0) continue;
+    if (state.held[index] <= 0) continue;
     char label[sizeof Button::label];
-    FormatString(label, "%-6s×%02d", state.names[index], state.counts[index]);
+    FormatString(label, "%-6s×%02d", state.names[index], state.held[index]);
     const int32_t id = kFirstItemId + index;
     g_buttonList.push_back(
         MakeButton(kMenuGroup, point.y, label, id, point.x, 0, id != kDurableItemId, g_standardColours[kWhite]));
@@ -141,7 +141,7 @@ bool UseItemEffect(int32_t id, ItemState& state) {
   if (!IsItemId(id)) return false;
   if (id == kDurableItemId) return true;
   UnitRecord* user = FindUser(state);
-  state.chosenItem = kNoItemChosen;
+  state.chosenItem = kNoItem;
   // The unit the menu opened on has left the field: the item stays in the bag.
   if (user == nullptr) return true;
   PlayEventScenario(kItemUsedEvent, g_game.novel);
@@ -162,7 +162,7 @@ void ConsumeItem(ItemState& state, int32_t id) {
   if (!IsItemId(id)) return;
   CountOf(state, id) = std::max(CountOf(state, id) - 1, 0);
   if (HeldInAll(state) > kMostItemsHeld) g_buttonState.clickedId = kDiscardMenuButtonId;
-  state.chosenItem = kNoItemChosen;
+  state.chosenItem = kNoItem;
 }
 
 void PickUpItem(int32_t id) {

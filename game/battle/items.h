@@ -14,17 +14,17 @@ struct UnitRecord;
 constexpr int32_t kFirstItemId = 100;
 constexpr int32_t kDurableItemId = 106;
 constexpr int32_t kItemKindCount = 7;
-constexpr int32_t kNoItemChosen = 107;
+constexpr int32_t kNoItem = 107;
 // Clicked-button id that opens the item menu to discard.
 constexpr int32_t kDiscardMenuButtonId = 10;
 
 struct ItemState {
-  int32_t counts[kItemKindCount]{};  // index = id - 100
+  int32_t held[kItemKindCount]{};  // index = id - 100
   char names[kItemKindCount][32]{};
   uint8_t pickDone = 0;
   uint8_t ready = 0;  // an item has been chosen and may be used
   int32_t durableGauge = 0;  // 0..100
-  int32_t chosenItem = kNoItemChosen;
+  int32_t chosenItem = kNoItem;
   // The unit at the selected cell when the menu opened. Only compared with the records
   // of the unit list, so a unit that has left it is never touched.
   const UnitRecord* user = nullptr;

@@ -40,11 +40,11 @@ class ItemsTest : public ObjectWorldTest {
     ReadItemTable(file);
     FileCloseThunk(file);
   }
-  static void Hold(std::vector<int32_t> counts) {
-    for (size_t i = 0; i < counts.size(); ++i) g_itemState.counts[i] = counts[i];
+  static void Hold(std::vector<int32_t> held) {
+    for (size_t i = 0; i < held.size(); ++i) g_itemState.held[i] = held[i];
   }
   static std::vector<int32_t> Counts() {
-    return std::vector<int32_t>(std::begin(g_itemState.counts), std::end(g_itemState.counts));
+    return std::vector<int32_t>(std::begin(g_itemState.held), std::end(g_itemState.held));
   }
   // A unit of class 1 on (3, 3), the cell the menu opens on.
   static UnitRecord& User() {
@@ -58,7 +58,7 @@ class ItemsTest : public ObjectWorldTest {
 
 TEST(ItemState, AtTheProgramsStart) {
   const ItemState state = InitItemCounters();
-  for (int32_t count : state.counts) EXPECT_EQ(count, 1);
+  for (int32_t count : state.held) EXPECT_EQ(count, 1);
   EXPECT_EQ(state.durableGauge, 100);
   EXPECT_EQ(state.chosenItem, 107);
   EXPECT_EQ(state.pickDone, 0);
@@ -202,7 +202,8 @@ TEST_F(ItemsTest, PickingAConsumableClosesTheMenu) {
 }
 
 TEST_F(ItemsTest, PotionsRestoreUpToTheClassValues) {
-  g_unitClassTable[1] = {120, 30};
+  g_unitClassTable[1].hp = 120;
+  g_unitClassTable[1].mp = 30;
   std::strcpy(g_itemState.names[4], "霊薬");
   struct Case {
     int32_t id, hp, mp, hpAfter, mpAfter;
@@ -225,7 +226,7 @@ TEST_F(ItemsTest, PotionsRestoreUpToTheClassValues) {
     EXPECT_EQ(user.hp, c.hpAfter) << c.id << " from " << c.hp;
     EXPECT_EQ(user.mp, c.mpAfter) << c.id << " from " << c.mp;
     EXPECT_EQ(user.actionsLeft, 1);
-    EXPECT_EQ(g_itemState.counts[c.id - 100], c.id == 104 ? 2 : 0) << c.id;
+    EXPECT_EQ(g_itemState.held[c.id - 100], c.id == 104 ? 2 : 0) << c.id;
     EXPECT_EQ(g_itemState.chosenItem, 107);
   }
   EXPECT_EQ(g_game.novel.eventFlags[13], 1);
@@ -300,24 +301,24 @@ TEST_F(ItemsTest, TheWornItemWearsOutAndIsRepaired) {
       {"not held", 0, 40, 15, 0, 40, 0},
   };
   for (const Case& c : cases) {
-    g_itemState.counts[6] = c.held;
+    g_itemState.held[6] = c.held;
     g_itemState.durableGauge = c.gauge;
     EXPECT_EQ(WearDurableItem(c.amount), c.result) << c.what;
     EXPECT_EQ(g_itemState.durableGauge, c.gaugeAfter) << c.what;
-    EXPECT_EQ(g_itemState.counts[6], c.heldAfter) << c.what;
+    EXPECT_EQ(g_itemState.held[6], c.heldAfter) << c.what;
   }
-  g_itemState.counts[6] = 1;
+  g_itemState.held[6] = 1;
   g_itemState.durableGauge = 30;
   RepairDurableItem();
   EXPECT_EQ(g_itemState.durableGauge, 100);
-  g_itemState.counts[6] = 0;
+  g_itemState.held[6] = 0;
   g_itemState.durableGauge = 30;
   RepairDurableItem();
   EXPECT_EQ(g_itemState.durableGauge, 30);
   // Picked up again, it comes back whole, one at most.
   PickUpItem(106);
   PickUpItem(106);
-  EXPECT_EQ(g_itemState.counts[6], 1);
+  EXPECT_EQ(g_itemState.held[6], 1);
   EXPECT_EQ(g_itemState.durableGauge, 100);
 }
 
