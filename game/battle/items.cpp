@@ -1,6 +1,7 @@
 #include "game/battle/items.h"
 
 #include <algorithm>
+#include <climits>
 #include <numeric>
 
 #include "game/battle/command_menu.h"
@@ -187,14 +188,12 @@ void PickUpItem(int32_t id) {
 int32_t WearDurableItem(int32_t amount) {
   ItemState& state = g_itemState;
   if (CountOf(state, kDurableItemId) <= 0) return 0;
-  const int64_t gauge = int64_t{state.durableGauge} - amount;
-  if (gauge <= 0) {
-    state.durableGauge = 0;
-    CountOf(state, kDurableItemId) = 0;
-    return -1;
-  }
-  state.durableGauge = static_cast<int32_t>(std::min<int64_t>(gauge, kFullGauge));
-  return 0;
+  // In 64 bits, so that no amount wraps the gauge round.
+  const int64_t gauge = std::clamp<int64_t>(int64_t{state.durableGauge} - amount, INT32_MIN, kFullGauge);
+  state.durableGauge = static_cast<int32_t>(gauge);
+  if (gauge > 0) return 0;
+  CountOf(state, kDurableItemId) = 0;
+  return -1;
 }
 
 void RepairDurableItem() {

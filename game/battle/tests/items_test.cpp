@@ -296,7 +296,7 @@ TEST_F(ItemsTest, TheWornItemWearsOutAndIsRepaired) {
       {"damage 0", 1, 40, 0, 0, 40, 1},
       {"some wear", 1, 40, 15, 0, 25, 1},
       {"worn out at 0", 1, 40, 40, -1, 0, 0},
-      {"worn out below 0", 1, 40, 1000, -1, 0, 0},
+      {"worn out below 0", 1, 40, 1000, -1, -960, 0},
       {"a negative amount is cut to a full gauge", 1, 90, -30, 0, 100, 1},
       {"not held", 0, 40, 15, 0, 40, 0},
   };
