@@ -55,23 +55,23 @@ struct ObjectLook {
   Shown shown;
 };
 constexpr ObjectLook kLooks[] = {
-    {1, -1, 7, Shown::kYes},          // bridge piece
-    {2, -1, 5, Shown::kYes},          // item box
-    {3, 0, 0, Shown::kNo},            // damage trap
-    {3, 1, 1, Shown::kNo},            // MP trap
-    {3, 2, 11, Shown::kYes},          // laser trap
-    {3, 3, 2, Shown::kNo},            // stop trap
-    {3, 4, 3, Shown::kNo},            // warp
-    {3, 5, 5, Shown::kYes},           // standing block
-    {3, 7, 0, Shown::kYes},           // open damage trap
+    {1, -1, 7, Shown::kYes},  // bridge piece
+    {2, -1, 5, Shown::kYes},  // item box
+    {3, 0, 0, Shown::kNo},  // damage trap
+    {3, 1, 1, Shown::kNo},  // MP trap
+    {3, 2, 11, Shown::kYes},  // laser trap
+    {3, 3, 2, Shown::kNo},  // stop trap
+    {3, 4, 3, Shown::kNo},  // warp
+    {3, 5, 5, Shown::kYes},  // standing block
+    {3, 7, 0, Shown::kYes},  // open damage trap
     {3, 8, 12, Shown::kExceptOnMap13},  // torch switch
-    {4, -1, 6, Shown::kWhileOpen},    // goal stairs
-    {5, -1, 4, Shown::kYes},          // regeneration point
-    {6, 0, 9, Shown::kYes},           // torch
-    {6, 3, 13, Shown::kYes},          // laser switch
-    {6, 4, 10, Shown::kYes},          // bridge switch
-    {6, 7, 17, Shown::kYes},          // darkness
-    {6, 8, 16, Shown::kYes},          // pole
+    {4, -1, 6, Shown::kWhileOpen},  // goal stairs
+    {5, -1, 4, Shown::kYes},  // regeneration point
+    {6, 0, 9, Shown::kYes},  // torch
+    {6, 3, 13, Shown::kYes},  // laser switch
+    {6, 4, 10, Shown::kYes},  // bridge switch
+    {6, 7, 17, Shown::kYes},  // darkness
+    {6, 8, 16, Shown::kYes},  // pole
 };
 
 // Sound effects that greet an object as it is placed (request byte = effect - 1000).
