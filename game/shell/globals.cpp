@@ -3,7 +3,10 @@
 // picture cells, the unit, enemy and special-object lists, the buttons, the item
 // counters, the field grid, the game object, the enemy parameters; then the plain values,
 // which hold no resources. Construction follows this order only within one file.
+#include "game/battle/command_menu.h"
 #include "game/battle/field_grid.h"
+#include "game/battle/items.h"
+#include "game/battle/special_object.h"
 #include "game/battle/unit.h"
 #include "game/presentation/animation_list.h"
 #include "game/shell/buttons.h"
@@ -15,7 +18,9 @@
 
 ImageTable g_imageTable;
 UnitList g_unitList;
+SpecialObjectList g_specialObjectList;
 ButtonList g_buttonList;
+ItemState g_itemState = InitItemCounters();
 FieldGrid g_fieldGrid;
 Game g_game;
 
@@ -34,6 +39,7 @@ uint32_t g_standardColours[kStandardColourCount];
 uint8_t g_exitFlag;
 uint8_t g_errorFlag;
 uint8_t g_mouseTracking;
+uint8_t g_commandCancelAllowed = 1;
 
 // The game object's lists, reachable before the game object is built: only their
 // addresses are taken here.
