@@ -15,7 +15,6 @@ int32_t Monitor_ST2_2::lastSeenEnemyCount = 0;
 
 namespace {
 
-constexpr int32_t kUnitClassCount = 5;
 // The maps whose clearing classes decide the class unlocks of the last stage.
 constexpr int32_t kLastClassMap = 21;
 constexpr int32_t kLastStage = 18;
@@ -40,7 +39,7 @@ bool StageWonByBaseRules() {
   return GoalReached();
 }
 
-bool HoldsDurableItem() { return CheckItem(kDurableItem) > 0; }
+bool HoldsDurableItem() { return CheckItem(kDurableItemId) > 0; }
 
 struct TutorialScene {
   int32_t bit, event;
@@ -182,7 +181,7 @@ Monitor* CreateMonitor(Game* game, int32_t stage) {
       OpenGoalStairs(1, -1, -1);
       return new Monitor_ST4_1(game, 6);
     case 16:
-      PickUpItem(kDurableItem);
+      PickUpItem(kDurableItemId);
       return new Monitor_ST12_1(game, 7);
     case kLastStage:
       return new Monitor_ST6(game, 8);

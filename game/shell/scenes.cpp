@@ -74,7 +74,7 @@ void RunIntro(Game& game, bool entering) {
 void EnterTitle(Game& game) {
   ResetStageData();
   std::fill(std::begin(g_levelCap), std::end(g_levelCap), 1);
-  std::fill(std::begin(g_itemState.heldCounts), std::end(g_itemState.heldCounts), 0);
+  std::fill(std::begin(g_itemState.held), std::end(g_itemState.held), 0);
   std::fill(std::begin(g_bonusUnlocked), std::end(g_bonusUnlocked), 0);
   game.novel.clickFlag = 0;
   std::fill(std::begin(game.novel.eventFlags), std::end(game.novel.eventFlags), 0);

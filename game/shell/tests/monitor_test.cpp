@@ -225,13 +225,13 @@ TEST_F(MonitorTest, StageSixteenIsWonOnlyWithItem106AndLeavingWearsItOut) {
   g_game.stage.bosses.push_back(&boss_);
   boss_.defeated = true;
   std::unique_ptr<Monitor> monitor = Create(16);
-  EXPECT_EQ(CheckItem(kDurableItem), 1);
+  EXPECT_EQ(CheckItem(kDurableItemId), 1);
   EXPECT_FALSE(monitor->CheckEvent());
   EXPECT_TRUE(monitor->CheckStageEnd());
   EXPECT_FALSE(monitor->CheckFailure());
 
   DeleteMonitor(monitor.release());
-  EXPECT_EQ(CheckItem(kDurableItem), 0);  // 999 of its 100 gauge points
+  EXPECT_EQ(CheckItem(kDurableItemId), 0);  // 999 of its 100 gauge points
 
   monitor = Create(16);
   WearDurableItem(100);
