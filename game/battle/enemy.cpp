@@ -87,18 +87,19 @@ EnemyRecord MakeEnemyKey(int32_t column, int32_t row) {
   return key;
 }
 
-EnemySearch FindEnemyAtCell(int32_t column, int32_t row) {
+EnemyPosition FindEnemyAtCell(int32_t column, int32_t row, bool* found) {
   const EnemyRecord key = MakeEnemyKey(column, row);
   const EnemyPosition position = std::find_if(g_enemyList.begin(), g_enemyList.end(), [&](const EnemyRecord& e) {
     return e.column == key.column && e.row == key.row;
   });
-  return {position, position != g_enemyList.end()};
+  if (found != nullptr) *found = position != g_enemyList.end();
+  return position;
 }
 
-void RemoveEnemyAtCell(FieldGrid& grid, uint8_t countAsDefeat, int32_t column, int32_t row) {
-  const EnemySearch search = FindEnemyAtCell(column, row);
-  if (!search.found) return;
-  const EnemyRecord& enemy = *search.position;
+void RemoveEnemyAtCell(FieldGrid& grid, bool countAsDefeat, int32_t column, int32_t row) {
+  const EnemyPosition position = FindEnemyAtCell(column, row, nullptr);
+  if (position == g_enemyList.end()) return;
+  const EnemyRecord& enemy = *position;
   if (countAsDefeat) {
     if (enemy.kind >= 0 && enemy.kind < kEnemyKindCount) g_game.enemyKindsMet[enemy.kind] = 1;
     CountKill(g_game.stage, enemy);
@@ -107,7 +108,7 @@ void RemoveEnemyAtCell(FieldGrid& grid, uint8_t countAsDefeat, int32_t column, i
   uint8_t found = 0;
   const AnimationPosition sprite = FindCellSprite(*g_fieldList, kEnemyLayer, column, row, &found);
   if (found) EraseAnimation(*g_fieldList, sprite);
-  g_enemyList.erase(search.position);
+  g_enemyList.erase(position);
   if (FieldCell* cell = GridCell(grid, column, row)) cell->flags &= ~kCellEnemy;
 }
 

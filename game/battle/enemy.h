@@ -75,15 +75,11 @@ EnemyRecord& ConstructEnemy(EnemyRecord& record, const EnemyParameter& parameter
 // The search key: a blank record holding only the cell.
 EnemyRecord MakeEnemyKey(int32_t column, int32_t row);
 
-struct EnemySearch {
-  EnemyPosition position;
-  bool found;
-};
-
-EnemySearch FindEnemyAtCell(int32_t column, int32_t row);
+// The first enemy on the cell, or the list's end; `found` (when given) tells which.
+EnemyPosition FindEnemyAtCell(int32_t column, int32_t row, bool* found);
 // Takes the enemy on the cell off the field; with countAsDefeat its kind is marked
 // defeated and counted as a kill of the stage.
-void RemoveEnemyAtCell(FieldGrid& grid, uint8_t countAsDefeat, int32_t column, int32_t row);
+void RemoveEnemyAtCell(FieldGrid& grid, bool countAsDefeat, int32_t column, int32_t row);
 bool AnyEnemyFlagged();
 // Every enemy gains the amount, up to its HP maximum.
 void HealAllEnemies(int32_t amount);

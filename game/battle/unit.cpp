@@ -12,6 +12,7 @@
 #include "game/battle/field_grid.h"
 #include "game/battle/items.h"
 #include "game/battle/range_shapes.h"
+#include "game/battle/special_object.h"
 #include "game/presentation/animation_list.h"
 #include "game/presentation/banners.h"
 #include "game/presentation/figure_sprites.h"
@@ -162,6 +163,7 @@ bool DamageUnit(UnitRecord& unit, int32_t amount, EnemyRecord* attacker, uint8_t
 void ClearBossList() {
   g_unitList.clear();
   g_enemyList.clear();
+  g_specialObjectList.clear();
   std::list<Boss*>& bosses = g_game.stage.bosses;
   // Each boss's destructor takes what it owns (a Princess the boss she controls).
   for (Boss* boss : bosses) delete boss;

@@ -52,6 +52,9 @@ struct UnitRecord {
 };
 
 using UnitList = std::list<UnitRecord>;
+using UnitPosition = UnitList::iterator;
+
+extern UnitList g_unitList;
 
 constexpr int32_t kUnitClassCount = 5;
 
@@ -76,9 +79,8 @@ extern UnitClassEntry g_unitClassTable[kUnitClassCount];
 // Reads the header line and the five class rows from the open config file, loading each
 // class's pictures from "./Img/" (the previous load's handles are deleted first).
 void ReadUnitClasses(FileHandle file);
-using UnitPosition = UnitList::iterator;
-
-extern UnitList g_unitList;
+// Deletes the class pictures, at the program's end.
+void FreeClassPictures();
 
 struct EnemyRecord;
 struct FieldGrid;
@@ -117,6 +119,6 @@ void GainExperience(UnitRecord& unit, int32_t amount);
 bool DamageUnit(UnitRecord& unit, int32_t amount, EnemyRecord* attacker, uint8_t raw, uint8_t announce,
                 int32_t fromColumn, int32_t fromRow, int32_t* dealt);
 
-// At map load: empties the unit and enemy lists and deletes every boss (each boss's
-// destructor takes what it owns).
+// At map load: empties the unit, enemy and special-object lists and deletes every boss
+// (each boss's destructor takes what it owns).
 void ClearBossList();

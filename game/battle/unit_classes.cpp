@@ -87,6 +87,10 @@ bool LoadPictures(UnitClassEntry& unitClass, const char* path, int xDivisions, i
 
 }  // namespace
 
+void FreeClassPictures() {
+  for (UnitClassEntry& unitClass : g_unitClassTable) DeletePictures(unitClass);
+}
+
 void ReadUnitClasses(FileHandle file) {
   SkipWholeLine(file);
   for (UnitClassEntry& unitClass : g_unitClassTable) {

@@ -148,7 +148,7 @@ TEST_F(EnemyTest, OffTheFieldTheGridIsUntouched) {
   const FieldGrid before = g_fieldGrid;
   Place(0, -1, -1);
   ASSERT_EQ(g_enemyList.size(), 1u);
-  RemoveEnemyAtCell(g_fieldGrid, 0, -1, -1);
+  RemoveEnemyAtCell(g_fieldGrid, false, -1, -1);
   EXPECT_TRUE(g_enemyList.empty());
   EXPECT_EQ(std::memcmp(before.cells, g_fieldGrid.cells, sizeof before.cells), 0);
 }
@@ -156,18 +156,20 @@ TEST_F(EnemyTest, OffTheFieldTheGridIsUntouched) {
 TEST_F(EnemyTest, FindAndRemoveByCell) {
   Place(0, 2, 2);
   Place(2, 5, 5);
-  EXPECT_FALSE(FindEnemyAtCell(3, 3).found);
-  const EnemySearch search = FindEnemyAtCell(5, 5);
-  ASSERT_TRUE(search.found);
-  EXPECT_EQ(search.position->kind, 2);
+  bool found = true;
+  EXPECT_EQ(FindEnemyAtCell(3, 3, &found), g_enemyList.end());
+  EXPECT_FALSE(found);
+  const EnemyPosition position = FindEnemyAtCell(5, 5, &found);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(position->kind, 2);
 
   // An empty cell: nothing changes.
-  RemoveEnemyAtCell(g_fieldGrid, 1, 3, 3);
+  RemoveEnemyAtCell(g_fieldGrid, true, 3, 3);
   EXPECT_EQ(g_enemyList.size(), 2u);
   EXPECT_TRUE(g_game.stage.killCounts.empty());
 
   // Removed without counting.
-  RemoveEnemyAtCell(g_fieldGrid, 0, 2, 2);
+  RemoveEnemyAtCell(g_fieldGrid, false, 2, 2);
   EXPECT_EQ(g_enemyList.size(), 1u);
   EXPECT_EQ(Cell(2, 2).flags & kCellEnemy, 0u);
   EXPECT_EQ(Sprite(2, 2), nullptr);
@@ -179,7 +181,7 @@ TEST_F(EnemyTest, FindAndRemoveByCell) {
   Place(0, 7, 7);
   Place(2, 8, 8);
   for (const auto& [column, row] : {std::pair{5, 5}, std::pair{7, 7}, std::pair{8, 8}}) {
-    RemoveEnemyAtCell(g_fieldGrid, 1, column, row);
+    RemoveEnemyAtCell(g_fieldGrid, true, column, row);
   }
   EXPECT_TRUE(g_enemyList.empty());
   EXPECT_EQ(Cell(5, 5).flags & kCellEnemy, 0u);

@@ -122,6 +122,8 @@ NovelEngine* Start() {
     const char script[] = "waiting\n\n@pop\n@return\n";
     WriteFile("scn/b.txt", script, sizeof script - 1);
     EnableLogOutput(0);
+    // A window class of its own, so that no other run of the library holds its start lock.
+    SetMainWindowClassName(("QzNovelFuzz-" + std::to_string(::getpid())).c_str());
     if (InitMediaLibrary() != 0) Breach("the library did not start");
     SetDrawTarget(-2);
     plat::SetManualClockStep(0);
