@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <list>
 
+#include "media/qzlib.h"
+
+struct FieldGrid;
+
 struct SpecialObject {
   int32_t column = 0, row = 0;
   char name[16]{};  // the first column of the object's config row
@@ -26,3 +30,15 @@ struct SpecialObject {
 
 using SpecialObjectList = std::list<SpecialObject>;
 using SpecialObjectPosition = SpecialObjectList::iterator;
+
+// Where the special-object rows of "data/config.csv" start, as the config reader last
+// found it.
+extern int32_t g_specialObjectSectionStart;
+
+// Walks the open config file past the first empty line (or to its end) and keeps the
+// position there as the start of the special-object rows.
+void MarkSpecialObjectSection(FileHandle file);
+// Places an object of the kind and subkind on the cell, with its config row.
+void AddSpeObj(FieldGrid& grid, int32_t kind, int32_t subkind, int32_t column, int32_t row);
+// Whether an object of kind 3, subkind 6 stands on the cell.
+bool IsObjectKind3Sub6At(int32_t column, int32_t row);

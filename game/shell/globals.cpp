@@ -3,7 +3,9 @@
 // picture cells, the unit, enemy and special-object lists, the buttons, the item
 // counters, the field grid, the game object, the enemy parameters; then the plain values,
 // which hold no resources. Construction follows this order only within one file.
+#include "game/battle/enemy.h"
 #include "game/battle/field_grid.h"
+#include "game/battle/items.h"
 #include "game/battle/unit.h"
 #include "game/presentation/animation_list.h"
 #include "game/shell/game.h"
@@ -14,6 +16,9 @@
 
 ImageTable g_imageTable;
 UnitList g_unitList;
+EnemyList g_enemyList;
+// Each item held once, the durable item whole, no item in use.
+ItemState g_itemState{{1, 1, 1, 1, 1, 1, 1}, {}, 0, 0, 100, kNoItem, {}};
 FieldGrid g_fieldGrid;
 Game g_game;
 
@@ -22,6 +27,7 @@ int32_t g_characterJoined[kCharacterCount];
 uint8_t g_bonusUnlocked[kBonusPictureCount];
 uint8_t g_savePresent;
 int32_t g_trapCounter;
+int32_t g_progressWord;
 
 int32_t g_screenWidth;
 int32_t g_screenHeight;
