@@ -71,6 +71,7 @@ TEST_F(GraphTest, SlotsAreReusedBelowTheHighWaterWithNewCheckNumbers) {
 using GraphDeathTest = GraphTest;
 
 TEST_F(GraphDeathTest, FullTableReusesFreedSlotsThenIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   std::vector<int> handles(kMaxGraphHandles);
   for (int& handle : handles) handle = AddGraphHandle();
   EXPECT_EQ(GetGraphCount(), kMaxGraphHandles);

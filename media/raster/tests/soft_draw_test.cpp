@@ -126,6 +126,7 @@ using SoftDrawDeathTest = SoftDrawTest;
 
 // A screen image that cannot be made ends the program through the fatal path.
 TEST_F(SoftDrawDeathTest, ScreenImageFailureIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   qztest::ScopedLogCapture log;
   g_screenSettings.Width = 32;
   g_screenSettings.Height = 16;

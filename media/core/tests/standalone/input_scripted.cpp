@@ -304,6 +304,7 @@ TEST_F(InputTest, KeyboardEventThatCannotBeSetUpFailsTheStart) {
 }
 
 TEST_F(InputTest, MouseDeviceThatCannotBeHadEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   FailInputCallsForTest(kFailMouseDevice);
   EXPECT_EXIT(InitMediaLibrary(), ::testing::ExitedWithCode(255), "");
   ExpectInOrder({"マウスデバイスの初期化... マウスデバイスの取得に失敗しました\r\n"});

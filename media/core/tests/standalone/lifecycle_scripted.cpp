@@ -388,6 +388,7 @@ TEST_F(LifecycleTest, FullScreenStartFallsBackToWindowModeOrDoubles320By240) {
 }
 
 TEST_F(LifecycleTest, FatalErrorLogsEndsTheLibraryAndExitsWithMinusOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   ASSERT_EQ(InitMediaLibrary(), 0);
   EXPECT_EXIT(FatalErrorExit("致命的な誤り %d", 7), ::testing::ExitedWithCode(255), "");
   ExpectInOrder({"致命的な誤り 7\r\n", "ウインドウを閉じようとしています\r\n", "ＣＯＭを終了... 完了\r\n"});

@@ -418,6 +418,7 @@ TEST_F(GraphicsLifecycleTest, DisplayModeIsTriedWithItsRateWithoutItAndAs640x480
 }
 
 TEST_F(GraphicsLifecycleTest, ModeThatCannotBeShownFallsBackToTheOldOneAndLastToAFatalEnd) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   StartFullScreen();
   backend_->RefuseFullScreen([](const DisplayMode& m) { return m.width == 800; });
   ASSERT_EQ(ChangeScreenMode(800, 600, -1, 0, -1), 0);
@@ -467,6 +468,7 @@ TEST_F(GraphicsLifecycleTest, RestoreRebuildsTheSoftwarePathAndKeepsEveryGraph) 
 // A rebuild that cannot give the library its path back used to go on with no device and
 // no display mode: a window that draws nothing. It ends the program instead.
 TEST_F(GraphicsLifecycleTest, RestoreThatCannotRebuildEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   StartFullScreen();
   backend_->RefuseFullScreen([](const DisplayMode&) { return true; });
   EXPECT_EXIT(RestoreGraphicsDevice(), ::testing::ExitedWithCode(255), "");
