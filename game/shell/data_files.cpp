@@ -74,9 +74,19 @@ struct MapLine {
   int32_t values[3] = {};
 };
 
-// The values after row and column in each section's lines: cells (index, frame, flags),
-// pictures on layer 4, units (facing), enemies (kind, facing), pictures on layer 1,
-// pictures of kind 5 on layer 4, special objects (kind, subkind), bosses (kind, facing).
+// The sections of a map in file order.
+enum MapSection {
+  kCellSection,         // index, frame, flags
+  kPictureSection,      // index, frame: image kind 1 on layer 4
+  kUnitSection,         // facing
+  kEnemySection,        // kind, facing
+  kBackPictureSection,  // index, frame: image kind 4 on layer 1
+  kMarkSection,         // index, frame: image kind 5 on layer 4
+  kObjectSection,       // kind, subkind
+  kBossSection,         // kind, facing
+};
+
+// The values after row and column in each section's lines.
 constexpr int kValuesPerLine[kMapSectionCount] = {3, 2, 1, 2, 2, 2, 2, 2};
 
 // False when the line does not hold all its numbers (the file ends or breaks there).
@@ -114,52 +124,51 @@ void ApplyMapLine(int section, const MapLine& line, FieldGrid& grid, std::vector
   FieldCell& cell = grid.cells[line.row * kGridSize + line.column];
   const int32_t* v = line.values;
   switch (section) {
-    case 0:
+    case kCellSection:
       cell.flags = static_cast<uint32_t>(v[2]) | kCellUnlit;
       if ((v[2] & kCellFloor) != 0) floors.push_back({line.column, line.row, v[0], v[1]});
       break;
-    case 1:
+    case kPictureSection:
       PlaceCheckedPicture(4, 1, line);
       break;
-    case 2: {
+    case kUnitSection:
       cell.flags &= ~kCellUnlit;
       g_unitList.push_back(CreateUnit(g_game.chosenCharacter, v[0], line.column, line.row));
       if (g_game.chosenLevel <= 17) SetUnitLevel(g_unitList.back(), g_game.chosenLevel);
       break;
-    }
-    case 3:
+    case kEnemySection:
       AddEnemy(grid, v[0], v[1], line.column, line.row);
       break;
-    case 4:
+    case kBackPictureSection:
       PlaceCheckedPicture(1, 4, line);
       break;
-    case 5:
+    case kMarkSection:
       PlaceCheckedPicture(4, 5, line);
       break;
-    case 6:
+    case kObjectSection:
       AddSpeObj(grid, v[0], v[1], line.column, line.row);
       break;
-    case 7:
+    case kBossSection:
       AddBoss(v[0], v[1], line.column, line.row);
       break;
   }
 }
 
-// The eight sections of the map at the file's position. False when the file ends or
-// breaks before the last line, which ends the load there.
-// The first section's count has been read.
+// The eight sections of the map at the file's position, the first section's count read
+// already. False when the file ends or breaks before the last line, which ends the load
+// there.
 bool ReadMapSections(FileHandle file, int32_t cellCount, FieldGrid& grid, std::vector<FloorCell>& floors) {
-  for (int section = 0; section < kMapSectionCount; ++section) {
+  for (int section = kCellSection; section < kMapSectionCount; ++section) {
     int32_t count = cellCount;
-    bool whole = section == 0 || ReadCount(file, "%d\n", count);
+    bool whole = section == kCellSection || ReadCount(file, "%d\n", count);
     for (int32_t i = 0; whole && i < count; ++i) {
       MapLine line;
       whole = ReadMapLine(file, kValuesPerLine[section], line);
       if (whole) ApplyMapLine(section, line, grid, floors);
     }
-    if (section == 0) ComputeGridBounds(grid);
+    if (section == kCellSection) ComputeGridBounds(grid);
     if (!whole) return false;
-    if (section == 6) {
+    if (section == kObjectSection) {
       PrepareStageObjects();
       PlaceLasersAndFaucets(g_game);
     }
