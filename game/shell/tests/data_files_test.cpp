@@ -112,9 +112,8 @@ class DataFilesTest : public fieldtest::FieldWorldTest {
   // The boxes shown, without the pictures' load errors.
   static std::vector<std::string> DataBoxes() {
     std::vector<std::string> boxes = TakeBoxes();
-    boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
-                               [](const std::string& box) { return box.find("読み込みエラー") != std::string::npos; }),
-                boxes.end());
+    auto loadError = [](const std::string& box) { return box.find("読み込みエラー") != std::string::npos; };
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(), loadError), boxes.end());
     return boxes;
   }
   static std::vector<const Animation*> Layer(int32_t layer) {
@@ -338,7 +337,9 @@ class SampleDataTest : public DataFilesTest {
       std::filesystem::create_directory_symlink(std::string(QZ_SAMPLE_GAME_DIR) + "/" + folder, dir_.File(folder));
     }
   }
-  static size_t Fields(const std::string& line) { return static_cast<size_t>(std::count(line.begin(), line.end(), ',')) + 1; }
+  static size_t Fields(const std::string& line) {
+    return static_cast<size_t>(std::count(line.begin(), line.end(), ',')) + 1;
+  }
 };
 
 TEST_F(SampleDataTest, EverySampleMapLoads) {
