@@ -2,24 +2,6 @@
 // path, until the device code replaces them. Nothing on the software path reaches them.
 #include "media/graphics/device_seam.h"
 
-int CreateOriginalTextures(GraphOriginal*) { return -1; }
-
-int ReleaseOriginalTextures(GraphOriginal*) { return -1; }
-
-int ReleaseDeviceRenderTargetExtras(GraphOriginal*) { return -1; }
-
-int BuildDeviceGraphDrawInfo(GraphRecord*) { return -1; }
-
-int UploadImageToDeviceTextures(GraphRecord*, const QzRect*, int, int, const BaseImage*, const BaseImage*, int, int,
-                                int) {
-  return -1;
-}
-
-void DeviceGraphLoadCallback(MovieRecord*, GraphRecord*) {}
-
-int ReleaseDeviceShaderObject(void*) { return -1; }
-
-
 int FlushVertexBatch() { return -1; }
 
 int SetDeviceViewport(const DeviceViewport*) { return -1; }
@@ -59,10 +41,6 @@ int InitDeviceDrawState() { return -1; }
 
 int RestoreDeviceDrawState() { return -1; }
 
-int ReleaseDeviceResources() { return 0; }
-
-int RestoreDeviceResources() { return 0; }
-
 int ReapplyDeviceStates() { return 0; }
 
 int CreateMeshFrameBuffers(MeshFrame*) { return -1; }
@@ -90,22 +68,6 @@ int DeviceDrawTriangle(int, int, int, int, int, int, uint32_t, int) { return -1;
 int BlendModeThreeBracket(const QzRect*) { return -1; }
 
 int BlendModeThreeAfterPass(const QzRect*) { return -1; }
-
-int StartSubBackBuffer() { return -1; }
-
-int SelectDeviceDrawTarget(GraphRecord*) { return -1; }
-
-int ClearDeviceDrawTarget(GraphRecord*, const QzRect*, uint32_t) { return -1; }
-
-int FillDeviceGraphColor(GraphRecord*, uint32_t) { return -1; }
-
-int PresentDeviceScreen(const DevicePresentRequest&) { return -1; }
-
-int LockDeviceDrawTarget(GraphRecord*, const QzRect&, BaseImage*) { return -1; }
-
-int UnlockDeviceDrawTarget() { return 0; }
-
-int CopyDeviceScreenRectToGraph(GraphRecord*, const QzRect&, GraphRecord*) { return -1; }
 
 int UploadShaderConstants(int) { return 0; }
 

@@ -48,8 +48,8 @@ void DeviceGraphLoadCallback(MovieRecord* movie, GraphRecord* record);
 
 // --- shader handles ---
 
-// Releases a device shader object.
-int ReleaseDeviceShaderObject(void* shader);
+// Releases a device shader object: a vertex shader (vertexShader 1) or a pixel shader.
+int ReleaseDeviceShaderObject(void* shader, int vertexShader);
 
 // --- records the device takes as they are ---
 
