@@ -19,51 +19,11 @@ void DeviceGraphLoadCallback(MovieRecord*, GraphRecord*) {}
 
 int ReleaseDeviceShaderObject(void*) { return -1; }
 
-
-int FlushVertexBatch() { return -1; }
-
-int SetDeviceViewport(const DeviceViewport*) { return -1; }
-
-int SetDeviceScissorRect(const QzRect*) { return -1; }
-
-int SetSamplerFilterStates(int) { return -1; }
-
-int SetFogModeState(int) { return 0; }
-
-int SetFogColorState(uint32_t) { return 0; }
-
-int SetFogRangeState(float, float) { return 0; }
-
-void GetCachedFogStates(int32_t* mode, uint32_t* argb, float* start, float* end) {
-  if (mode != nullptr) *mode = 0;
-  if (argb != nullptr) *argb = 0;
-  if (start != nullptr) *start = 0.0f;
-  if (end != nullptr) *end = 0.0f;
-}
-
-int ApplyViewTransform(const QzMatrix*) { return 0; }
-
-int ApplyProjectionTransform(const QzMatrix*) { return 0; }
-
-int SetDeviceTransform(int, const QzMatrix*) { return -1; }
-
-int SelectBlendImageTexture(void*, int, int) { return -1; }
-
-int SetLight(int, const DeviceLight*) { return 0; }
-
-int EnableLight(int, int) { return 0; }
-
 int SetDeviceDialogBoxModeFlag(int) { return -1; }
-
-int InitDeviceDrawState() { return -1; }
-
-int RestoreDeviceDrawState() { return -1; }
 
 int ReleaseDeviceResources() { return 0; }
 
 int RestoreDeviceResources() { return 0; }
-
-int ReapplyDeviceStates() { return 0; }
 
 int CreateMeshFrameBuffers(MeshFrame*) { return -1; }
 
@@ -106,7 +66,3 @@ int LockDeviceDrawTarget(GraphRecord*, const QzRect&, BaseImage*) { return -1; }
 int UnlockDeviceDrawTarget() { return 0; }
 
 int CopyDeviceScreenRectToGraph(GraphRecord*, const QzRect&, GraphRecord*) { return -1; }
-
-int UploadShaderConstants(int) { return 0; }
-
-void ResetSceneDrawSettings() {}
