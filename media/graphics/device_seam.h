@@ -2,10 +2,11 @@
 // handles, their pictures, the shader handles, the draw state and the lights take on the
 // device path, and the device capabilities they read.
 //
-// Until a device exists, device_placeholders.cpp answers each step as "no device" (-1,
-// or nothing done). The software path never reaches them: every caller tests the
-// original's DeviceTextures byte (or the path in use) first. The device code replaces the
-// definitions and adds its own entries here.
+// The state cache (device_state_cache.h), the vertex batch (vertex_batch.h), the blend
+// state and draw settings (blend_state.h) and the device lights (device_lights.h) define
+// their entries; device_placeholders.cpp answers the others as "no device" (-1, or
+// nothing done) until their code lands. The software path never reaches them: every
+// caller tests the original's DeviceTextures byte (or the path in use) first.
 #pragma once
 
 #include "media/core/math3d.h"

@@ -10,6 +10,7 @@
 
 #include "media/core/log.h"
 #include "media/core/window.h"
+#include "media/core/window_settings.h"
 #include "media/graphics/device_objects.h"
 #include "media/graphics/device_seam.h"
 #include "media/graphics/device_startup.h"
@@ -270,4 +271,10 @@ int CopyDeviceScreenRectToGraph(GraphRecord* target, const QzRect& rect, GraphRe
   }
   UnlockDeviceDrawTarget();
   return result;
+}
+
+int SetDeviceDialogBoxModeFlag(int flag) {
+  gfx::Device* device = TheDevice();
+  if (device == nullptr) return -1;
+  return device->SetDialogBoxMode(flag != 0 ? 1 : 0) == gfx::kOk ? 0 : -1;
 }
