@@ -396,6 +396,8 @@ TEST_F(DeviceStartupTest, TheSceneBracketAndTheSubBackBufferEachHappenOnce) {
 
 TEST_F(DeviceStartupTest, ShutdownIsSafeTwiceAndAfterAHalfStart) {
   Start();
+  // The graphs' textures (the default font's glyph cache) go first, as in a rebuild.
+  ReleaseDeviceResources();
   EXPECT_EQ(ShutdownDevice(), 0);
   EXPECT_EQ(HasGraphicsDevice(), 0);
   EXPECT_EQ(Rec().LiveObjects(), 0);
