@@ -4,9 +4,11 @@
 //
 // The state cache (device_state_cache.h), the vertex batch (vertex_batch.h), the blend
 // state and draw settings (blend_state.h) and the device lights (device_lights.h) define
-// their entries; device_placeholders.cpp answers the others as "no device" (-1, or
-// nothing done) until their code lands. The software path never reaches them: every
-// caller tests the original's DeviceTextures byte (or the path in use) first.
+// their entries; the textures of graph originals (original_textures.cpp), the draws
+// (device_draws.cpp, device_shapes.cpp), the draw target, present and read-back
+// (device_target.cpp) and the mesh buffers (device_meshes.cpp) the others. The software
+// path never reaches them: every caller tests the original's DeviceTextures byte (or the
+// path in use) first.
 #pragma once
 
 #include "media/core/math3d.h"
