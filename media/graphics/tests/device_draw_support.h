@@ -58,9 +58,12 @@ class DeviceDrawTest : public qztest::ScriptedLibraryTest {
     ASSERT_EQ(GetRenderingPathInUse(), 1);
     ASSERT_EQ(SetDrawTarget(-2), 0);
     FlushVertexBatch();
+    presentsAtStart_ = Count("Present");
     Rec().ClearCalls();
   }
+  size_t presentsAtStart_ = 0;
 
+ public:
   static gfx::RecordingDevice& Rec() { return *gfx::GetRecordingDevice(); }
 
   static std::vector<std::string> Ops() {
