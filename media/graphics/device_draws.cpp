@@ -10,6 +10,8 @@
 // with it.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "media/graphics/blend_state.h"
 #include "media/graphics/device_draws.h"
@@ -136,11 +138,94 @@ void UseEdgeCoordinates(const GraphDrawPiece& e, QuadCorner q[4]) {
   q[2].v = q[3].v = c[2].V;
 }
 
+// Whether the device already holds every state that ApplyDrawSettings would assert for
+// an image draw with only the transparency bits in its flags: then the step would send
+// nothing and only note the draw as the last one. A draw repeated with the same texture
+// and settings, the common case within a frame, thereby costs a few comparisons. Any
+// difference, or the force flag, leaves the work to ApplyDrawSettings itself; the
+// comparisons follow its steps one by one.
+bool DrawSettingsHeld(const DrawTextureInfo& info, void* texture, int flags) {
+  const DeviceStateCache& c = g_deviceStateCache;
+  const DrawState& d = g_drawState;
+  // The transparency kind, worked out as the blend step does.
+  int hasAlpha = 0, hasKey = 0;
+  if ((flags & kDrawTransparent) && (info.HasAlphaChannel || info.HasColorKey)) {
+    if ((d.BlendMode == 0 || d.BlendMode == 8) && ((flags & kDrawKeyByAlphaTest) || d.FilterMode != 1)) {
+      hasAlpha = info.HasAlphaChannel;
+      hasKey = info.HasColorKey;
+    } else {
+      hasAlpha = 1;
+    }
+  }
+  const DrawZSettings& z = d.Z2D;
+  // Every difference as a set bit, gathered without a branch for each.
+  uint32_t differs = static_cast<uint32_t>(c.Force | c.BlendDirty | c.TextureChanged);
+  differs |= static_cast<uint32_t>(texture == nullptr) | static_cast<uint32_t>(c.DrawTexture != texture);
+  // 1, 2, 3, 5, 7: no shaders, lighting, specular or fog; flat shading.
+  differs |= static_cast<uint32_t>(c.BoundVertexShader != nullptr) |
+             static_cast<uint32_t>(c.BoundVertexDeclaration != nullptr) |
+             static_cast<uint32_t>(c.BoundPixelShader != nullptr);
+  differs |= static_cast<uint32_t>(c.Lighting | c.SpecularEnable | c.FogEnable | (c.ShadeMode ^ 1));
+  // 4.
+  if (z.Enable) {
+    differs |= static_cast<uint32_t>((c.ZEnable ^ (z.Enable == 1 ? 1 : 0)) | (c.ZWriteEnable ^ z.WriteEnable) |
+                                     (c.ZFunc ^ z.Function) | (c.DepthBias ^ z.DepthBias));
+  } else {
+    differs |= static_cast<uint32_t>(c.ZEnable);
+  }
+  // 6.
+  differs |= static_cast<uint32_t>((c.ColorModulation ^ (d.BrightColor != 0xFFFFFFu ? 1 : 0)) |
+                                   (c.AlphaModulation ^ (d.BlendMode != 0 ? 1 : 0)) | (c.BlendMode ^ d.BlendMode) |
+                                   (c.HasAlpha ^ hasAlpha) | (c.HasColorKey ^ hasKey));
+  // 8, 9.
+  differs |= static_cast<uint32_t>((d.FilterMode ^ c.LastFilterMode) | (d.MaxAnisotropy ^ c.LastMaxAnisotropy) |
+                                   (c.CullMode ^ d.CullMode));
+  for (int s = 0; s < 4; ++s) differs |= static_cast<uint32_t>((c.Samplers[s].AddressU ^ 3) | (c.Samplers[s].AddressV ^ 3));
+  return differs == 0;
+}
+
+// One textured vertex in two stores: position, depth and rhw (as the buffer's fill has
+// it), then the texture coordinates; the colour is left to the caller.
+static_assert(offsetof(TexturedVertex, X) == 0 && offsetof(TexturedVertex, Rhw) == 12 &&
+              offsetof(TexturedVertex, U) == 20 && offsetof(TexturedVertex, V) == 24);
+inline void PutTextured(TexturedVertex& v, float x, float y, float u, float t) {
+  const float position[4] = {x, y, kDeviceDrawDepth, 1.0f};
+  const float coordinates[2] = {u, t};
+  auto* bytes = reinterpret_cast<unsigned char*>(&v);
+  std::memcpy(bytes, position, sizeof position);
+  std::memcpy(bytes + offsetof(TexturedVertex, U), coordinates, sizeof coordinates);
+}
+
+// Room for six textured vertices of a triangle list. While nothing waits to be applied
+// and the pending vertices are a triangle list with room to spare, the batch just moves
+// on; anything else goes through the batch's own append, which draws what is pending
+// first where it must.
+void* AppendSixTextured() {
+  VertexBatch& b = g_vertexBatch;
+  const DeviceStateCache& c = g_deviceStateCache;
+  constexpr int kCapacity = kVertexKinds[kTexturedVertexKind].Capacity;
+  if (c.BlendDirty || c.TextureChanged || b.Kind != kTexturedVertexKind || b.Buffers[b.Kind] == nullptr ||
+      (b.Count != 0 && (b.Primitive != gfx::kPrimTriangleList || b.Count + 6 >= kCapacity))) {
+    return AppendBatchVertices(gfx::kPrimTriangleList, 6);
+  }
+  b.Primitive = gfx::kPrimTriangleList;
+  void* at = b.Write;
+  b.Write += 6 * sizeof(TexturedVertex);
+  b.Count += 6;
+  return at;
+}
+
 // The steps every image draw opens with: the scene and the draw settings of the graph's
 // texture.
 void OpenImageDraw(const GraphRecord& graph, int flags) {
-  BeginDeviceScene();
-  ApplyDrawSettings(TextureInfoOf(*graph.Original), FirstTexture(graph), flags);
+  if (!g_deviceObjects.InScene) BeginDeviceScene();
+  const DrawTextureInfo* info = TextureInfoOf(*graph.Original);
+  void* texture = FirstTexture(graph);
+  if ((flags & ~(kDrawTransparent | kDrawKeyByAlphaTest)) == 0 && DrawSettingsHeld(*info, texture, flags)) {
+    g_lastDrawSettings = LastDrawSettings{info, texture, flags};
+    return;
+  }
+  ApplyDrawSettings(info, texture, flags);
 }
 
 // Where a graph lies against the clip rectangle (integer tests).
@@ -189,6 +274,29 @@ int DeviceDrawGraph(GraphRecord* graph, int x, int y, float xf, float yf, int tr
   // 7.
   if (!Textured()) return 0;
   // 8.
+  if (test == ClipTest::kInside && g_vertexBatch.Kind == kTexturedVertexKind) {
+    // Inside the clip rectangle without a blend image: each piece's six vertices written
+    // straight from its corners. (Only the draw settings choose the kind, and a texture
+    // change between two pieces keeps it.)
+    const uint32_t diffuse = g_drawState.PackedDiffuse;
+    for (const GraphDrawPiece& e : graph->DrawPieces) {
+      SelectPieceTexture(e);
+      auto* v = static_cast<TexturedVertex*>(AppendSixTextured());
+      if (v == nullptr) return 0;
+      const GraphDrawCorner* c = e.Corners;
+      const float left = xf + c[0].X, right = xf + c[1].X;
+      const float top = yf + c[0].Y, bottom = yf + c[2].Y;
+      const float u0 = c[0].U, u1 = c[1].U, v0 = c[0].V, v1 = c[2].V;
+      PutTextured(v[0], left, top, u0, v0);
+      PutTextured(v[1], right, top, u1, v0);
+      PutTextured(v[2], left, bottom, u0, v1);
+      PutTextured(v[3], right, bottom, u1, v1);
+      PutTextured(v[4], left, bottom, u0, v1);
+      PutTextured(v[5], right, top, u1, v0);
+      v[0].Diffuse = v[3].Diffuse = diffuse;
+    }
+    return 0;
+  }
   DrawAxisAligned(*graph, xf, yf, 1.0f, 1.0f, test == ClipTest::kCrossing, 0.0f);
   return 0;
 }

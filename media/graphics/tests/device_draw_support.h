@@ -36,6 +36,7 @@ class DeviceDrawTest : public qztest::ScriptedLibraryTest {
  protected:
   void SetUp() override {
     ScriptedLibraryTest::SetUp();
+    BeforeStart();
     Start(Options());
   }
   void TearDown() override {
@@ -46,11 +47,13 @@ class DeviceDrawTest : public qztest::ScriptedLibraryTest {
       for (const std::string& fault : rec->Faults()) ADD_FAILURE() << fault;
     }
     gfx::UseGlDevice();
+    SetVBlankWaitOnPresent(1);
     g_screenSettings.ColorDepth = 0;
     g_screenSettings.Width = g_screenSettings.Height = 0;
   }
-  // The recording device's options of the test.
+  // The recording device's options of the test, and what it sets before the start.
   virtual gfx::RecordingOptions Options() { return {}; }
+  virtual void BeforeStart() {}
 
   void Start(const gfx::RecordingOptions& options) {
     gfx::UseRecordingDevice(options);

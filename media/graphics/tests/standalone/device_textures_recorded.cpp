@@ -10,6 +10,7 @@
 
 #include "media/core/lifecycle.h"
 #include "media/core/memory.h"
+#include "media/graphics/device_startup.h"
 #include "media/graphics/format_tables.h"
 #include "media/graphics/graphics_system.h"
 #include "media/graphics/tests/device_draw_support.h"
@@ -295,6 +296,23 @@ TEST_F(DeviceTextureTest, ClearPresentAndTheSubBackBufferReachTheDevice) {
   Rec().ClearCalls();
   ASSERT_EQ(PresentScreen(nullptr), 0);
   EXPECT_EQ(Ops().front(), "StretchRect");
+}
+
+// A device made to present at once: the present waits for the vertical blank itself
+// while the wait is on.
+class ImmediatePresentTest : public DeviceDrawTest {
+ protected:
+  void BeforeStart() override { SetVBlankWaitOnPresent(0); }
+};
+
+TEST_F(ImmediatePresentTest, ThePresentWaitsForTheBlankOnlyWhileTheWaitIsOn) {
+  ASSERT_EQ(g_deviceObjects.PresentIntervalOne, 0);
+  for (const int wait : {0, 1}) {
+    SetVBlankWaitOnPresent(wait);
+    const uint64_t before = GetLastVerticalBlankTime();
+    ASSERT_EQ(PresentScreen(nullptr), 0);
+    EXPECT_EQ(GetLastVerticalBlankTime() != before, wait == 1) << wait;
+  }
 }
 
 // The device fails the first present after its start-up's three.
