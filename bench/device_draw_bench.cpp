@@ -6,7 +6,7 @@
 //   vertices appended to the batch (the batch drawn whenever it fills);
 // - SoftDrawGraph of the same keyed sprite, as the software path holds it, onto a
 //   640 x 480 32-bit image of the software path's own kind.
-// Each is timed on its own; the last entry sets the two figures of the run side by side
+// Each is timed on its own, in the drawing thread's processor time; the last entry sets the two figures of the run side by side
 // ("ratio" = device / software).
 #include <benchmark/benchmark.h>
 #include <pthread.h>
@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "media/core/lifecycle.h"
@@ -27,7 +28,6 @@
 #include "media/graphics/draw_target.h"
 #include "media/graphics/graph_handles.h"
 #include "media/graphics/graph_settings.h"
-#include "media/platform/clock.h"
 #include "media/platform/debug_output.h"
 #include "media/platform/recording_device.h"
 #include "media/raster/raster_image.h"
@@ -110,6 +110,14 @@ void Start() {
 
 constexpr int kDraws = 4000;
 
+// The drawing thread's own processor time in nanoseconds: other work on a busy machine
+// does not count.
+double ThreadNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
 int X(int i) { return (i * 37) % 600; }
 int Y(int i) { return (i * 23) % 440; }
 
@@ -120,9 +128,9 @@ void BM_DeviceDrawGraphAt(benchmark::State& state) {
   DrawGraphAt(0, 0, g_scene.sprite, 1);  // the state of the draw sent once
   double ns = 0;
   for (auto _ : state) {
-    const uint64_t t0 = plat::PerfCounter();
+    const double t0 = ThreadNs();
     for (int i = 0; i < kDraws; ++i) DrawGraphAt(X(i), Y(i), g_scene.sprite, 1);
-    ns += static_cast<double>(plat::PerfCounter() - t0);
+    ns += ThreadNs() - t0;
   }
   FlushVertexBatch();
   g_deviceNs = ns / (static_cast<double>(state.iterations()) * kDraws);
@@ -136,9 +144,9 @@ void BM_SoftDrawGraph(benchmark::State& state) {
   g_drawState.SoftDrawTargetImage = &g_scene.softScreen;
   double ns = 0;
   for (auto _ : state) {
-    const uint64_t t0 = plat::PerfCounter();
+    const double t0 = ThreadNs();
     for (int i = 0; i < kDraws; ++i) SoftDrawGraph(X(i), Y(i), &g_scene.softSprite, 1);
-    ns += static_cast<double>(plat::PerfCounter() - t0);
+    ns += ThreadNs() - t0;
   }
   g_drawState.SoftDrawTargetImage = deviceTarget;
   benchmark::DoNotOptimize(g_scene.softScreen.Pixels[0]);

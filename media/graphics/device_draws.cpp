@@ -217,15 +217,69 @@ void* AppendSixTextured() {
 
 // The steps every image draw opens with: the scene and the draw settings of the graph's
 // texture.
-void OpenImageDraw(const GraphRecord& graph, int flags) {
+// The plain draw last appended, and what its draw settings were made from. Every device
+// state change goes through the state cache, whose setters draw the pending vertices
+// before they change anything (the lighting switch excepted, compared here); so while
+// the batch still ends where that draw left it, the device holds what it held then, and
+// a draw of the same texture and flags under the same draw state finds its settings in
+// place. Any other image draw or shape forgets it.
+struct HeldDraw {
+  bool valid;
+  const uint8_t* write;
+  int32_t count;
+  void* texture;
+  int32_t flags;
+  uint8_t hasAlphaChannel, hasColorKey;
+  int32_t blendMode;
+  uint32_t bright;
+  int32_t filterMode, maxAnisotropy, cullMode;
+  DrawZSettings z;
+};
+HeldDraw g_heldDraw;
+
+bool SameAsHeld(const GraphOriginal& original, void* texture, int flags) {
+  const HeldDraw& h = g_heldDraw;
+  const DrawState& d = g_drawState;
+  const VertexBatch& b = g_vertexBatch;
+  return h.valid && b.Write == h.write && b.Count == h.count && texture == h.texture && flags == h.flags &&
+         original.Request.AlphaChannel == h.hasAlphaChannel && original.Request.AlphaTest == h.hasColorKey &&
+         d.BlendMode == h.blendMode && d.BrightColor == h.bright && d.FilterMode == h.filterMode &&
+         d.MaxAnisotropy == h.maxAnisotropy && d.CullMode == h.cullMode && d.Z2D.Enable == h.z.Enable &&
+         d.Z2D.WriteEnable == h.z.WriteEnable && d.Z2D.Function == h.z.Function && d.Z2D.DepthBias == h.z.DepthBias &&
+         g_deviceStateCache.Lighting == 0;
+}
+
+// Notes the plain draw just appended as the one whose settings the device holds.
+void HoldDraw(const GraphOriginal& original, void* texture, int flags) {
+  const DrawState& d = g_drawState;
+  g_heldDraw = HeldDraw{true,
+                        g_vertexBatch.Write,
+                        g_vertexBatch.Count,
+                        texture,
+                        flags,
+                        original.Request.AlphaChannel,
+                        original.Request.AlphaTest,
+                        d.BlendMode,
+                        d.BrightColor,
+                        d.FilterMode,
+                        d.MaxAnisotropy,
+                        d.CullMode,
+                        d.Z2D};
+}
+
+// Answers true when the settings were found held from the last plain draw.
+bool OpenImageDraw(const GraphRecord& graph, int flags) {
   if (!g_deviceObjects.InScene) BeginDeviceScene();
-  const DrawTextureInfo* info = TextureInfoOf(*graph.Original);
   void* texture = FirstTexture(graph);
+  if (SameAsHeld(*graph.Original, texture, flags)) return true;
+  g_heldDraw.valid = false;
+  const DrawTextureInfo* info = TextureInfoOf(*graph.Original);
   if ((flags & ~(kDrawTransparent | kDrawKeyByAlphaTest)) == 0 && DrawSettingsHeld(*info, texture, flags)) {
     g_lastDrawSettings = LastDrawSettings{info, texture, flags};
-    return;
+    return false;
   }
   ApplyDrawSettings(info, texture, flags);
+  return false;
 }
 
 // Where a graph lies against the clip rectangle (integer tests).
@@ -267,7 +321,8 @@ int DeviceDrawGraph(GraphRecord* graph, int x, int y, float xf, float yf, int tr
   // 2. to 4.
   xf -= 0.5f;
   yf -= 0.5f;
-  OpenImageDraw(*graph, (transFlag ? kDrawTransparent : 0) | (bitOneFlag ? kDrawKeyByAlphaTest : 0));
+  const int flags = (transFlag ? kDrawTransparent : 0) | (bitOneFlag ? kDrawKeyByAlphaTest : 0);
+  const bool held = OpenImageDraw(*graph, flags);
   // 6.
   const ClipTest test = TestClip(x, y, x + graph->Width, y + graph->Height);
   if (test == ClipTest::kOutside) return 0;
@@ -294,6 +349,12 @@ int DeviceDrawGraph(GraphRecord* graph, int x, int y, float xf, float yf, int tr
       PutTextured(v[4], left, bottom, u0, v1);
       PutTextured(v[5], right, top, u1, v0);
       v[0].Diffuse = v[3].Diffuse = diffuse;
+    }
+    if (held) {
+      g_heldDraw.write = g_vertexBatch.Write;
+      g_heldDraw.count = g_vertexBatch.Count;
+    } else if (graph->DrawPieces.size() == 1) {
+      HoldDraw(*graph->Original, FirstTexture(*graph), flags);
     }
     return 0;
   }
@@ -547,3 +608,5 @@ int DeviceDrawGraphFourCorner(float x1, float y1, float x2, float y2, float x3, 
   }
   return 0;
 }
+
+void ForgetHeldDraw() { g_heldDraw.valid = false; }

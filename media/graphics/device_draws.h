@@ -11,3 +11,7 @@ inline constexpr float kDeviceDrawDepth = 0.2f;
 // left-bottom, right-bottom), in the textured vertex kind: as two triangles when the
 // corners make a parallelogram to within a pixel, else as an 8 x 8 grid.
 void DeviceDrawGraphQuad(const float corners[8], const GraphDrawPiece& piece);
+
+// The settings of the last plain draw no longer count as held by the device (a shape or
+// any other draw has applied its own).
+void ForgetHeldDraw();

@@ -27,6 +27,7 @@ namespace {
 // shape's diffuse colour.
 uint32_t OpenShape(uint32_t colour, bool reselectWhenForced) {
   BeginDeviceScene();
+  ForgetHeldDraw();
   DeviceStateCache& c = g_deviceStateCache;
   if (c.DrawTexture != nullptr || (reselectWhenForced && c.Force)) SelectDrawTexture(nullptr);
   ApplyDrawSettings(nullptr, nullptr, kDrawColorModulation);

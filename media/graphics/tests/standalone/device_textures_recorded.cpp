@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <new>
 #include <vector>
 
 #include "media/core/lifecycle.h"
@@ -13,6 +14,7 @@
 #include "media/graphics/device_startup.h"
 #include "media/graphics/format_tables.h"
 #include "media/graphics/graphics_system.h"
+#include "media/graphics/meshes.h"
 #include "media/graphics/tests/device_draw_support.h"
 #include "media/graphics/tests/support/image_fixtures.h"
 
@@ -342,6 +344,17 @@ TEST_F(LostDeviceTest, ALostDeviceIsRebuiltWithEveryFileLoadedGraphReloaded) {
   const int blank = MakePatternGraph(4, 4);
   ASSERT_NE(picture, -1);
   ASSERT_NE(shrinking, -1);
+  // A mesh frame with its geometry and device buffers.
+  MeshTable<MeshFrame>& frames = g_meshModule.Frames;
+  ASSERT_EQ(frames.Slots, nullptr);
+  frames.Slots = static_cast<MeshFrame**>(QZ_ALLOC_ZEROED(sizeof(MeshFrame*)));
+  frames.Capacity = frames.HighWater = frames.InUse = 1;
+  MeshFrame* frame = new (QZ_ALLOC_ZEROED(sizeof(MeshFrame))) MeshFrame{};
+  frames.Slots[0] = frame;
+  frame->Vertices = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  frame->VertexFvf = gfx::kFvfXyz;
+  frame->Indices = {0, 1, 2};
+  ASSERT_EQ(CreateMeshFrameBuffers(frame), 0);
   // The second picture shrinks on disk before the restore.
   WritePatternBmp("gone.bmp", 4, 4);
 
@@ -361,6 +374,14 @@ TEST_F(LostDeviceTest, ALostDeviceIsRebuiltWithEveryFileLoadedGraphReloaded) {
   EXPECT_EQ(Texel(shrinking, 3, 3) | 0xFF000000u, PatternArgb(3, 3));
   EXPECT_EQ(Texel(shrinking, 9, 3), 0u) << "past the shrunk picture the texture stays empty";
   EXPECT_EQ(Texel(blank, 1, 1), 0u) << "a graph made in memory comes back empty";
+  // The frame's buffers were made again from its geometry.
+  ASSERT_NE(Rec().IdOf(frame->VertexBuffer), 0);
+  ASSERT_NE(Rec().IdOf(frame->IndexBuffer), 0);
+  void* bytes = nullptr;
+  auto* vertices = static_cast<gfx::Buffer*>(frame->VertexBuffer);
+  ASSERT_EQ(vertices->Lock(0, 12, &bytes, 0), gfx::kOk);
+  EXPECT_EQ(std::memcmp(bytes, frame->Vertices.data(), 12), 0);
+  vertices->Unlock();
   // Drawing goes on on the new device.
   ASSERT_EQ(DrawGraphAt(0, 0, picture, 0), 0);
   EXPECT_EQ(DrawnTextured().size(), 6u);
