@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "media/graphics/tests/device_draw_support.h"
@@ -189,12 +190,37 @@ TEST_F(DeviceDrawTest, TheFourCornerDrawAppliesABrightChangeMadeSinceItsTextureW
   EXPECT_TRUE(modulated) << "stage 0 modulates the texture by the bright colour";
 }
 
-TEST_F(DeviceDrawTest, TheSameDrawAgainSendsNoDeviceState) {
+TEST_F(DeviceDrawTest, TheSameDrawAgainSendsNoDeviceStateButAChangeSinceIsSent) {
   const int graph = MakePatternGraph(16, 16);
   ASSERT_EQ(DrawGraphAt(0, 0, graph, 1), 0);
   Rec().ClearCalls();
   ASSERT_EQ(DrawGraphAt(20, 0, graph, 1), 0);
   EXPECT_TRUE(Rec().Calls().empty()) << Ops().front();
+  // Changes between two such draws that the setters leave to the next draw: each reaches
+  // the device before that draw's vertices are queued.
+  struct Case {
+    const char* what;
+    void (*change)();
+    const char* op;
+    int64_t type, value;  // the state the change must send
+  } cases[] = {
+      {"bright", [] { SetBrightRgb(255, 128, 128); }, "SetTextureStageState", gfx::kTssColorOp, gfx::kTopModulate},
+      {"blend mode", [] { SelectBlendMode(1, 128); }, "SetRenderState", gfx::kRsAlphaBlendEnable, 1},
+      {"lighting", [] { SetLightingEnable(1); }, "SetRenderState", 137, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(DrawGraphAt(20, 0, graph, 1), 0);
+    c.change();
+    Rec().ClearCalls();
+    ASSERT_EQ(DrawGraphAt(40, 0, graph, 1), 0);
+    bool sent = false;
+    for (const gfx::RecordedCall& call : Rec().CallsOf(c.op)) {
+      const size_t at = c.op == std::string("SetRenderState") ? 0 : 1;
+      if (call.args[at] == c.type && call.args[at + 1] == c.value) sent = true;
+    }
+    EXPECT_TRUE(sent);
+  }
 }
 
 TEST_F(DeviceDrawTest, FilledBoxesAreOrderedAndCutAndOutlinesCoverEachPixelOnce) {
