@@ -52,7 +52,7 @@ TEST_F(DeviceStateCacheTest, RenderStateSettersSkipEqualValuesAndFlushBeforeACha
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Pending();
-    rec_->ClearCalls();
+    Clear();
     EXPECT_EQ(c.set(), 0);
     const std::vector<gfx::RecordedCall> states = rec_->CallsOf("SetRenderState");
     if (c.sent.empty()) {
@@ -72,7 +72,7 @@ TEST_F(DeviceStateCacheTest, RenderStateSettersSkipEqualValuesAndFlushBeforeACha
 
   // Under the force flag an unchanged value is sent again, after a flush.
   Pending();
-  rec_->ClearCalls();
+  Clear();
   g_deviceStateCache.Force = 1;
   SetZFuncState(2);
   g_deviceStateCache.Force = 0;
@@ -89,7 +89,7 @@ TEST_F(DeviceStateCacheTest, RenderStateSettersSkipEqualValuesAndFlushBeforeACha
 
 TEST_F(DeviceStateCacheTest, FogRangeSendsItsBitsAndKeepsTheFogConstantUnguarded) {
   SetFogDensityState(0.5f);
-  rec_->ClearCalls();
+  Clear();
   ASSERT_EQ(SetFogRangeState(100.0f, 500.0f), 0);
   const std::vector<gfx::RecordedCall> states = rec_->CallsOf("SetRenderState");
   ASSERT_EQ(states.size(), 2u);
@@ -101,7 +101,7 @@ TEST_F(DeviceStateCacheTest, FogRangeSendsItsBitsAndKeepsTheFogConstantUnguarded
   EXPECT_EQ(fog[2], 0.5f);
   EXPECT_EQ(fog[3], 2.7182817f);
   // Only the end changes: only the end is sent.
-  rec_->ClearCalls();
+  Clear();
   SetFogRangeState(100.0f, 100.0f);
   ASSERT_EQ(rec_->CallsOf("SetRenderState").size(), 1u);
   EXPECT_TRUE(std::isinf(g_deviceStateCache.VertexConstants[10][1])) << "equal start and end stay unguarded";
@@ -131,12 +131,12 @@ TEST_F(DeviceStateCacheTest, SamplerSettersTouchTheActiveSamplersAndRefuseBadArg
     return sent;
   };
   for (const Case& c : cases) {
-    rec_->ClearCalls();
+    Clear();
     EXPECT_EQ(SetSamplerFilterStates(c.mode), c.result) << c.mode;
     EXPECT_EQ(samplerCalls(), c.sent) << "mode " << c.mode;
   }
 
-  rec_->ClearCalls();
+  Clear();
   SetMaxAnisotropyStates(4);
   SetMaxAnisotropyStates(0);
   SetMaxAnisotropyStates(1);
@@ -146,7 +146,7 @@ TEST_F(DeviceStateCacheTest, SamplerSettersTouchTheActiveSamplersAndRefuseBadArg
 
   EXPECT_EQ(SetSamplerAddressUState(8, 3), -1);
   EXPECT_EQ(SetSamplerAddressUState(-1, 3), 0);
-  rec_->ClearCalls();
+  Clear();
   EXPECT_EQ(SetSamplerAddressUState(-1, 3), 0);
   EXPECT_TRUE(rec_->Calls().empty()) << "all eight hold 3 already";
   EXPECT_EQ(SetSamplerAddressVState(-1, 1), 0);
@@ -166,7 +166,7 @@ TEST_F(DeviceStateCacheTest, AFailedViewportIsLoggedAndTriedAgainWhileAZOnlyChan
   EXPECT_EQ(g_deviceStateCache.Viewport.Width, before.Width);
   EXPECT_NE(log.Contents().find("ビューポートのセットに失敗しました ErrorCode 8876086c\r\n"), std::string::npos);
 
-  rec_->ClearCalls();
+  Clear();
   const DeviceViewport half{10, 20, 300, 200, 0.0f, 1.0f};
   EXPECT_EQ(SetDeviceViewport(&half), 0);
   const DeviceViewport deeper{10, 20, 300, 200, 0.5f, 0.7f};
@@ -212,7 +212,7 @@ TEST_F(DeviceStateCacheTest, ReapplySendsEveryCachedValueInOrder) {
   SetZFuncState(2);
   SetZWriteState(1);
   SetCullModeState(2);
-  rec_->ClearCalls();
+  Clear();
   ASSERT_EQ(ReapplyDeviceStates(), 0);
   EXPECT_EQ(g_deviceStateCache.Force, 0);
   // Each group in its place: viewport, scissor, the defaults, the filters, the blend
