@@ -175,4 +175,29 @@ TEST_F(DeviceDrawStateTest, DefaultStatesUnbindShadersAndSetTheCoordinateSets) {
   EXPECT_EQ(g_deviceStateCache.PixelConstants[0][2], 1.0f);
 }
 
+TEST_F(DeviceDrawStateTest, LitDrawsSendTheLightsAndTheChangedMaterialAndUnlitOnesSwitchLightingOff) {
+  const int light = CreateDirectionalLight(0.0f, 0.0f, 2.0f);
+  ASSERT_NE(light, -1);
+  g_lighting.MaterialChanged = 1;
+  g_lighting.Material.Power = 5.0f;
+  SetLightingEnable(0);
+  Clear();
+  ApplyDrawSettings(nullptr, nullptr, kDrawLighting | kDrawColorModulation);
+  DeviceModel m(rec_->Calls());
+  EXPECT_EQ(m.Render(gfx::kRsLighting), 1u);
+  EXPECT_EQ(m.Render(gfx::kRsDiffuseMaterialSource), 1u) << "colour from the vertices unless the material is asked";
+  EXPECT_EQ(m.Render(gfx::kRsSpecularMaterialSource), 2u);
+  EXPECT_FALSE(rec_->CallsOf("SetLight").empty());
+  ASSERT_EQ(rec_->CallsOf("SetMaterial").size(), 1u);
+  EXPECT_EQ(g_lighting.MaterialChanged, 0);
+  EXPECT_EQ(g_deviceLights.Material.Power, 5.0f);
+
+  Clear();
+  ApplyDrawSettings(nullptr, nullptr, kDrawColorModulation);
+  m = DeviceModel(rec_->Calls());
+  EXPECT_EQ(m.Render(gfx::kRsLighting), 0u);
+  EXPECT_TRUE(rec_->CallsOf("SetMaterial").empty());
+  RemoveLightHandle(light);
+}
+
 }  // namespace
