@@ -196,7 +196,6 @@ int ApplyComputedState() {
     op = 3;
   }
   const bool zOn = c.ZEnable != 0;
-  // A kind change must not strand pending vertices in the old kind's buffer.
   int kind;
   if (c.DrawTexture == nullptr) {
     // 3.
@@ -253,7 +252,9 @@ int ApplyComputedState() {
   block.SrcBlend = src;
   block.DestBlend = dest;
   block.BlendOp = op;
-  if (g_vertexBatch.Count != 0 && g_vertexBatch.Kind != kind) FlushVertexBatch();
+  // Pending vertices go out under the state they were queued with, before the kind's
+  // buffer starts afresh.
+  if (g_vertexBatch.Count != 0) FlushVertexBatch();
   SelectVertexKind(kind);
   g_vertexBatch.DrawsNothing = kind == kBlendTexturedVertexKind && c.BorderPosition == 255 ? 1 : 0;
 

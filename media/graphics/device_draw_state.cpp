@@ -170,18 +170,29 @@ int InitDeviceDrawState() {
   gfx::Device* device = TheDevice();
   if (device == nullptr) return -1;
   InitVertexBatchBuffers();
+  // The copies start cleared and then record what the fresh device is given here, so that
+  // every later comparison (and a restore) sees what the device holds.
+  ClearDeviceStateCopies();
+  DeviceStateCache& c = g_deviceStateCache;
   // Samplers of every stage from the draw state's addressing (an unset entry is clamp, as
   // the draw state's reset makes it) and the library's filter setting.
   const DrawState& d = g_drawState;
   uint32_t filters[3];
   FiltersOf(d.FilterMode, filters);
   for (uint32_t s = 0; s < 8; ++s) {
-    device->SetSamplerState(s, gfx::kSampAddressU, static_cast<uint32_t>(d.AddressU[s] != 0 ? d.AddressU[s] : 3));
-    device->SetSamplerState(s, gfx::kSampAddressV, static_cast<uint32_t>(d.AddressV[s] != 0 ? d.AddressV[s] : 3));
+    SamplerCopy& copy = c.Samplers[s];
+    copy.AddressU = d.AddressU[s] != 0 ? d.AddressU[s] : 3;
+    copy.AddressV = d.AddressV[s] != 0 ? d.AddressV[s] : 3;
+    copy.MagFilter = static_cast<int32_t>(filters[0]);
+    copy.MinFilter = static_cast<int32_t>(filters[1]);
+    copy.MipFilter = static_cast<int32_t>(filters[2]);
+    device->SetSamplerState(s, gfx::kSampAddressU, static_cast<uint32_t>(copy.AddressU));
+    device->SetSamplerState(s, gfx::kSampAddressV, static_cast<uint32_t>(copy.AddressV));
     device->SetSamplerState(s, gfx::kSampMagFilter, filters[0]);
     device->SetSamplerState(s, gfx::kSampMinFilter, filters[1]);
     device->SetSamplerState(s, gfx::kSampMipFilter, filters[2]);
   }
+  c.LastFilterMode = d.FilterMode == 1 || d.FilterMode == 2 ? d.FilterMode : 0;
   device->SetRenderState(gfx::kRsCullMode, 1);
   device->SetRenderState(gfx::kRsLighting, 1);
   device->SetRenderState(gfx::kRsShadeMode, 1);
@@ -193,9 +204,12 @@ int InitDeviceDrawState() {
   device->SetRenderState(gfx::kRsFogColor, 0);
   device->SetRenderState(gfx::kRsFogStart, std::bit_cast<uint32_t>(0.0f));
   device->SetRenderState(gfx::kRsFogEnd, std::bit_cast<uint32_t>(1.0f));
-
-  ClearDeviceStateCopies();
-  DeviceStateCache& c = g_deviceStateCache;
+  c.CullMode = 0;
+  c.Lighting = 1;
+  c.ShadeMode = 1;
+  c.SpecularEnable = 1;
+  c.FogStart = 0.0f;
+  c.FogEnd = 1.0f;
   c.Viewport = DeviceViewport{0, 0, static_cast<uint32_t>(g_screenSettings.Width),
                               static_cast<uint32_t>(g_screenSettings.Height), 0.0f, 1.0f};
   // The blend inputs start dirty: the first application sets the whole blend state.

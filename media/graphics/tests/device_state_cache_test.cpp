@@ -52,7 +52,7 @@ TEST_F(DeviceStateCacheTest, RenderStateSettersSkipEqualValuesAndFlushBeforeACha
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Pending();
-    rec_->ClearCalls();
+    Clear();
     EXPECT_EQ(c.set(), 0);
     const std::vector<gfx::RecordedCall> states = rec_->CallsOf("SetRenderState");
     if (c.sent.empty()) {
@@ -72,7 +72,7 @@ TEST_F(DeviceStateCacheTest, RenderStateSettersSkipEqualValuesAndFlushBeforeACha
 
   // Under the force flag an unchanged value is sent again, after a flush.
   Pending();
-  rec_->ClearCalls();
+  Clear();
   g_deviceStateCache.Force = 1;
   SetZFuncState(2);
   g_deviceStateCache.Force = 0;
@@ -89,7 +89,7 @@ TEST_F(DeviceStateCacheTest, RenderStateSettersSkipEqualValuesAndFlushBeforeACha
 
 TEST_F(DeviceStateCacheTest, FogRangeSendsItsBitsAndKeepsTheFogConstantUnguarded) {
   SetFogDensityState(0.5f);
-  rec_->ClearCalls();
+  Clear();
   ASSERT_EQ(SetFogRangeState(100.0f, 500.0f), 0);
   const std::vector<gfx::RecordedCall> states = rec_->CallsOf("SetRenderState");
   ASSERT_EQ(states.size(), 2u);
@@ -101,7 +101,7 @@ TEST_F(DeviceStateCacheTest, FogRangeSendsItsBitsAndKeepsTheFogConstantUnguarded
   EXPECT_EQ(fog[2], 0.5f);
   EXPECT_EQ(fog[3], 2.7182817f);
   // Only the end changes: only the end is sent.
-  rec_->ClearCalls();
+  Clear();
   SetFogRangeState(100.0f, 100.0f);
   ASSERT_EQ(rec_->CallsOf("SetRenderState").size(), 1u);
   EXPECT_TRUE(std::isinf(g_deviceStateCache.VertexConstants[10][1])) << "equal start and end stay unguarded";
@@ -131,12 +131,12 @@ TEST_F(DeviceStateCacheTest, SamplerSettersTouchTheActiveSamplersAndRefuseBadArg
     return sent;
   };
   for (const Case& c : cases) {
-    rec_->ClearCalls();
+    Clear();
     EXPECT_EQ(SetSamplerFilterStates(c.mode), c.result) << c.mode;
     EXPECT_EQ(samplerCalls(), c.sent) << "mode " << c.mode;
   }
 
-  rec_->ClearCalls();
+  Clear();
   SetMaxAnisotropyStates(4);
   SetMaxAnisotropyStates(0);
   SetMaxAnisotropyStates(1);
@@ -146,7 +146,7 @@ TEST_F(DeviceStateCacheTest, SamplerSettersTouchTheActiveSamplersAndRefuseBadArg
 
   EXPECT_EQ(SetSamplerAddressUState(8, 3), -1);
   EXPECT_EQ(SetSamplerAddressUState(-1, 3), 0);
-  rec_->ClearCalls();
+  Clear();
   EXPECT_EQ(SetSamplerAddressUState(-1, 3), 0);
   EXPECT_TRUE(rec_->Calls().empty()) << "all eight hold 3 already";
   EXPECT_EQ(SetSamplerAddressVState(-1, 1), 0);
@@ -166,7 +166,7 @@ TEST_F(DeviceStateCacheTest, AFailedViewportIsLoggedAndTriedAgainWhileAZOnlyChan
   EXPECT_EQ(g_deviceStateCache.Viewport.Width, before.Width);
   EXPECT_NE(log.Contents().find("ビューポートのセットに失敗しました ErrorCode 8876086c\r\n"), std::string::npos);
 
-  rec_->ClearCalls();
+  Clear();
   const DeviceViewport half{10, 20, 300, 200, 0.0f, 1.0f};
   EXPECT_EQ(SetDeviceViewport(&half), 0);
   const DeviceViewport deeper{10, 20, 300, 200, 0.5f, 0.7f};
@@ -212,7 +212,7 @@ TEST_F(DeviceStateCacheTest, ReapplySendsEveryCachedValueInOrder) {
   SetZFuncState(2);
   SetZWriteState(1);
   SetCullModeState(2);
-  rec_->ClearCalls();
+  Clear();
   ASSERT_EQ(ReapplyDeviceStates(), 0);
   EXPECT_EQ(g_deviceStateCache.Force, 0);
   // Each group in its place: viewport, scissor, the defaults, the filters, the blend
@@ -263,6 +263,71 @@ TEST_F(DeviceStateCacheTest, ReapplySendsEveryCachedValueInOrder) {
   EXPECT_EQ(m.Stage(0, gfx::kTssColorOp), gfx::kTopSelectArg2);
   EXPECT_EQ(m.Stage(1, gfx::kTssColorOp), gfx::kTopDisable);
   EXPECT_EQ(m.Stage(1, gfx::kTssTexCoordIndex), 1u) << "the defaults set the coordinate sets";
+}
+
+TEST_F(DeviceStateCacheTest, TextureTransformsCoordinateSetsAndTheRenderTarget) {
+  QzMatrix scale{};
+  for (int i = 0; i < 16; i += 5) scale.m[i] = 2.0f;
+  struct Case {
+    int stage, on;
+    std::vector<std::string> ops;
+  } cases[] = {
+      {5, 0, {}},                                                   // off and asked off: nothing
+      {5, 1, {"SetTextureStageState", "SetTransform"}},             // flags 3, then the matrix
+      {5, 1, {"SetTransform"}},                                     // on already: the matrix only
+      {5, 0, {"SetTextureStageState"}},                             // flags 0
+      {-1, 1, {"SetTextureStageState", "SetTransform", "SetTextureStageState", "SetTransform",
+               "SetTextureStageState", "SetTransform", "SetTextureStageState", "SetTransform"}},
+      {9, 1, {}},                                                   // no such stage
+  };
+  for (const Case& c : cases) {
+    Clear();
+    EXPECT_EQ(SetTexCoordTransformState(c.stage, c.on, &scale), 0);
+    EXPECT_EQ(Ops(), c.ops) << "stage " << c.stage << " on " << c.on;
+    if (c.stage == -1 && Ops() == c.ops) {
+      EXPECT_EQ(rec_->CallsOf("SetTransform")[3].args, (std::vector<int64_t>{gfx::kTransformTexture0 + 3}));
+    }
+  }
+  EXPECT_EQ(g_deviceStateCache.TexTransforms[3].On, 1);
+
+  // Each stage's coordinate set becomes its own number where it differs.
+  Clear();
+  ASSERT_EQ(ResetTexCoordIndices(), 0);
+  const devicetest::DeviceModel m = Model(), recent(rec_->Calls());
+  for (uint32_t s = 0; s < 8; ++s) EXPECT_EQ(m.Stage(s, gfx::kTssTexCoordIndex), s);
+  EXPECT_EQ(recent.stage.count({1, gfx::kTssTexCoordIndex}), 0u) << "stage 1 holds set 1 already";
+  EXPECT_EQ(recent.stage.count({7, gfx::kTssTexCoordIndex}), 1u);
+
+  // A new render target brings a viewport of its size.
+  gfx::Surface* target = nullptr;
+  ASSERT_EQ(g_deviceObjects.Device->CreateRenderTarget(200, 100, gfx::kFmtX8R8G8B8, 0, 0, 0, &target), gfx::kOk);
+  Clear();
+  EXPECT_EQ(SetDeviceRenderTarget(target), 0);
+  EXPECT_EQ(SetDeviceRenderTarget(target), 0);
+  EXPECT_EQ(rec_->CallsOf("SetRenderTarget").size(), 1u);
+  EXPECT_EQ(g_deviceStateCache.Viewport.Width, 200u);
+  EXPECT_EQ(g_deviceStateCache.Viewport.Height, 100u);
+  gfx::Surface* back = nullptr;
+  g_deviceObjects.Device->GetBackBuffer(0, 0, gfx::kBackBufferMono, &back);
+  SetDeviceRenderTarget(back);
+  target->Release();
+}
+
+TEST_F(DeviceStateCacheTest, CallerConstantRangesAndTheKeptCopyTakeTurnsOnTheDevice) {
+  const float mine[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  const int32_t flags[2] = {1, 0};
+  g_deviceStateCache.CallerRanges[0] = ShaderConstantRange{40, 2, mine};
+  g_deviceStateCache.CallerRanges[2] = ShaderConstantRange{3, 2, flags};
+  UploadShaderConstants(1);
+  EXPECT_TRUE(rec_->Calls().empty()) << "the fixed path sends no constants";
+  g_deviceStateCache.ProgrammablePath = 1;
+  UploadShaderConstants(1);
+  UploadShaderConstants(1);
+  UploadShaderConstants(0);
+  EXPECT_EQ(Ops(), (std::vector<std::string>{"SetVertexShaderConstantF", "SetVertexShaderConstantB",
+                                             "SetVertexShaderConstantF", "SetPixelShaderConstantF"}));
+  EXPECT_EQ(rec_->Calls()[0].args, (std::vector<int64_t>{40, 2}));
+  EXPECT_EQ(rec_->Calls()[3].args, (std::vector<int64_t>{0, 32}));
 }
 
 }  // namespace

@@ -89,6 +89,13 @@ class DeviceStateTest : public ::testing::Test {
     g_screenSettings.RenderingPathInUse = 1;
     ASSERT_EQ(InitDeviceDrawState(), 0);
     FlushVertexBatch();  // the pending point of the set-up
+    history_.clear();
+    Clear();
+  }
+
+  // Empties the recorded calls; the model still knows what they set.
+  void Clear() {
+    history_.insert(history_.end(), rec_->Calls().begin(), rec_->Calls().end());
     rec_->ClearCalls();
   }
 
@@ -121,7 +128,12 @@ class DeviceStateTest : public ::testing::Test {
     for (const gfx::RecordedCall& c : rec_->Calls()) ops.push_back(c.op);
     return ops;
   }
-  DeviceModel Model() const { return DeviceModel(rec_->Calls()); }
+  // The device's state after everything since it was made.
+  DeviceModel Model() const {
+    std::vector<gfx::RecordedCall> all = history_;
+    all.insert(all.end(), rec_->Calls().begin(), rec_->Calls().end());
+    return DeviceModel(all);
+  }
 
   // Leaves n pending colour vertices in a triangle list, so that a flush shows.
   void Pending(int n = 3) {
@@ -132,6 +144,7 @@ class DeviceStateTest : public ::testing::Test {
   gfx::Adapter* adapter_ = nullptr;
   gfx::RecordingDevice* rec_ = nullptr;
   gfx::Texture* textures_[2] = {};
+  std::vector<gfx::RecordedCall> history_;
   DrawState savedDraw_{};
   ScreenSettings savedScreen_{};
 };

@@ -37,7 +37,7 @@ TEST_F(VertexBatchTest, FlushDrawsOnceThenEmptiesAndRefusesWithoutADevice) {
       {gfx::kPrimTriangleList, 8, 2},  {gfx::kPrimTriangleStrip, 6, 4}, {gfx::kPrimTriangleFan, 5, 3},
   };
   for (const Case& c : cases) {
-    rec_->ClearCalls();
+    Clear();
     SelectVertexKind(kColorVertexKind);
     ASSERT_NE(AppendBatchVertices(c.type, c.vertices), nullptr);
     EXPECT_EQ(FlushVertexBatch(), 0);
@@ -68,7 +68,7 @@ TEST_F(VertexBatchTest, EndRequestAndAHiddenBorderDiscardThePendingVertices) {
 TEST_F(VertexBatchTest, TheSetUpLeavesOnePointThatTheFirstFlushDraws) {
   ASSERT_EQ(InitDeviceDrawState(), 0);
   EXPECT_EQ(g_vertexBatch.Count, 1);
-  rec_->ClearCalls();
+  Clear();
   FlushVertexBatch();
   const std::vector<gfx::RecordedCall> draws = rec_->CallsOf("DrawPrimitiveUP");
   ASSERT_EQ(draws.size(), 1u);
@@ -146,7 +146,7 @@ TEST_F(VertexBatchTest, EachKindFlushesAtItsCapacityUnderEitherRule) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << " pending " << c.pending << " adding " << c.adding);
     SelectVertexKind(c.kind);
     ASSERT_NE(AppendBatchVertices(gfx::kPrimTriangleList, c.pending), nullptr);
-    rec_->ClearCalls();
+    Clear();
     uint8_t* const at = static_cast<uint8_t*>(AppendBatchVertices(gfx::kPrimTriangleList, c.adding, c.rule));
     ASSERT_NE(at, nullptr);
     EXPECT_EQ(rec_->CallsOf("DrawPrimitiveUP").size(), c.flushes ? 1u : 0u);
@@ -179,7 +179,7 @@ TEST_F(VertexBatchTest, GridStripsJoinIntoOneListOrSplitWhenAPairWouldNotFit) {
   EXPECT_EQ(g_deviceStateCache.Fvf, 0x144u);
 
   // 300 columns: 601 indices after the first pair, and 601 + 602 passes 1000.
-  rec_->ClearCalls();
+  Clear();
   ASSERT_EQ(DrawVertexGrid(300, grid.data(), 3), 0);
   draws = rec_->CallsOf("DrawIndexedPrimitiveUP");
   ASSERT_EQ(draws.size(), 2u);
