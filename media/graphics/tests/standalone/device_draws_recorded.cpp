@@ -72,6 +72,23 @@ TEST_F(DeviceDrawTest, AGraphCrossingTheClipEdgeIsClampedThereWithItsTexturesMov
   EXPECT_EQ(Count("DrawPrimitiveUP"), 0u);
 }
 
+TEST_F(DeviceDrawTest, AClampedStretchedDrawKeepsTheBlendImageOnTheGraphsOwnPixels) {
+  // Twice the size, 20 screen pixels (10 of the graph's) cut off at the left: both
+  // coordinate sets move by 10 texels of their 32-wide textures.
+  const int graph = MakePatternGraph(32, 32);
+  const int blend = MakePatternGraph(32, 32);
+  ASSERT_EQ(SetBlendImage(blend, 128, 0), 0);
+  SetDrawClipRect(100, 0, 640, 480);
+  ASSERT_EQ(DrawGraphStretched(80, 50, 144, 114, graph, 0), 0);
+  const std::vector<BlendTexturedVertex> v = Drawn<BlendTexturedVertex>();
+  ASSERT_EQ(v.size(), 6u);
+  EXPECT_FLOAT_EQ(v[0].X, 99.5f);
+  EXPECT_FLOAT_EQ(v[0].U1 * 32.0f, 10.0f);
+  EXPECT_FLOAT_EQ(v[0].U0 * 32.0f, 10.0f);
+  EXPECT_FLOAT_EQ(v[1].U0, 1.0f) << "the right edge: the graph's width over the blend image's";
+  SetBlendImage(-1, 0, 0);
+}
+
 TEST_F(DeviceDrawTest, StretchedDrawsMirrorReversedCornersAndRefuseAnEmptyDestination) {
   const int graph = MakePatternGraph(16, 16);
   EXPECT_EQ(DrawGraphStretched(10, 10, 10, 40, graph, 0), -1);

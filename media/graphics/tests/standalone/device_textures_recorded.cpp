@@ -15,6 +15,7 @@
 #include "media/graphics/format_tables.h"
 #include "media/graphics/graphics_system.h"
 #include "media/graphics/meshes.h"
+#include "media/sound/movie_handle.h"
 #include "media/graphics/tests/device_draw_support.h"
 #include "media/graphics/tests/support/image_fixtures.h"
 
@@ -235,6 +236,21 @@ TEST_F(DeviceTextureTest, TheScreenIsCopiedIntoTexturesAndRenderTargetsOfItsSize
   EXPECT_EQ(copies[0].args[3], 6);
   ASSERT_EQ(SetDrawTarget(target), 0);
   EXPECT_EQ(TargetPixel(1, 1), 0xFF0A141Eu);
+}
+
+TEST_F(DeviceTextureTest, AMovieFrameComesAsAnImageItsAlphaHalfLeftOut) {
+  // A movie's graph is a render target (made black); this 8-wide frame keeps its colour
+  // in its left four columns and its alpha in the right four.
+  const int graph = MakeTargetGraph(8, 8);
+  BaseImage frame = PatternImage(8, 8);
+  MovieRecord movie{};
+  movie.FrameImage = &frame;
+  movie.AlphaHalf = 1;
+  GraphLoadCallback(&movie, graph);
+  ASSERT_EQ(SetDrawTarget(graph), 0);
+  EXPECT_EQ(TargetPixel(3, 7) | 0xFF000000u, PatternArgb(3, 7));
+  EXPECT_EQ(TargetPixel(4, 7) & 0xFFFFFFu, 0u) << "the alpha half is not shown as colour";
+  ReleaseBaseImage(&frame);
 }
 
 TEST_F(DeviceTextureTest, DrawingEntriesTakeThePiecesTheirRectangleTouches) {
