@@ -15,6 +15,7 @@
 #include "media/graphics/format_tables.h"
 #include "media/graphics/graphics_system.h"
 #include "media/graphics/meshes.h"
+#include "media/graphics/shader_handles.h"
 #include "media/sound/movie_handle.h"
 #include "media/graphics/tests/device_draw_support.h"
 #include "media/graphics/tests/support/image_fixtures.h"
@@ -371,6 +372,10 @@ TEST_F(LostDeviceTest, ALostDeviceIsRebuiltWithEveryFileLoadedGraphReloaded) {
   frame->VertexFvf = gfx::kFvfXyz;
   frame->Indices = {0, 1, 2};
   ASSERT_EQ(CreateMeshFrameBuffers(frame), 0);
+  // A shader handle: its device object is made from its code after the rebuild.
+  const char code[] = "vs";
+  const int shader = AddShaderHandle(code, sizeof code, 1);
+  ASSERT_NE(shader, -1);
   // The second picture shrinks on disk before the restore.
   WritePatternBmp("gone.bmp", 4, 4);
 
@@ -390,6 +395,8 @@ TEST_F(LostDeviceTest, ALostDeviceIsRebuiltWithEveryFileLoadedGraphReloaded) {
   EXPECT_EQ(Texel(shrinking, 3, 3) | 0xFF000000u, PatternArgb(3, 3));
   EXPECT_EQ(Texel(shrinking, 9, 3), 0u) << "past the shrunk picture the texture stays empty";
   EXPECT_EQ(Texel(blank, 1, 1), 0u) << "a graph made in memory comes back empty";
+  ASSERT_NE(LookupShaderHandle(shader)->DeviceShader, nullptr);
+  EXPECT_NE(Rec().IdOf(LookupShaderHandle(shader)->DeviceShader), 0);
   // The frame's buffers were made again from its geometry.
   ASSERT_NE(Rec().IdOf(frame->VertexBuffer), 0);
   ASSERT_NE(Rec().IdOf(frame->IndexBuffer), 0);
