@@ -4,7 +4,7 @@
 // Image vertices sit half a pixel up and left of the screen position: the device puts
 // pixel centres on whole coordinates, so texel centres then land on pixel centres. The
 // draws run flat-shaded, so the colour goes into the first vertex of each triangle only
-// (vertices 0 and 3 of every six); the batch's buffers hold z, rhw and the specular colour
+// (vertices 0 and 3 of every six); the batch's buffers hold rhw and the specular colour
 // from their fill. The clip test is made once per graph on integers; only a graph that
 // crosses the clip edge has its vertices clamped, each moving its texture coordinates
 // with it.
