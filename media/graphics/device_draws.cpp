@@ -237,7 +237,7 @@ struct HeldDraw {
 };
 HeldDraw g_heldDraw;
 
-bool SameAsHeld(const GraphOriginal& original, void* texture, int flags) {
+inline bool SameAsHeld(const GraphOriginal& original, void* texture, int flags) {
   const HeldDraw& h = g_heldDraw;
   const DrawState& d = g_drawState;
   const VertexBatch& b = g_vertexBatch;
@@ -322,7 +322,8 @@ int DeviceDrawGraph(GraphRecord* graph, int x, int y, float xf, float yf, int tr
   xf -= 0.5f;
   yf -= 0.5f;
   const int flags = (transFlag ? kDrawTransparent : 0) | (bitOneFlag ? kDrawKeyByAlphaTest : 0);
-  const bool held = OpenImageDraw(*graph, flags);
+  const bool held = (g_deviceObjects.InScene && SameAsHeld(*graph->Original, FirstTexture(*graph), flags)) ||
+                    OpenImageDraw(*graph, flags);
   // 6.
   const ClipTest test = TestClip(x, y, x + graph->Width, y + graph->Height);
   if (test == ClipTest::kOutside) return 0;
