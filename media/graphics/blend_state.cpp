@@ -320,5 +320,7 @@ int SetUserStateBlock(const BlendStateBlock* block, int texturesOnly) {
   g_userBlock.On = 1;
   g_deviceStateCache.BlendDirty = 1;
   g_deviceStateCache.TextureChanged = 1;
-  return ApplyBlendState(nullptr, 1, 0) == -1 && g_deviceObjects.Device == nullptr ? -1 : 0;
+  if (g_deviceObjects.Device == nullptr) return -1;
+  ApplyBlendState(nullptr, 1, 0);
+  return 0;
 }
