@@ -32,6 +32,41 @@ if(QZ_SANITIZE)
        "ASAN_OPTIONS=\\1:fast_unwind_on_malloc=0")
 endif()
 
+# Tests that draw through GL on real SDL windows. Under the sanitizers the slow unwinder
+# above deadlocks llvmpipe, whose code generator registers its frames under the
+# unwinder's lock; softpipe generates no code.
+set(QZ_GL_TEST_ENVIRONMENT ${QZ_NATIVE_TEST_ENVIRONMENT})
+if(QZ_SANITIZE)
+  list(APPEND QZ_GL_TEST_ENVIRONMENT "GALLIUM_DRIVER=softpipe")
+endif()
+
+# qz_gl_tests(<test program> [XVFB_ARGS args...])
+# Runs a GL test program on both context flavours (OpenGL 2.1, and ES 2.0 with
+# QZ_GL_ES2=1): headless under the offscreen driver, and under a private Xvfb server with
+# its screen readable (scripts/run-in-xvfb.sh -fbdir) when Xvfb is installed.
+function(qz_gl_tests program)
+  if(NOT QZ_BUILD_TESTS)
+    return()
+  endif()
+  set(x11_environment ${QZ_GL_TEST_ENVIRONMENT})
+  list(TRANSFORM x11_environment REPLACE "^SDL_VIDEODRIVER=.*$" "SDL_VIDEODRIVER=x11")
+  set_tests_properties(${program} PROPERTIES ENVIRONMENT "${QZ_GL_TEST_ENVIRONMENT}")
+  add_test(NAME ${program}_es2 COMMAND ${program} --gtest_color=no)
+  set_tests_properties(${program}_es2 PROPERTIES ENVIRONMENT "${QZ_GL_TEST_ENVIRONMENT};QZ_GL_ES2=1" TIMEOUT 900)
+  find_program(QZ_XVFB Xvfb)
+  if(QZ_XVFB)
+    foreach(flavour gl es2)
+      set(environment ${x11_environment})
+      if(flavour STREQUAL "es2")
+        list(APPEND environment "QZ_GL_ES2=1")
+      endif()
+      add_test(NAME ${program}_xvfb_${flavour}
+               COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-in-xvfb.sh -fbdir $<TARGET_FILE:${program}> --gtest_color=no)
+      set_tests_properties(${program}_xvfb_${flavour} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+    endforeach()
+  endif()
+endfunction()
+
 function(qz_target_options target)
   target_compile_options(${target} PRIVATE ${QZ_COMMON_OPTIONS})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})

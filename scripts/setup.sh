@@ -9,7 +9,7 @@ packages=(
   g++ make cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   # window, input, sound output, GL through SDL2; headless GL on Mesa
-  libsdl2-dev libgl-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
+  libsdl2-dev libgl-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   xvfb xauth
   # fonts
   libfreetype-dev libfontconfig-dev fonts-ipafont-mincho fonts-ipafont-gothic

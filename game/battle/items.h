@@ -1,28 +1,56 @@
-// The party's items: the held counts of items 100..106, their names from the config file,
-// the durable item's gauge and the item being used. The counts are saved with the game.
+// Items: the party's seven kinds of item, ids 100..106. Six are used up from the command
+// menu; item 106 is worn equipment that absorbs wear from the damage its bearer takes and
+// is lost when worn out. Items are picked up from item boxes on the map; past three
+// held, the player uses or discards until three remain.
 #pragma once
 
 #include <cstdint>
 
-#include "game/battle/unit.h"
 #include "media/qzlib.h"
 
-constexpr int32_t kItemKindCount = 7;
+struct StageController;
+struct UnitRecord;
+
 constexpr int32_t kFirstItemId = 100;
+constexpr int32_t kDurableItemId = 106;
+constexpr int32_t kItemKindCount = 7;
 constexpr int32_t kNoItem = 107;
+// Clicked-button id that opens the item menu to discard.
+constexpr int32_t kDiscardMenuButtonId = 10;
 
 struct ItemState {
-  int32_t held[kItemKindCount];  // index = id - 100
-  char names[kItemKindCount][32];
-  uint8_t pickDone;
-  uint8_t ready;           // an item has been chosen and may be used
-  int32_t durableGauge;    // item 106's durability, 0..100
-  int32_t chosenItem;      // the item being used; 107 for none
-  UnitList::iterator user;  // the unit at the selected cell when the item menu opened
+  int32_t held[kItemKindCount]{};  // index = id - 100
+  char names[kItemKindCount][32]{};
+  uint8_t pickDone = 0;
+  uint8_t ready = 0;  // an item has been chosen and may be used
+  int32_t durableGauge = 0;  // 0..100
+  int32_t chosenItem = kNoItem;
+  // The unit at the selected cell when the menu opened. Only compared with the records
+  // of the unit list, so a unit that has left it is never touched.
+  const UnitRecord* user = nullptr;
+  int32_t iconHandles[kItemKindCount]{};  // graph handles, -1 when missing
 };
 
 extern ItemState g_itemState;
 
-// Reads the item section of the open config file: the count, then the rows, each item's
-// pictures registered.
+// One of each item, a full gauge, nothing chosen.
+ItemState InitItemCounters();
+// The item section of the config file at its position: a "%d," count, then the rows
+// (name, index 0..6, picture file, x and y divisions, icon picture number).
 void ReadItemTable(FileHandle file);
+// The held count of item 100..106; -1, reported, for any other id.
+int32_t CheckItem(int32_t id);
+// Opens the item menu: a button per held item beside the mouse, the worn item's
+// disabled.
+void AddButton(ItemState& state, StageController& controller);
+// The menu's step: a clicked consumable becomes the chosen item and the menu closes.
+void PickItemButton(ItemState& state, StageController& controller);
+// Uses the chosen item on the menu's user; false for an id that is no item.
+bool UseItemEffect(int32_t id, ItemState& state);
+// Discards one of the item; while more than three are held the menu opens again.
+void ConsumeItem(ItemState& state, int32_t id);
+// A unit reached an item box holding the item.
+void PickUpItem(int32_t id);
+// Wears the durable item by the damage taken: -1 when it wore out, else 0.
+int32_t WearDurableItem(int32_t amount);
+void RepairDurableItem();

@@ -1,9 +1,6 @@
-// Stand-ins for the makers that the map loader calls for the units, enemies and special
-// objects of a map and for the gimmicks set up after them, until their own modules
-// replace them.
-#include "game/battle/enemy.h"
+// Stand-ins for the makers that the map loader calls for the units of a map and for the
+// gimmicks set up after its special objects, until their own modules replace them.
 #include "game/battle/map_gimmicks.h"
-#include "game/battle/special_object.h"
 #include "game/battle/unit.h"
 
 // Stands for the unit maker: a record holding only what the map gives.
@@ -24,17 +21,8 @@ bool SetUnitLevel(UnitRecord& unit, int32_t level) {
   return true;
 }
 
-// Stands for the enemy placement: no enemy is placed.
-EnemyList::iterator AddEnemy(FieldGrid&, int32_t, int32_t, int32_t, int32_t) { return g_enemyList.end(); }
-
-// Stands for the special-object placement: no object is placed.
-void AddSpeObj(FieldGrid&, int32_t, int32_t, int32_t, int32_t) {}
-
-// Stands for the object lookup: with no object placed, none is of kind 3, subkind 6.
-bool IsObjectKind3Sub6At(int32_t, int32_t) { return false; }
-
-// Stands for the switch numbering: with no object placed there is nothing to number.
+// Stands for the switch numbering: the switches keep the state their rows give them.
 void PrepareStageObjects() {}
 
-// Stands for the lasers' and faucets' set-up: with no object placed there is none.
+// Stands for the lasers' and faucets' set-up: their lines and pictures wait for it.
 void PlaceLasersAndFaucets(Game&) {}

@@ -3,6 +3,7 @@
 // darkness, poles), an element of the global special-object list in placement order.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <list>
 
@@ -31,14 +32,51 @@ struct SpecialObject {
 using SpecialObjectList = std::list<SpecialObject>;
 using SpecialObjectPosition = SpecialObjectList::iterator;
 
-// Where the special-object rows of "data/config.csv" start, as the config reader last
-// found it.
+extern SpecialObjectList g_specialObjectList;
+
+// Where the rows of the special objects begin in "data/config.csv": the position after
+// the first empty line that follows the enemy parameter rows, kept by the config reader.
 extern int32_t g_specialObjectSectionStart;
 
-// Walks the open config file past the first empty line (or to its end) and keeps the
-// position there as the start of the special-object rows.
+// Reads lines until an empty one (or the end of the file) and keeps the position after
+// it as the start of the special-object rows.
 void MarkSpecialObjectSection(FileHandle file);
-// Places an object of the kind and subkind on the cell, with its config row.
+
+// Places an object of the kind and subkind on the cell: flag 64, the record with its row
+// of "data/config.csv", the pairing of warps and the object's sprite.
 void AddSpeObj(FieldGrid& grid, int32_t kind, int32_t subkind, int32_t column, int32_t row);
-// Whether an object of kind 3, subkind 6 stands on the cell.
+
+// A search key that holds only a cell.
+struct CellKey {
+  int32_t column, row;
+};
+
+// The first record from `first` on the key's cell, or `last`. Serves every list whose
+// records carry a column and a row.
+template <typename Position, typename Key>
+Position FindAtCell(Position first, Position last, const Key& key) {
+  return std::find_if(first, last, [&](const auto& record) {
+    return record.column == key.column && record.row == key.row;
+  });
+}
+
+// The first object on the cell; the end, with the message shown, when there is none.
+SpecialObjectPosition GetSpecialObjectAtCell(int32_t column, int32_t row);
+// On a cell of the map (value not 0): its object sprite, flag 64 and the first object
+// there go.
+void RemoveSpecialObjectAtCell(FieldGrid& grid, int32_t column, int32_t row);
+// The first object triggered since it was last taken, its pending flag cleared; the end
+// when none is.
+SpecialObjectPosition TakeFlaggedSpecialObject();
 bool IsObjectKind3Sub6At(int32_t column, int32_t row);
+// Torches not yet lit.
+int32_t CountBossObjectsLeft();
+// Darkness objects still on the map.
+int32_t CountBossObjectsSub7();
+
+// The sorts of objects that the gimmicks search the list for.
+bool IsBridgePiece(const SpecialObject& object);
+bool IsTorch(const SpecialObject& object);
+bool IsLaser(const SpecialObject& object);
+bool IsBridgeSwitch(const SpecialObject& object);
+bool IsLaserSwitch(const SpecialObject& object);

@@ -55,6 +55,18 @@ using UnitList = std::list<UnitRecord>;
 
 extern UnitList g_unitList;
 
+// One row of the playable class table; the level curves keep its HP and MP at the values
+// of the level last computed for the class.
+struct UnitClassEntry {
+  int32_t hp = 0, mp = 0;
+};
+
+constexpr int32_t kUnitClassCount = 5;
+extern UnitClassEntry g_unitClassTable[kUnitClassCount];
+
+// A blank record holding only the cell: the key of the searches by cell.
+UnitRecord MakeUnitKey(int32_t column, int32_t row);
+
 // Reads the class section of the open config file: a header line and the five class
 // rows, with each class's pictures.
 void ReadUnitClasses(FileHandle file);

@@ -63,6 +63,18 @@ void RegisterImageLine(const char* line, int32_t (&running)[kImageKindCount]) {
   running[kind] += 1;
 }
 
+// Passes over the rest of the current line unless the position is at a line's start.
+void FinishLine(FileHandle file) {
+  const int32_t at = FileTellThunk(file);
+  if (at <= 0) return;
+  char previous = 0;
+  FileSeekThunk(file, at - 1, 0);
+  if (FileReadThunk(&previous, 1, 1, file) == 1 && previous == '\n') return;
+  FileSeekThunk(file, at, 0);
+  char rest[kConfigLineSize];
+  ReadWholeLine(rest, sizeof rest, file);
+}
+
 // A cell of the map's first section that carries a floor picture.
 struct FloorCell {
   int32_t column, row, index, frame;
@@ -239,6 +251,9 @@ void ReadConfig() {
   }
 
   ReadItemTable(file);
+  // The class reader takes the file at the start of the class section; the item reader
+  // stops after the last value it reads, short of that line's end.
+  FinishLine(file);
   ReadUnitClasses(file);
   char header[kConfigLineSize];
   ReadWholeLine(header, sizeof header, file);

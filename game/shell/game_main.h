@@ -26,6 +26,24 @@ extern uint8_t g_errorFlag;  // set by an error that leaves the game without val
 // True while the window tracks the mouse for a leave notification.
 extern uint8_t g_mouseTracking;
 
+// Start-up: the library, the screen size, the game font, the shared pointers, the sound
+// effects, the scenario engine and InitGame. 0, or -1 when the library cannot start.
+int32_t StartGame();
+// One frame: input, the scene, the status panel, the overlay list, the present and the
+// pump. False once the program has ended (the window closed, the exit chosen or an error),
+// after ShutdownGame ran.
+bool RunGameFrame();
+// The whole life of the game: StartGame, then frames until the end. 0, or -1 when the
+// library cannot start.
+int32_t WinMain();
+// One-time set-up after the library has started: draw target, caption, random seed,
+// colours, the hook, the play clock's timer, the icon, the scenario-name table.
+int32_t InitGame();
+// The game's pictures go, the play clock stops, the cursor comes back, the library ends.
+void ShutdownGame();
+// The HP/MP panel of the first unit, drawn while a stage is in play.
+void DrawStatusPanel();
+
 void MakeBasicColours();
 // Waits while the left or right mouse button is held, keeping the mouse record current;
 // also returns once the library reports the end of the program.

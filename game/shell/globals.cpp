@@ -3,11 +3,13 @@
 // picture cells, the unit, enemy and special-object lists, the buttons, the item
 // counters, the field grid, the game object, the enemy parameters; then the plain values,
 // which hold no resources. Construction follows this order only within one file.
-#include "game/battle/enemy.h"
+#include "game/battle/command_menu.h"
 #include "game/battle/field_grid.h"
 #include "game/battle/items.h"
+#include "game/battle/special_object.h"
 #include "game/battle/unit.h"
 #include "game/presentation/animation_list.h"
+#include "game/shell/buttons.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/image_table.h"
@@ -16,9 +18,9 @@
 
 ImageTable g_imageTable;
 UnitList g_unitList;
-EnemyList g_enemyList;
-// Each item held once, the durable item whole, no item in use.
-ItemState g_itemState{{1, 1, 1, 1, 1, 1, 1}, {}, 0, 0, 100, kNoItem, {}};
+SpecialObjectList g_specialObjectList;
+ButtonList g_buttonList;
+ItemState g_itemState = InitItemCounters();
 FieldGrid g_fieldGrid;
 Game g_game;
 
@@ -38,6 +40,7 @@ uint32_t g_standardColours[kStandardColourCount];
 uint8_t g_exitFlag;
 uint8_t g_errorFlag;
 uint8_t g_mouseTracking;
+uint8_t g_commandCancelAllowed = 1;
 
 // The game object's lists, reachable before the game object is built: only their
 // addresses are taken here.
@@ -54,5 +57,9 @@ int32_t g_hoverColumn = 255;
 int32_t g_hoverRow = 255;
 int32_t g_currentCursor;
 uint8_t g_savedArrow;
+
+ButtonGroup g_buttonGroups[kButtonGroupCount];
+uint32_t g_openButtonGroups;
+ButtonListState g_buttonState;
 
 int32_t g_scriptIndex;

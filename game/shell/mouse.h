@@ -27,6 +27,9 @@ extern uint8_t g_savedArrow;
 constexpr int32_t kCursorResourceBase = 107;
 constexpr int32_t kCursorCount = 6;
 
+// Once per frame, first: the mouse record from the library's mouse state. While the stage
+// is in play and no button is shown, also the hovered cell, the pointer marker that
+// follows it on the field list, and its outline.
 void UpdateMouseState(StageController& stage);
 // The first frame of a left click.
 bool LeftButtonPressedNow();

@@ -139,7 +139,7 @@ void KeepCapabilities() {
 int CreateDirect3DObject() {
   ReleaseAndForget(g_deviceObjects.Adapter);
   WriteLog("IDirect3D9 オブジェクトを取得します.... ");
-  g_deviceObjects.Adapter = gfx::OpenAdapter();
+  g_deviceObjects.Adapter = gfx::OpenAdapter(GetMainWindowHandle());
   if (g_deviceObjects.Adapter == nullptr) return WriteLog("IDirect3D9 オブジェクトの取得に失敗しました\n");
   WriteLog("成功\n");
   return 0;

@@ -1,6 +1,7 @@
 // The choice of device implementation for the next start-up.
 #include "media/platform/graphics_device.h"
 
+#include "media/platform/gl_device.h"
 #include "media/platform/recording_device.h"
 #include "media/platform/recording_objects.h"
 
@@ -8,9 +9,18 @@ namespace plat::gfx {
 
 namespace {
 
+enum class Kind {
+  // Nothing chosen: no adapter, so the library takes the software path, until the GL
+  // device draws.
+  kNone,
+  kGl,
+  kRecording,
+};
+
 struct Choice {
-  bool recording = false;
+  Kind kind = Kind::kNone;
   RecordingOptions options;
+  GlOptions gl;
 };
 
 Choice& Chosen() {
@@ -18,26 +28,31 @@ Choice& Chosen() {
   return choice;
 }
 
-// The device over the window's GL context: it offers no adapter until its draws land, so
-// the library takes the software path.
-Adapter* OpenGlAdapter() { return nullptr; }
-
 }  // namespace
 
 void UseRecordingDevice(const RecordingOptions& options) {
-  Chosen().recording = true;
+  Chosen().kind = Kind::kRecording;
   Chosen().options = options;
   rec::DropIdleSessions();
 }
 
-void UseGlDevice() {
-  Chosen().recording = false;
+void UseGlDevice(const GlOptions& options) {
+  Chosen().kind = Kind::kGl;
+  Chosen().gl = options;
   rec::DropIdleSessions();
 }
 
-Adapter* OpenAdapter() {
+Adapter* OpenAdapter(HWND window) {
   const Choice& choice = Chosen();
-  return choice.recording ? rec::OpenRecordingAdapter(choice.options) : OpenGlAdapter();
+  switch (choice.kind) {
+    case Kind::kRecording:
+      return rec::OpenRecordingAdapter(choice.options);
+    case Kind::kGl:
+      return OpenGlAdapter(window, choice.gl);
+    case Kind::kNone:
+      break;
+  }
+  return nullptr;
 }
 
 }  // namespace plat::gfx

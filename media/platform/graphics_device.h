@@ -10,9 +10,9 @@
 // device: their Release() only lets go of them, and they die with their owner.
 //
 // Two implementations: the recording device (recording_device.h), CPU textures that
-// record every call, which tests and acceptance checks select; and the device over the
-// window's GL context, the default, which offers no adapter until its draws land, so that
-// real runs take the software path.
+// record every call, which tests and acceptance checks select; and the device over a GL
+// context on the window (gl_device.h), chosen by UseGlDevice. Until the GL device draws,
+// a start-up that chose neither is offered no adapter and takes the software path.
 #pragma once
 
 #include <cstdint>
@@ -488,12 +488,20 @@ class Adapter {
   ~Adapter() = default;
 };
 
-// Opens the adapter of the implementation chosen for the next start-up, or answers null
-// when it offers none.
-Adapter* OpenAdapter();
+// Opens the adapter of the implementation chosen for the next start-up, for devices that
+// draw into `window` (the GL device makes its context there), or answers null when it
+// offers none.
+Adapter* OpenAdapter(HWND window = nullptr);
 
-// The implementation the next OpenAdapter uses: the device over the window's GL context
-// (the default) or the recording device with its options (recording_device.h).
-void UseGlDevice();
+struct GlOptions {
+  bool es2 = false;  // an OpenGL ES 2.0 context rather than OpenGL 2.1
+  // Tests: the largest texture side below the driver's, as on a smaller device (0: the
+  // driver's own).
+  int maxTextureSize = 0;
+};
+
+// The implementation the next OpenAdapter uses: the device over a GL context on the
+// window, or the recording device with its options (recording_device.h).
+void UseGlDevice(const GlOptions& options = {});
 
 }  // namespace plat::gfx

@@ -604,6 +604,11 @@ void UseSdlWindowBackend() {
   s.backend = CreateSdlWindowBackend();
 }
 
+bool SdlWindowBackendInUse() {
+  Lock guard(S().mutex);
+  return &Backend() == CreateSdlWindowBackend();
+}
+
 ScriptedWindowBackend& UseScriptedWindowBackend() {
   static auto* scripted = new ScriptedWindowBackend;
   LayerState& s = S();

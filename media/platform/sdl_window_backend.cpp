@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "media/platform/debug_output.h"
+#include "media/platform/gl_device.h"
 #include "media/platform/window_backend.h"
 
 namespace plat {
@@ -229,8 +230,11 @@ class SdlWindowBackend : public WindowBackend {
 
   // The window surface is fetched for every present: SDL makes it anew after a resize.
   // The present layer counts the failures; SDL's reason would only repeat every frame.
+  // A window that carries a GL context has no surface to give: under X11, taking it
+  // would end the process.
   bool LockClientPixels(uintptr_t native, ClientPixels& pixels) override {
     SDL_Window* w = Get(native);
+    if (w != nullptr && gfx::GlContextLivesOn(w)) return false;
     SDL_Surface* surface = w != nullptr ? SDL_GetWindowSurface(w) : nullptr;
     if (surface == nullptr) return false;
     const SDL_PixelFormat* format = surface->format;

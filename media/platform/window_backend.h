@@ -127,6 +127,8 @@ bool ShowWindowClientPixels(HWND window, const RECT& rect);
 // The backend in use (the SDL2 one unless a test chose another).
 WindowBackend& CurrentWindowBackend();
 void UseSdlWindowBackend();
+// True while the SDL2 backend is in use: its native objects are SDL windows.
+bool SdlWindowBackendInUse();
 
 // The scripted backend: no display; events, desktop, display modes and the pointer are
 // set by the test; every native window is a record the test can read.

@@ -227,12 +227,11 @@ TEST_F(LightingTest, LightingRevealsTheCellAndListsItOnce) {
   LightCell(g_fieldGrid, 0, 2, 3);
   EXPECT_EQ(Cell(2, 3).flags & kCellUnlit, 0u);
   EXPECT_EQ(Sprite(kFloorLayer, 2, 3).brightness, 255);
-  for (int32_t layer : {kDecorationLayer, kEnemyLayer}) {
+  // The object sprite's record has left the list: the floor lets the light through.
+  for (int32_t layer : {kObjectLayer, kDecorationLayer, kEnemyLayer}) {
     EXPECT_EQ(Sprite(layer, 2, 3).visible, 1) << layer;
     EXPECT_EQ(Sprite(layer, 2, 3).brightness, 255) << layer;
   }
-  // No object can be seen through yet.
-  EXPECT_EQ(Sprite(kObjectLayer, 2, 3).visible, 0);
   ASSERT_EQ(g_fieldGrid.timedCells.size(), 1u);
   EXPECT_EQ(g_fieldGrid.timedCells.front().counter, 2);
 

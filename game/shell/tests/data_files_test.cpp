@@ -41,8 +41,8 @@ std::vector<std::string> ConfigLines() {
       "d.png,1,1,14",  // refused: no such kind
       "e.png,1,1,4",
       "f.png,1,1,4",
-      "2,item0,0,obj.png,1,1,0",
-      "item1,1,obj.png,1,1,1",
+      "2,item0,0,obj.png,2,1,0",
+      "item1,1,obj.png,2,1,1",
       "name,picture,x,y,HP,MP,attack,-,guard,actions,reach,move",
       "c0,p0.png,1,1,29,16,6,0,1.1,2,0,1",
       "c1,p1.png,1,1,32,35,7,0,1.0,2,1,0",
@@ -77,7 +77,7 @@ class DataFilesTest : public fieldtest::FieldWorldTest {
   void SetUp() override {
     FieldWorldTest::SetUp();
     std::filesystem::create_directories(dir_.File("data"));
-    for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png", "f.png", "g.png"}) {
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png", "f.png", "g.png", "obj.png"}) {
       WritePicture(name, 8, 4);
     }
     WritePicture("ui/command_background.png", 30, 30);
@@ -345,6 +345,7 @@ class SampleDataTest : public DataFilesTest {
 TEST_F(SampleDataTest, EverySampleMapLoads) {
   for (int32_t map = 1; map <= kMapCount; ++map) {
     SCOPED_TRACE(testing::Message() << "map " << map);
+    g_game.stage.mapNumber = map;  // as the stage start sets it before the load
     LoadMapData(g_fieldGrid, map);
     EXPECT_EQ(TakeBoxes(), std::vector<std::string>{});
     EXPECT_EQ(g_errorFlag, 0);
@@ -359,7 +360,11 @@ TEST_F(SampleDataTest, EverySampleMapLoads) {
     EXPECT_TRUE(FieldListSorted());
   }
   // The rows the stored positions point at have their sections' shapes.
-  EXPECT_EQ(Fields(LineAt(g_parameterSectionStart)), 9u);
+  const std::string firstRow = LineAt(g_parameterSectionStart);
+  EXPECT_EQ(Fields(firstRow), 9u);
+  // A row, not the header before the rows: its HP is a number.
+  const size_t hp = firstRow.find(',') + 1;
+  EXPECT_TRUE(hp < firstRow.size() && firstRow[hp] >= '0' && firstRow[hp] <= '9') << firstRow;
   EXPECT_EQ(Fields(LineAt(g_specialObjectSectionStart)), 6u);
   EXPECT_EQ(Fields(LineAt(g_bossSectionStart)), 7u);
 }

@@ -126,6 +126,8 @@ NovelEngine* Start() {
     static const std::string className = "QzNovelFuzz-" + std::to_string(getpid());
     SetMainWindowClassName(className.c_str());
     EnableLogOutput(0);
+    // A window class of its own, so that no other run of the library holds its start lock.
+    SetMainWindowClassName(("QzNovelFuzz-" + std::to_string(::getpid())).c_str());
     if (InitMediaLibrary() != 0) Breach("the library did not start");
     SetDrawTarget(-2);
     plat::SetManualClockStep(0);

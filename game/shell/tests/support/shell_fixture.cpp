@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "game/shell/buttons.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/image_table.h"
@@ -29,6 +30,8 @@ void ResetShellState() {
   g_playClock = 0;
   g_exitFlag = 0;
   g_errorFlag = 0;
+  RemoveButtons(kAllButtonGroups, -1);
+  g_buttonState = ButtonListState{};
 }
 
 std::string MakePicture(int width, int height) {

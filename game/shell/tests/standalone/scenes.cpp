@@ -1,0 +1,568 @@
+// The game run in process through StartGame and RunGameFrame on the scripted window
+// backend, with the manual clock, a fixed wall clock and a small tree of fixture files:
+// the animation gate, the scenes and their buttons, the errors that end the program, the
+// window's close and the status panel. The picture and text draws of the intro and the
+// status panel are seen on their way into the library.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/battle/battle_placeholders.h"
+#include "game/battle/field_grid.h"
+#include "game/battle/unit.h"
+#include "game/presentation/animation_list.h"
+#include "game/presentation/motion_queue.h"
+#include "game/presentation/sprite_sets.h"
+#include "game/shell/game.h"
+#include "game/shell/game_main.h"
+#include "game/shell/game_sound.h"
+#include "game/shell/image_table.h"
+#include "game/shell/mouse.h"
+#include "game/shell/scenes.h"
+#include "game/shell/buttons.h"
+#include "game/shell/shell_placeholders.h"
+#include "game/shell/sound_slots.h"
+#include "game/shell/stage_scripts.h"
+#include "game/shell/tests/support/shell_fixture.h"
+#include "media/core/tests/support/scripted_library.h"
+#include "media/platform/clock.h"
+#include "media/platform/text.h"
+#include "media/qzlib.h"
+#include "media/sound/tests/fixtures/sound_fixtures.h"
+
+namespace {
+
+struct PieceDraw {
+  int x, y, sx, sy, w, h, graph;
+};
+
+std::vector<PieceDraw>& PieceDraws() {
+  static std::vector<PieceDraw> draws;
+  return draws;
+}
+
+std::vector<std::string>& Texts() {
+  static std::vector<std::string> texts;
+  return texts;
+}
+
+}  // namespace
+
+extern "C" {
+int __real__Z13DrawGraphPartiiiiiiiii(int x, int y, int sx, int sy, int w, int h, int graph, int trans, int turn);
+int __real__Z18DrawStringWithFontiiPKcjiji(int x, int y, const char* text, uint32_t colour, int font, uint32_t edge,
+                                           int vertical);
+
+int __wrap__Z13DrawGraphPartiiiiiiiii(int x, int y, int sx, int sy, int w, int h, int graph, int trans, int turn) {
+  PieceDraws().push_back({x, y, sx, sy, w, h, graph});
+  return __real__Z13DrawGraphPartiiiiiiiii(x, y, sx, sy, w, h, graph, trans, turn);
+}
+int __wrap__Z18DrawStringWithFontiiPKcjiji(int x, int y, const char* text, uint32_t colour, int font, uint32_t edge,
+                                           int vertical) {
+  Texts().push_back(std::to_string(x) + "," + std::to_string(y) + ":" + (text != nullptr ? text : ""));
+  return __real__Z18DrawStringWithFontiiPKcjiji(x, y, text, colour, font, edge, vertical);
+}
+}
+
+namespace {
+
+using shelltest::TakeBoxes;
+
+constexpr int kTitleX = 320;
+constexpr int kTitleY = 160;
+constexpr int kStackStep = 21;  // 16 pixels high and 5 apart
+
+// 12:00:00 on a fixed day: the seed is 12 × 0 + 0.
+constexpr std::time_t kWallClock = 1'700'000'000 - 1'700'000'000 % 86'400 + 12 * 3600;
+
+class ScenesTest : public qztest::ScriptedLibraryTest {
+ protected:
+  void SetUp() override {
+    ScriptedLibraryTest::SetUp();
+    plat::SetManualWallClock(kWallClock);
+    WriteFixtures();
+    ResetGame();
+  }
+
+  void TearDown() override {
+    if (running_) ShutdownGame();
+    ResetGame();
+    TakeBoxes();
+    ScriptedLibraryTest::TearDown();
+  }
+
+  // The game's globals as a fresh program holds them.
+  static void ResetGame() {
+    shelltest::ResetShellState();
+    RemoveButtons(5, -1);
+    ClearAnimationList(g_game.staticList);
+    ClearAnimationList(g_game.fieldList);
+    ClearAnimationList(g_game.overlayList);
+    g_enemyList.clear();
+    // The sounds of an ended library are gone with it.
+    while (g_game.soundSlots->next != g_game.soundSlots) {
+      g_game.soundSlots->next->handle = -1;
+      DeleteSoundSlot(g_game.soundSlots->next);
+    }
+    g_soundEffectsLoaded = 0;
+    g_game.scene = 1;
+    g_game.previousScene = 0;
+    g_game.stage.state = 0;
+    g_animationGateOpen = 1;
+    std::fill(std::begin(g_bonusUnlocked), std::end(g_bonusUnlocked), 0);
+    std::fill(std::begin(g_game.enemyKindsMet), std::end(g_game.enemyKindsMet), 0);
+    std::fill(std::begin(g_game.novel.eventFlags), std::end(g_game.novel.eventFlags), 0);
+    g_savePresent = 0;
+    g_unitList.clear();
+  }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    const std::string file = dir_.File(name);
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    qztest::WriteWholeFile(file, bytes);
+  }
+
+  void WriteFixtures() {
+    std::string names;
+    for (int n = 0; n < kNovelEventCount; ++n) names += "e" + std::to_string(n) + ".txt\r\n";
+    Write("data/directory.txt", names);
+    Write("scn/e82.txt", "opening\r\n\r\n@pop\r\n@return\r\n");
+    Write("Img/nextpagewait.png", shelltest::MakePicture(16, 16));
+    Write("Img/ui/brackwell-logo1-vesk.png", shelltest::MakePicture(40, 14));
+    Write("Img/ui/title_01.png", shelltest::MakePicture(519, 30));
+    Write("Img/ui/title_02.png", shelltest::MakePicture(64, 48));
+    Write("Img/ui/buck/title.png", shelltest::MakePicture(64, 48));
+    Write("Img/ui/buck/back_ground.png", shelltest::MakePicture(64, 48));
+    Write("Img/ui/stage_pictures.png", shelltest::MakePicture(96, 36));
+    Write("Img/ui/name_background.png", shelltest::MakePicture(150, 218));
+    Write("Img/ui/command_background.png", shelltest::MakePicture(30, 30));
+    Write("Img/ui/command_background2.png", shelltest::MakePicture(30, 30));
+    Write("Img/ui/arrow.png", shelltest::MakePicture(40, 20));
+    // A config of no pictures, items or rows of its own: a new game reads it.
+    Write("data/config.csv", "0,\r\n0,\r\nclasses\r\nc0\r\nc1\r\nc2\r\nc3\r\nc4\r\nenemies\r\n\r\n\r\n");
+    // Longer than the loop position of the title music, 88,917 samples.
+    static const sndfix::Bytes music = sndfix::VorbisEncode(22050, 1, sndfix::Signal(90000, 1));
+    for (const char* name : {"sound/BGM/interval.ogg", "sound/BGM/cooking.ogg"}) {
+      Write(name, std::string(music.begin(), music.end()));
+    }
+    static const sndfix::Bytes effect = sndfix::VorbisEncode(22050, 1, sndfix::Signal(2205, 1));
+    for (int n = 1; n <= 38; ++n) {
+      char name[32];
+      std::snprintf(name, sizeof name, "sound/SE/%02d.ogg", n);
+      Write(name, std::string(effect.begin(), effect.end()));
+    }
+  }
+
+  // A save of a new game's progress with that highest map, under key 0 (the values stand
+  // plain).
+  static std::string NewGameSave(int32_t highest) {
+    auto repeat = [](const char* value, int count) {
+      std::string out = value;
+      for (int i = 1; i < count; ++i) out += std::string(",") + value;
+      return out + "\r\n";
+    };
+    return "0\r\n" + std::to_string(highest) + ",0\r\n" + repeat("1", 5) + "1,0,0,0,0\r\n" + repeat("5", 22) +
+           repeat("0", 22) + repeat("0", 6) + "0,0\r\n0\r\n" + repeat("0", 6);
+  }
+
+  void Start() {
+    ASSERT_EQ(StartGame(), 0);
+    running_ = true;
+    TakeBoxes();
+  }
+
+  // One frame, a play-clock tick after the last.
+  bool Frame() {
+    if (!running_) return false;
+    plat::AdvanceManualClock(11'000'000);
+    running_ = RunGameFrame();
+    return running_;
+  }
+
+  // A left click at the point: the pointer moved there first, then pressed and released.
+  // Buttons take no second click within 200 ms of the last one (nor in the first 200 ms of
+  // the play clock), so the player waits that long first.
+  void Click(int x, int y) {
+    backend_->PushMouseMove(x, y);
+    Frame();
+    for (int i = 0; i < 40 && std::llabs(int64_t{g_playClock} - g_buttonState.lastClickStamp) <= 20; ++i) Frame();
+    backend_->PushButton(1, true, x, y);
+    Frame();
+    backend_->PushButton(1, false, x, y);
+    Frame();
+  }
+
+  // The title menu's k-th button, counted from "はじめから".
+  void ClickTitle(int k) { Click(kTitleX, kTitleY + kStackStep * k); }
+
+  void ClickOwnPlace(int32_t id) {
+    for (const Button& b : g_buttonList) {
+      if (b.id == id && (b.group == 2 || b.group == 3)) return Click(b.centreX, b.centreY);
+    }
+    ADD_FAILURE() << "no button " << id;
+  }
+
+  void EnterTitle() {
+    g_game.scene = kSceneTitle;
+    ASSERT_TRUE(Frame());
+    ASSERT_EQ(g_game.previousScene, kSceneTitle);
+  }
+
+  static std::vector<std::string> Labels() {
+    std::vector<std::string> out;
+    for (const Button& b : g_buttonList) out.push_back(std::to_string(b.id) + ":" + b.label);
+    return out;
+  }
+
+  static bool Playing() { return g_game.novel.state >= 200 && g_game.novel.state <= 260; }
+
+  bool running_ = false;
+};
+
+TEST_F(ScenesTest, StartUpSeedsFromTheLocalTimeAndReadsTheNameTable) {
+  // 13:07:45 local time: the seed is 13 × 45 + 7, and 40 draws are dropped.
+  std::tm parts{};
+  plat::LocalTime(kWallClock, parts);
+  const std::time_t wall = kWallClock + (13 - parts.tm_hour) * 3600 + 7 * 60 + 45;
+  plat::SetManualWallClock(wall);
+  SeedRandom(13 * 45 + 7);
+  for (int i = 0; i < 40; ++i) GetRandom(20);
+  std::vector<int> expected;
+  for (int i = 0; i < 4; ++i) expected.push_back(GetRandom(1000));
+
+  Start();
+  std::vector<int> drawn;
+  for (int i = 0; i < 4; ++i) drawn.push_back(GetRandom(1000));
+  EXPECT_EQ(drawn, expected);
+  EXPECT_EQ(plat::GetWindowText(GetMainWindowHandle()), "Corvane");
+  EXPECT_NE(g_gameFont, -1);
+  EXPECT_STREQ(g_game.novel.nameTable[82], "e82.txt");
+  EXPECT_EQ(g_game.grid, &g_fieldGrid);
+  EXPECT_EQ(g_screenWidth, 640);
+  EXPECT_EQ(g_screenHeight, 480);
+}
+
+TEST_F(ScenesTest, TheGateHoldsTheSceneStepUntilTheFieldListHasSteppedIdle) {
+  Start();
+  EnterTitle();
+  Animation waiting = ConstructAnimation(0, 0, -1, 0, 0, -1, -1, -1);
+  QueueMotionWait(waiting, 3);
+  QueueMotionEnd(waiting);
+  g_game.overlayList.push_back(waiting);
+  g_game.scene = kSceneExit;
+  // While the field list is kept from stepping, an idle overlay list alone does not
+  // open the gate again.
+  for (int i = 0; i < 12; ++i) {
+    g_fieldStepStamp = g_playClock;
+    ASSERT_TRUE(Frame()) << i;
+  }
+  EXPECT_TRUE(g_game.overlayList.empty());
+  EXPECT_FALSE(g_animationGateOpen);
+  EXPECT_EQ(g_exitFlag, 0);
+  int frames = 0;
+  while (Frame() && frames < 20) ++frames;
+  EXPECT_FALSE(running_);
+  EXPECT_EQ(g_exitFlag, 1);
+  EXPECT_LE(frames, 6);
+}
+
+TEST_F(ScenesTest, TheIntroFlashesOnlyOnceItsMotionsHavePlayed) {
+  Start();
+  int frames = 0;
+  int firstFlash = -1;
+  PieceDraws().clear();
+  while (g_game.scene == kSceneIntro && frames < 1000) {
+    ASSERT_TRUE(Frame());
+    ++frames;
+    if (firstFlash < 0 && !PieceDraws().empty()) firstFlash = frames;
+  }
+  const int32_t picture = GetImageHandleByKey(13, 120, 120, 0);
+  ASSERT_GE(PieceDraws().size(), 2u);
+  // The title picture keeps time for 673 frames; the square grows from (442, 88).
+  EXPECT_GE(firstFlash, 673);
+  const PieceDraw& first = PieceDraws()[0];
+  const PieceDraw& second = PieceDraws()[1];
+  EXPECT_EQ(first.graph, picture);
+  EXPECT_EQ((std::vector<int>{first.x, first.y, first.sx, first.sy, first.w, first.h}),
+            (std::vector<int>{420, 66, 420, 66, 45, 45}));
+  EXPECT_EQ((std::vector<int>{second.x, second.y, second.w}), (std::vector<int>{397, 43, 90}));
+  // 29 growing steps to the peak, one falling, one to leave.
+  EXPECT_EQ(PieceDraws().size(), 29u);
+  EXPECT_EQ(g_game.scene, kSceneTitle);
+  EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(ScenesTest, TheTitleOffersContinueOnlyWhenTheSaveOpens) {
+  Start();
+  EnterTitle();
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"3:はじめから", "4:画像閲覧", "5:敵図鑑", "1:終了"}));
+  EXPECT_EQ(g_savePresent, 0);
+  EXPECT_EQ(g_currentCursor, 1);
+
+  Write("save", "0\r\n");
+  g_game.previousScene = 0;
+  EnterTitle();
+  EXPECT_EQ(Labels(),
+            (std::vector<std::string>{"3:はじめから", "6:続きから", "4:画像閲覧", "5:敵図鑑", "1:終了"}));
+  EXPECT_EQ(g_savePresent, 1);
+  ClickTitle(4);
+  EXPECT_FALSE(running_);
+  EXPECT_EQ(g_exitFlag, 1);
+  EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(ScenesTest, TheGalleryShowsTheUnlockedPicturesAndOneAtATime) {
+  for (int i = 1; i <= 8; ++i) {
+    Write("Img/bonus/cg" + std::to_string(i) + "_final.png", shelltest::MakePicture(300, 200));
+  }
+  Start();
+  EnterTitle();
+  g_bonusUnlocked[0] = 1;
+  g_bonusUnlocked[5] = 1;
+  ClickTitle(1);
+  ASSERT_EQ(g_game.scene, kSceneGallery);
+  ASSERT_TRUE(Frame());
+  auto thumbnails = [] {
+    std::vector<std::string> out;
+    for (const Button& b : g_buttonList) {
+      if (b.group == 2) {
+        out.push_back(std::to_string(b.id) + "@" + std::to_string(b.centreX) + "," + std::to_string(b.centreY) +
+                      " " + std::to_string(b.drawnWidth) + "x" + std::to_string(b.drawnHeight));
+      }
+    }
+    return out;
+  };
+  // Four to a row, each picture in its own place, fitted into 150 pixels.
+  EXPECT_EQ(thumbnails(), (std::vector<std::string>{"0@80,130 150x100", "5@240,300 150x100"}));
+  ClickOwnPlace(5);
+  EXPECT_TRUE(thumbnails().empty());
+  ClickOwnPlace(102);
+  EXPECT_EQ(thumbnails().size(), 2u);
+  ClickOwnPlace(103);
+  EXPECT_EQ(g_game.scene, kSceneTitle);
+  uint8_t found = 1;
+  FindImageRecord(2, 101, -1, &found);
+  EXPECT_FALSE(found);
+  EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(ScenesTest, EveryNewGameFromTheTitlePlaysTheOpeningAgain) {
+  Start();
+  for (int round = 0; round < 2; ++round) {
+    EnterTitle();
+    g_game.novel.eventNumber = 0;
+    ClickTitle(0);
+    EXPECT_EQ(g_game.scene, kSceneScenario) << round;
+    EXPECT_EQ(g_game.stage.state, 2);
+    EXPECT_EQ(g_game.novel.eventNumber, 82) << round;
+    EXPECT_EQ(g_game.novel.eventFlags[82], 1);
+    EXPECT_TRUE(Playing());
+    EXPECT_TRUE(g_buttonList.empty());
+    EXPECT_EQ(g_game.musicSlot, nullptr);  // silence
+    // Clicks page through the scenario; its end leads to stage select.
+    for (int i = 0; i < 50 && g_game.scene == kSceneScenario; ++i) Click(10, 10);
+    ASSERT_EQ(g_game.scene, kSceneStageSelect);
+    ASSERT_TRUE(Frame());
+    ClickOwnPlace(102);
+    ASSERT_EQ(g_game.scene, kSceneTitle);
+    ASSERT_TRUE(Frame());
+  }
+  EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(ScenesTest, TheEncyclopediaWithNoKindMetOffersOnlyTheWayBack) {
+  Start();
+  EnterTitle();
+  ClickTitle(2);
+  ASSERT_EQ(g_game.scene, kSceneEncyclopedia);
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(Labels(), std::vector<std::string>{"102:戻る"});
+  EXPECT_TRUE(g_enemyList.empty());
+  ClickOwnPlace(102);
+  EXPECT_EQ(g_game.scene, kSceneTitle);
+  EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(ScenesTest, TheEncyclopediaBrowsesTheMetKindsOneFigureAtATime) {
+  // Kinds 0, 3 and 26 met, 5 met without a portrait; the arrows stop at 0 and 25. The
+  // book's texts stay on the page without waiting for a click.
+  for (int kind : {0, 3, 5}) {
+    Write(std::string("scn/0") + std::to_string(kind + 1) + ".txt", "kind\r\n@set state=210 continue=false\r\n");
+    const SpriteSetDescriptor& idle = g_sharedSpriteSets[kind][kIdlePose];
+    Write(std::string("Img/") + idle.fileName,
+          shelltest::MakePicture(8 * idle.xDivisions, 10 * idle.yDivisions));
+  }
+  Write("Img/ui/arrow.png", shelltest::MakePicture(32, 16));
+  Start();
+  EnterTitle();
+  g_game.enemyKindsMet[0] = 1;
+  g_game.enemyKindsMet[3] = 1;
+  g_game.enemyKindsMet[5] = 2;
+  g_game.enemyKindsMet[26] = 1;
+  RegisterImage("ui/arrow.png", 2, 1, 12, 10, -1);
+  ClickTitle(2);
+  ASSERT_TRUE(Frame());
+  auto shown = [](int32_t kind) {
+    ASSERT_EQ(g_scriptIndex, kind);
+    // One figure stands by the text, turned to face the reader, 20 pixels high.
+    ASSERT_EQ(g_enemyList.size(), 1u);
+    EXPECT_EQ(g_enemyList.front().kind, kind);
+    uint8_t found = 0;
+    const AnimationPosition sprite = FindCellSprite(g_game.fieldList, 8, -1, -1, &found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(sprite->pictureIndex, kind);
+    EXPECT_EQ((std::vector<int>{sprite->x, sprite->y, sprite->facing, sprite->visible}),
+              (std::vector<int>{158, 362 + 5, 2, 1}));
+    EXPECT_EQ(std::count_if(g_game.fieldList.begin(), g_game.fieldList.end(),
+                            [](const Animation& a) { return a.layer == 8; }),
+              1);
+  };
+  shown(0);
+  ClickOwnPlace(100);
+  shown(0);
+  ClickOwnPlace(101);
+  shown(3);
+  // A kind met without its portrait shows its text alone.
+  ClickOwnPlace(101);
+  EXPECT_EQ(g_scriptIndex, 5);
+  EXPECT_TRUE(g_enemyList.empty());
+  ClickOwnPlace(101);
+  EXPECT_EQ(g_scriptIndex, 5);
+  ClickOwnPlace(100);
+  shown(3);
+  ClickOwnPlace(102);
+  EXPECT_EQ(g_game.scene, kSceneTitle);
+  EXPECT_TRUE(g_enemyList.empty());
+  EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(ScenesTest, SceneNumbersOutsideTheTenEndTheProgram) {
+  struct Case {
+    int32_t scene;
+    const char* message;
+  } cases[] = {
+      {0, "例外が発生しました\n0"},
+      {11, "例外が発生しました\n11"},
+      {255, "例外が発生しました"},
+  };
+  for (const Case& c : cases) {
+    ResetGame();
+    g_game.scene = c.scene;
+    EXPECT_EQ(WinMain(), 0) << c.scene;
+    EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{std::string("Message|") + c.message,
+                                                     "Message|問題が発生したため終了します。"}));
+    EXPECT_EQ(qztest::ReadWholeFile(dir_.File("log")), "問題が発生したため終了します。\r\n");
+    EXPECT_EQ(GetMainWindowHandle(), nullptr);
+  }
+}
+
+TEST_F(ScenesTest, ThePlaceholderSceneSaysSoAndGoesBackToTheTitle) {
+  Start();
+  EnterTitle();
+  g_game.scene = kScenePlaceholder;
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"Message|未実装です"});
+  EXPECT_EQ(g_game.scene, kSceneTitle);
+  EXPECT_TRUE(g_buttonList.empty());
+}
+
+TEST_F(ScenesTest, StageSelectOpensOnTheHighestMapWithLockedStagesVeiled) {
+  struct Case {
+    int32_t highest;
+    std::vector<int> open;  // per stage button of the shown chapter
+  } cases[] = {
+      {1, {1}}, {3, {1, 1, 0}}, {5, {1}}, {6, {1, 0, 0}}, {8, {1, 1, 1}}, {9, {1}}, {18, {1}},
+  };
+  Start();
+  for (const Case& c : cases) {
+    Write("save", NewGameSave(c.highest));
+    g_game.previousScene = 0;
+    EnterTitle();
+    // The 18 stage pictures, 16 by 12 each, as the data files register them.
+    RegisterImage("ui/stage_pictures.png", 6, 3, 8, 0, -1);
+    ClickTitle(1);
+    ASSERT_EQ(g_game.scene, kSceneStageSelect);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(g_game.stage.mapNumber, c.highest);
+    std::vector<int> open;
+    for (const Button& b : g_buttonList) {
+      if (b.id < 4) {
+        open.push_back(b.active);
+        EXPECT_EQ(b.dimmed, b.active ? 0 : 1);
+      }
+    }
+    EXPECT_EQ(open, c.open) << c.highest;
+    // A locked stage never answers; an open one leads to the unit status of its map.
+    const auto locked = std::find_if(g_buttonList.begin(), g_buttonList.end(),
+                                     [](const Button& b) { return b.id < 4 && !b.active; });
+    if (locked != g_buttonList.end()) {
+      ClickOwnPlace(locked->id);
+      EXPECT_EQ(g_game.scene, kSceneStageSelect);
+    }
+    const int32_t last = static_cast<int32_t>(std::count(c.open.begin(), c.open.end(), 1)) - 1;
+    ClickOwnPlace(last);
+    EXPECT_EQ(g_game.scene, kSceneUnitStatus);
+    EXPECT_EQ(g_game.stage.mapNumber, c.highest) << c.highest;
+  }
+  EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(ScenesTest, ClosingTheWindowShutsTheGameDown) {
+  static const std::vector<uint32_t> arrow(32 * 32, 0xFF000000u);
+  plat::RegisterCursorResource(108, arrow.data(), 32, 32, 1, 1);
+  Start();
+  EnterTitle();
+  ASSERT_EQ(g_savedArrow, 1);
+  ASSERT_FALSE(g_imageTable.empty());
+  backend_->PushSimple(plat::InputEvent::Kind::CloseRequest);
+  EXPECT_FALSE(Frame());
+  EXPECT_TRUE(g_imageTable.empty());
+  EXPECT_EQ(g_savedArrow, 0);
+  EXPECT_EQ(GetMainWindowHandle(), nullptr);
+  EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(ScenesTest, TheStatusPanelKeepsItsBarsWithinTheirHundredPixels) {
+  Start();
+  UnitRecord unit;
+  unit.name = "ジョージ";
+  g_unitList.push_back(unit);
+  // Before the name plate is loaded only the three texts are drawn.
+  PieceDraws().clear();
+  Texts().clear();
+  DrawStatusPanel();
+  EXPECT_TRUE(PieceDraws().empty());
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"520,14:ジョージ", "538,40:HP:0", "538,65:MP:0"}));
+
+  RegisterImage("ui/name_background.png", 1, 1, 9, 10, -1);
+  AddButtonFramePiece(0, 150, 100);
+  AddButtonFramePiece(100, 100, 118);
+  struct Case {
+    int32_t value, maximum, width;
+  } cases[] = {
+      {50, 100, 50}, {100, 100, 100}, {150, 100, 100}, {30, 0, 0}, {30, -4, 0}, {-5, 100, 0}, {1, 3, 33},
+  };
+  for (const Case& c : cases) {
+    g_unitList.front().hp = c.value;
+    g_unitList.front().maxHp = c.maximum;
+    g_unitList.front().mp = c.value;
+    g_unitList.front().maxMp = c.maximum;
+    PieceDraws().clear();
+    DrawStatusPanel();
+    ASSERT_EQ(PieceDraws().size(), 2u);
+    for (const PieceDraw& bar : PieceDraws()) {
+      // The bar strip is 100 pixels wide: the bars stand 125 pixels from the right edge.
+      EXPECT_EQ(bar.x, 640 - 125);
+      EXPECT_EQ(bar.w, c.width) << c.value << "/" << c.maximum;
+      EXPECT_EQ(bar.h, 18);
+    }
+    EXPECT_EQ(PieceDraws()[0].y, 40);
+    EXPECT_EQ(PieceDraws()[1].y, 65);
+  }
+}
+
+}  // namespace

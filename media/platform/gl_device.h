@@ -1,0 +1,36 @@
+// The graphics device over a GL context on the main window (internal to the platform
+// layer and its tests).
+//
+// The adapter makes the context when it is opened and the device draws through it:
+// textures with a shadow in their device format, render targets as RGBA8 textures with
+// framebuffer objects stored top-down (row 0 at the top, as the library counts rows), so
+// that only the present turns the picture over. The context lives while the adapter or a
+// device made through it does; objects released later only give back their memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "media/platform/graphics_device.h"
+
+namespace plat::gfx {
+
+// Opens the adapter on the window's GL context: null (with the reason kept for
+// GlContextFailure) when the window is not an SDL window, carries no GL, or the context
+// lacks an entry point.
+Adapter* OpenGlAdapter(HWND window, const GlOptions& options);
+// Why the last context could not be made ("" after one was).
+std::string GlContextFailure();
+// The version string of the last context made.
+std::string GlContextVersion();
+// Whether a context of this device lives on the SDL window: the window's own surface
+// must not be taken then (under X11 that ends the process).
+bool GlContextLivesOn(const void* sdlWindow);
+
+// What the GL holds, read back as R, G, B, A rows top-down, for tests: a level of a
+// texture, and the window image that presents keep.
+bool ReadGlTextureLevel(Texture* texture, uint32_t level, std::vector<uint8_t>& rgba, int& width, int& height);
+bool ReadGlWindowImage(Device* device, std::vector<uint8_t>& rgba, int& width, int& height);
+
+}  // namespace plat::gfx
