@@ -311,6 +311,7 @@ void ResetStageData() {
   std::copy(std::begin(joined), std::end(joined), std::begin(g_characterJoined));
   std::fill(std::begin(g_levelCap), std::end(g_levelCap), 1);
   std::fill(std::begin(game.enemyKindsMet), std::end(game.enemyKindsMet), 0);
+  g_progressWord = 0;
 }
 
 void SetGameWindowTitle() { SetMainWindowTitle("Corvane"); }

@@ -352,6 +352,11 @@ TEST_F(ScenesTest, TheGalleryShowsTheUnlockedPicturesAndOneAtATime) {
 
 TEST_F(ScenesTest, EveryNewGameFromTheTitlePlaysTheOpeningAgain) {
   Start();
+  // The title's new-game reset includes the saved progress word.
+  g_progressWord = 9;
+  g_game.previousScene = 0;
+  EnterTitle();
+  EXPECT_EQ(g_progressWord, 0);
   for (int round = 0; round < 2; ++round) {
     EnterTitle();
     g_game.novel.eventNumber = 0;
