@@ -77,7 +77,8 @@ class DataFilesTest : public fieldtest::FieldWorldTest {
   void SetUp() override {
     FieldWorldTest::SetUp();
     std::filesystem::create_directories(dir_.File("data"));
-    for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png", "f.png", "g.png", "obj.png"}) {
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png", "f.png", "g.png", "obj.png", "p0.png",
+                             "p1.png", "p2.png", "p3.png", "p4.png"}) {
       WritePicture(name, 8, 4);
     }
     WritePicture("ui/command_background.png", 30, 30);
@@ -182,7 +183,8 @@ TEST_F(DataFilesTest, ConfigWithLfLineEndsIsReadAsLongLines) {
   EXPECT_EQ(g_specialObjectSectionStart, size);
   EXPECT_EQ(g_bossSectionStart, size);
   EXPECT_EQ(FileOf(9, 10), "ui\\name_background.png");
-  EXPECT_TRUE(TakeBoxes().empty());
+  // The class rows are not there either: only their pictures fail to load.
+  EXPECT_TRUE(DataBoxes().empty());
 }
 
 TEST_F(DataFilesTest, MissingConfigIsReportedAndReadsNothing) {
@@ -208,8 +210,8 @@ std::vector<std::string> MapLines() {
       "2", "0,0,1,0", "0,1,99,0",
       // units
       "1", "0,1,2",
-      // enemies: none
-      "0",
+      // enemies: kind 2, whose row follows one that fills the row buffer
+      "1", "0,0,2,1",
       // pictures on layer 1
       "1", "1,0,0,0",
       // pictures of kind 5 on layer 4
@@ -228,7 +230,7 @@ TEST_F(DataFilesTest, MapIsReadSectionBySectionAfterTheEarlierMaps) {
   LoadMapData(g_fieldGrid, 2);
 
   EXPECT_EQ(DataBoxes(), (std::vector<std::string>{kBroken, kBroken}));
-  EXPECT_EQ(Cell(0, 0).flags, kCellFloor | kCellUnlit);
+  EXPECT_EQ(Cell(0, 0).flags, kCellFloor | kCellEnemy | kCellUnlit);
   EXPECT_EQ(Cell(1, 0).flags, kCellFloor | kCellUnit);  // the unit's cell is lit
   EXPECT_EQ(Cell(2, 0).flags, kCellFloor | kCellObject | kCellUnlit);
   EXPECT_EQ(Cell(0, 1).flags, kCellBlocked | kCellUnlit);
@@ -246,8 +248,30 @@ TEST_F(DataFilesTest, MapIsReadSectionBySectionAfterTheEarlierMaps) {
   EXPECT_EQ(unit.facing, 2);
   EXPECT_EQ(unit.unitClass, 3);
   EXPECT_EQ(unit.level, 5);
+  // Its class row, and the curves of class 3 at level 5.
+  EXPECT_STREQ(unit.name, "c3");
+  EXPECT_EQ(unit.damageReduction, 1.3);
+  EXPECT_EQ(unit.actionsLeft, 2);
+  EXPECT_EQ(unit.attackShape.size(), 24u);
+  EXPECT_EQ(unit.moveShape.size(), 4u);
+  EXPECT_EQ((std::vector<int32_t>{unit.hp, unit.maxHp, unit.mp, unit.attack, unit.defence}),
+            (std::vector<int32_t>{67, 67, 19, 37, 8}));
+  EXPECT_NE(g_unitClassTable[3].pictureHandles.at(0), -1);
 
-  EXPECT_TRUE(Layer(9).empty());
+  // The enemy from its parameter row.
+  ASSERT_EQ(g_enemyList.size(), 1u);
+  const EnemyRecord& enemy = g_enemyList.front();
+  EXPECT_STREQ(enemy.name, "enemy2");
+  EXPECT_EQ((std::vector<int32_t>{enemy.column, enemy.row, enemy.kind, enemy.facing}),
+            (std::vector<int32_t>{0, 0, 2, 1}));
+  EXPECT_EQ((std::vector<int32_t>{enemy.hp, enemy.attack, enemy.defence, enemy.actionsPerTurn}),
+            (std::vector<int32_t>{10, 6, 0, 2}));
+  EXPECT_EQ(enemy.attackShape.size(), 4u);
+  EXPECT_EQ(enemy.moveShape.size(), 8u);
+
+  // The previous stage's sprites went; the unit's stands on its cell.
+  ASSERT_EQ(Layer(9).size(), 1u);
+  EXPECT_EQ((std::vector<int32_t>{Layer(9).front()->column, Layer(9).front()->row}), (std::vector<int32_t>{1, 0}));
   struct Shown {
     int32_t layer, kind, index, frame, column, row, brightness;
   };
@@ -276,6 +300,7 @@ TEST_F(DataFilesTest, MapIsReadSectionBySectionAfterTheEarlierMaps) {
   EXPECT_EQ(Cell(0, 0).flags, kCellFloor | kCellUnlit);
   EXPECT_EQ(Cell(1, 0).flags, kEmptyCell);
   EXPECT_TRUE(g_unitList.empty());
+  EXPECT_TRUE(g_enemyList.empty());
   EXPECT_EQ(Layer(2).size(), 1u);
 }
 

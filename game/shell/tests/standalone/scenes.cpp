@@ -142,8 +142,14 @@ class ScenesTest : public qztest::ScriptedLibraryTest {
     Write("Img/ui/command_background.png", shelltest::MakePicture(30, 30));
     Write("Img/ui/command_background2.png", shelltest::MakePicture(30, 30));
     Write("Img/ui/arrow.png", shelltest::MakePicture(40, 20));
-    // A config of no pictures, items or rows of its own: a new game reads it.
-    Write("data/config.csv", "0,\r\n0,\r\nclasses\r\nc0\r\nc1\r\nc2\r\nc3\r\nc4\r\nenemies\r\n\r\n\r\n");
+    // A config of no pictures or items of its own, five classes with one picture, and a
+    // parameter row per enemy kind: a new game reads it.
+    std::string config = "0,\r\n0,\r\nclasses\r\n";
+    for (int c = 0; c < 5; ++c) config += "c" + std::to_string(c) + ",class.png,1,1,10,5,3,0,1.0,1,0,0\r\n";
+    config += "enemies\r\n";
+    for (int kind = 0; kind < kEnemyKindCount; ++kind) config += "kind" + std::to_string(kind) + ",10,0,3,1,0,1,0,0\r\n";
+    Write("data/config.csv", config + "\r\n\r\n");
+    Write("Img/class.png", shelltest::MakePicture(16, 16));
     // Longer than the loop position of the title music, 88,917 samples.
     static const sndfix::Bytes music = sndfix::VorbisEncode(22050, 1, sndfix::Signal(90000, 1));
     for (const char* name : {"sound/BGM/interval.ogg", "sound/BGM/cooking.ogg"}) {
@@ -416,6 +422,7 @@ TEST_F(ScenesTest, TheEncyclopediaBrowsesTheMetKindsOneFigureAtATime) {
     // One figure stands by the text, turned to face the reader, 20 pixels high.
     ASSERT_EQ(g_enemyList.size(), 1u);
     EXPECT_EQ(g_enemyList.front().kind, kind);
+    EXPECT_EQ(g_enemyList.front().name, "kind" + std::to_string(kind));
     uint8_t found = 0;
     const AnimationPosition sprite = FindCellSprite(g_game.fieldList, 8, -1, -1, &found);
     ASSERT_TRUE(found);
