@@ -74,5 +74,18 @@ bool IsGameOver() {
 // Stands for RunStageState of the stage state machine: the stage scene goes on.
 int32_t RunStageState(StageController&) { return 3; }
 
+// Stands for StartStage of the stage flow: no map is loaded yet.
+void StartStage(FieldGrid&, int32_t) {}
+
+// Stands for ResetStageController of the stage flow: the state words and the links only.
+void ResetStageController(StageController& controller, FieldGrid& grid, Game& game) {
+  controller.state = controller.previousState = 2;
+  controller.grid = &grid;
+  controller.game = &game;
+}
+
+// Stands for GetRecommendedLevel of the stage results.
+int32_t GetRecommendedLevel(int32_t) { return 0; }
+
 // Stands for the release of the class pictures of the unit classes: none are made yet.
 void FreeClassPictures() {}

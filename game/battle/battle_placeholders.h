@@ -1,5 +1,5 @@
 // Battle functions the shell's monitors and scenes call whose own modules are still to
-// come: the enemy list, the boss scans and the stage state machine. Each goes once its
+// come: the enemy list, the boss scans, the units and the stage flow. Each goes once its
 // module lands.
 #pragma once
 
@@ -11,7 +11,9 @@
 #include "game/battle/special_object.h"
 
 struct FieldGrid;
+struct Game;
 struct StageController;
+struct UnitRecord;
 
 extern EnemyList g_enemyList;
 
@@ -24,6 +26,19 @@ bool IsGameOver();
 
 // One frame of the stage scene; the next scene number.
 int32_t RunStageState(StageController& controller);
+// Loads the map and sets the field's view origin for it.
+void StartStage(FieldGrid& grid, int32_t map);
+// A new stage: counters, selection, phase and state back to their start, a new monitor.
+void ResetStageController(StageController& controller, FieldGrid& grid, Game& game);
+// The level a map is meant to be played at.
+int32_t GetRecommendedLevel(int32_t map);
+
+// A unit of the class at level 1 on the cell, its sprite placed on the field.
+UnitRecord CreateUnit(int32_t unitClass, int32_t facing, int32_t column, int32_t row);
+// False, with nothing changed, for a level outside 1..17.
+bool SetUnitLevel(UnitRecord& unit, int32_t level);
+// Picture 0 of the class's picture array (its portrait), -1 when none is loaded.
+int32_t GetClassPortrait(int32_t unitClass);
 
 // Frees the five class picture arrays that the class reader made.
 void FreeClassPictures();

@@ -140,7 +140,7 @@ void RunScene(Game& game) {
       RunStageSelectScene(game, entering);
       break;
     case kSceneUnitStatus:
-      RunUnitStatusScene(game);
+      RunUnitStatusScene(game, entering);
       break;
     case kSceneExit:
       g_exitFlag = 1;

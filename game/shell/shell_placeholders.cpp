@@ -39,6 +39,3 @@ int32_t GetClearingClass(const Game& game, int32_t map) {
 void SetClearingClass(Game& game, int32_t map, int32_t unitClass) {
   if (map >= 1 && map <= kMapCount) game.clearingClass[map - 1] = unitClass;
 }
-
-// Stands for the unit-status scene: nothing happens yet.
-void RunUnitStatusScene(Game&) {}
