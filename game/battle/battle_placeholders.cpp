@@ -9,6 +9,7 @@
 #include "game/battle/unit.h"
 #include "game/presentation/animation_list.h"
 #include "game/presentation/figure_sprites.h"
+#include "game/shell/data_files.h"
 #include "game/shell/game.h"
 
 EnemyList g_enemyList;
@@ -74,8 +75,8 @@ bool IsGameOver() {
 // Stands for RunStageState of the stage state machine: the stage scene goes on.
 int32_t RunStageState(StageController&) { return 3; }
 
-// Stands for StartStage of the stage flow: no map is loaded yet.
-void StartStage(FieldGrid&, int32_t) {}
+// Stands for StartStage of the stage flow: the map's load alone.
+void StartStage(FieldGrid& grid, int32_t map) { LoadMapData(grid, map); }
 
 // Stands for ResetStageController of the stage flow: the state words and the links only.
 void ResetStageController(StageController& controller, FieldGrid& grid, Game& game) {

@@ -13,7 +13,6 @@
 struct FieldGrid;
 struct Game;
 struct StageController;
-struct UnitRecord;
 
 extern EnemyList g_enemyList;
 
@@ -33,10 +32,6 @@ void ResetStageController(StageController& controller, FieldGrid& grid, Game& ga
 // The level a map is meant to be played at.
 int32_t GetRecommendedLevel(int32_t map);
 
-// A unit of the class at level 1 on the cell, its sprite placed on the field.
-UnitRecord CreateUnit(int32_t unitClass, int32_t facing, int32_t column, int32_t row);
-// False, with nothing changed, for a level outside 1..17.
-bool SetUnitLevel(UnitRecord& unit, int32_t level);
 // Picture 0 of the class's picture array (its portrait), -1 when none is loaded.
 int32_t GetClassPortrait(int32_t unitClass);
 

@@ -9,6 +9,8 @@
 
 #include "game/battle/unit.h"
 
+struct FieldGrid;
+
 struct EnemyRecord {
   int32_t column = 0, row = 0;
   int32_t kind = 0;  // the parameter row number, which is also the sprite-set index
@@ -37,3 +39,12 @@ struct EnemyRecord {
 };
 
 using EnemyList = std::list<EnemyRecord>;
+
+extern EnemyList g_enemyList;
+
+// Where the enemy parameter rows of "data/config.csv" start, as the config reader last
+// found it; the rows are read from there on demand.
+extern int32_t g_parameterSectionStart;
+
+// Places an enemy of the kind on the cell and answers its position in the enemy list.
+EnemyList::iterator AddEnemy(FieldGrid& grid, int32_t kind, int32_t facing, int32_t column, int32_t row);

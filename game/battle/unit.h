@@ -8,6 +8,8 @@
 #include <list>
 #include <vector>
 
+#include "media/qzlib.h"
+
 // One entry of the spell table as a unit carries it.
 struct UnitSpell {
   int32_t id;
@@ -64,3 +66,12 @@ extern UnitClassEntry g_unitClassTable[kUnitClassCount];
 
 // A blank record holding only the cell: the key of the searches by cell.
 UnitRecord MakeUnitKey(int32_t column, int32_t row);
+
+// Reads the class section of the open config file: a header line and the five class
+// rows, with each class's pictures.
+void ReadUnitClasses(FileHandle file);
+// A unit of the class at level 1 on the cell, filled from the class table.
+UnitRecord CreateUnit(int32_t unitClass, int32_t facing, int32_t column, int32_t row);
+// False for a level above 17, which changes nothing; else the unit takes the level and
+// its values follow.
+bool SetUnitLevel(UnitRecord& unit, int32_t level);

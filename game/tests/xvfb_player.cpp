@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "game/battle/unit.h"
 #include "game/shell/buttons.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
-#include "game/shell/image_table.h"
 #include "game/shell/mouse.h"
 #include "game/shell/scenes.h"
 #include "media/core/window.h"
@@ -183,10 +183,6 @@ TEST_F(XvfbPlayer, FromTheIntroToTheStartOfMapOne) {
   ASSERT_TRUE(FramesUntil([] { return g_game.scene == kSceneTitle && !g_buttonList.empty(); }, 3000));
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(Frame());
   const Shot title = ExpectPicture("corvane_title");
-  // The stage pictures and the arrows, as the config reader registers them with every new
-  // game; its stand-in reads nothing yet.
-  if (FindImageRecord(8, 0, -1) == g_imageTable.end()) RegisterImage("ui/stage_pictures.png", 6, 3, 8, 0, -1);
-  if (FindImageRecord(12, 10, -1) == g_imageTable.end()) RegisterImage("ui\\arrow.png", 2, 1, 12, 10, -1);
 
   ClickButton(3);  // はじめから
   ASSERT_EQ(g_game.scene, kSceneScenario);
@@ -210,7 +206,11 @@ TEST_F(XvfbPlayer, FromTheIntroToTheStartOfMapOne) {
   EXPECT_EQ(g_game.chosenCharacter, 0);
   EXPECT_EQ(g_game.chosenLevel, 1);
   EXPECT_EQ(g_currentCursor, 2);
-  ASSERT_TRUE(FramesUntil([] { return g_game.scene == kSceneStage; }, 100));
+  // The map's load fires its opening scenario; the stage waits until it has been read.
+  for (int i = 0; i < 200 && g_game.scene == kSceneUnitStatus; ++i) Click(20, 20);
+  ASSERT_EQ(g_game.scene, kSceneStage);
+  ASSERT_FALSE(g_unitList.empty());
+  for (const UnitRecord& unit : g_unitList) EXPECT_EQ(unit.level, 1);
   EXPECT_EQ(g_game.novel.eventNumber, 0);
   EXPECT_TRUE(Playing());
   EXPECT_FALSE(std::filesystem::exists("log"));

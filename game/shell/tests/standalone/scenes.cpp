@@ -24,7 +24,6 @@
 #include "game/shell/mouse.h"
 #include "game/shell/scenes.h"
 #include "game/shell/buttons.h"
-#include "game/shell/shell_placeholders.h"
 #include "game/shell/sound_slots.h"
 #include "game/shell/stage_scripts.h"
 #include "game/shell/tests/support/shell_fixture.h"
@@ -141,6 +140,15 @@ class ScenesTest : public qztest::ScriptedLibraryTest {
     Write("Img/ui/buck/back_ground.png", shelltest::MakePicture(64, 48));
     Write("Img/ui/stage_pictures.png", shelltest::MakePicture(96, 36));
     Write("Img/ui/name_background.png", shelltest::MakePicture(150, 218));
+    Write("Img/ui/command_background.png", shelltest::MakePicture(30, 30));
+    Write("Img/ui/command_background2.png", shelltest::MakePicture(30, 30));
+    Write("Img/ui/arrow.png", shelltest::MakePicture(40, 20));
+    // A config of no pictures, items or rows of its own: a new game reads it.
+    Write("data/config.csv", "0,\r\n0,\r\nclasses\r\nc0\r\nc1\r\nc2\r\nc3\r\nc4\r\nenemies\r\n\r\n\r\n");
+    // Maps 1 to 3, each eight empty sections.
+    std::string maps;
+    for (int i = 0; i < 3 * 8; ++i) maps += "0\r\n";
+    Write("data/check.csv", maps);
     // Longer than the loop position of the title music, 88,917 samples.
     static const sndfix::Bytes music = sndfix::VorbisEncode(22050, 1, sndfix::Signal(90000, 1));
     for (const char* name : {"sound/BGM/interval.ogg", "sound/BGM/cooking.ogg"}) {
@@ -152,6 +160,18 @@ class ScenesTest : public qztest::ScriptedLibraryTest {
       std::snprintf(name, sizeof name, "sound/SE/%02d.ogg", n);
       Write(name, std::string(effect.begin(), effect.end()));
     }
+  }
+
+  // A save of a new game's progress with that highest map, under key 0 (the values stand
+  // plain).
+  static std::string NewGameSave(int32_t highest) {
+    auto repeat = [](const char* value, int count) {
+      std::string out = value;
+      for (int i = 1; i < count; ++i) out += std::string(",") + value;
+      return out + "\r\n";
+    };
+    return "0\r\n" + std::to_string(highest) + ",0\r\n" + repeat("1", 5) + "1,0,0,0,0\r\n" + repeat("5", 22) +
+           repeat("0", 22) + repeat("0", 6) + "0,0\r\n0\r\n" + repeat("0", 6);
   }
 
   void Start() {
@@ -337,6 +357,11 @@ TEST_F(ScenesTest, TheGalleryShowsTheUnlockedPicturesAndOneAtATime) {
 
 TEST_F(ScenesTest, EveryNewGameFromTheTitlePlaysTheOpeningAgain) {
   Start();
+  // The title's new-game reset includes the saved progress word.
+  g_progressWord = 9;
+  g_game.previousScene = 0;
+  EnterTitle();
+  EXPECT_EQ(g_progressWord, 0);
   for (int round = 0; round < 2; ++round) {
     EnterTitle();
     g_game.novel.eventNumber = 0;
@@ -462,11 +487,10 @@ TEST_F(ScenesTest, StageSelectOpensOnTheHighestMapWithLockedStagesVeiled) {
       {1, {1}}, {3, {1, 1, 0}}, {5, {1}}, {6, {1, 0, 0}}, {8, {1, 1, 1}}, {9, {1}}, {18, {1}},
   };
   Start();
-  Write("save", "0\r\n");
   for (const Case& c : cases) {
+    Write("save", NewGameSave(c.highest));
     g_game.previousScene = 0;
     EnterTitle();
-    g_game.highestMap = c.highest;
     // The 18 stage pictures, 16 by 12 each, as the data files register them.
     RegisterImage("ui/stage_pictures.png", 6, 3, 8, 0, -1);
     ClickTitle(1);
@@ -567,9 +591,9 @@ TEST_F(ScenesTest, UnitStatusChoosesAJoinedCharacterAndALevelWithinItsCap) {
   for (int i = 0; i < 3; ++i) ClickOwnPlace(102);
   drawn("01");
   ClickOwnPlace(103);
-  // A scenario that plays without holding the page holds the stage back until it ends.
-  Write("scn/e81.txt", "text\r\n@set state=210 continue=false\r\n");
-  loadFile(1, g_game.novel, "scn/e81.txt");
+  // The map's load plays its own scenario (event 57 for map 3); the stage waits for it.
+  Write("scn/e57.txt", "map 3\r\n\r\n@pop\r\n@return\r\n");
+  Write("Img/ui/boss_toka_no_are/senmetsu.png", shelltest::MakePicture(16, 16));
   ClickOwnPlace(104);
   EXPECT_EQ(g_game.chosenCharacter, 1);
   EXPECT_EQ(g_game.chosenLevel, 2);
@@ -578,8 +602,8 @@ TEST_F(ScenesTest, UnitStatusChoosesAJoinedCharacterAndALevelWithinItsCap) {
   EXPECT_EQ(g_game.stage.mapNumber, 3);
   ASSERT_TRUE(Frame());
   EXPECT_EQ(g_game.scene, kSceneUnitStatus);
-  g_game.novel.state = kNovelFinished;
-  ASSERT_TRUE(Frame());
+  EXPECT_EQ(g_game.novel.eventNumber, 57);
+  for (int i = 0; i < 50 && g_game.scene == kSceneUnitStatus; ++i) Click(10, 10);
   EXPECT_EQ(g_game.scene, kSceneStage);
   EXPECT_EQ(g_game.novel.eventNumber, 0);
   EXPECT_TRUE(Playing());
