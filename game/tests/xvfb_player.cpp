@@ -211,6 +211,9 @@ TEST_F(XvfbPlayer, FromTheIntroToTheStartOfMapOne) {
   ASSERT_EQ(g_game.scene, kSceneStage);
   ASSERT_FALSE(g_unitList.empty());
   for (const UnitRecord& unit : g_unitList) EXPECT_EQ(unit.level, 1);
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(Frame());
+  const Shot stage = ExpectPicture("corvane_stage");
+  EXPECT_NE(stage.rgb, title.rgb);
   EXPECT_EQ(g_game.novel.eventNumber, 0);
   EXPECT_TRUE(Playing());
   EXPECT_FALSE(std::filesystem::exists("log"));
