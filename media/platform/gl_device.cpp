@@ -9,10 +9,18 @@
 // Copies and clears set the GL state they need (program, bound texture, viewport, scissor,
 // colour mask) and leave the current render target's framebuffer bound again; draws set
 // their own state before they draw.
+//
+// Draws: render, sampler and texture-stage states wait in the device until a draw reads
+// them. Each draw streams its vertices once (gl_vertices.h) and draws them with the
+// program of its texture stages (gl_stage_programs.h), blending by glBlendFunc and
+// glBlendEquation, depth-tested only with a depth surface, clipped by a scissor to the
+// viewport over a viewport of the whole target. Lighting, fog, material, lights and
+// transforms are kept only: the device draws pre-transformed vertices.
 #include "media/platform/gl_device.h"
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 
 #include "media/platform/clock.h"
@@ -20,7 +28,9 @@
 #include "media/platform/device_pixels.h"
 #include "media/platform/gl_context.h"
 #include "media/platform/gl_objects.h"
+#include "media/platform/gl_stage_programs.h"
 #include "media/platform/gl_texels.h"
+#include "media/platform/gl_vertices.h"
 #include "media/platform/vblank_clock.h"
 
 namespace plat::gfx {
@@ -31,6 +41,8 @@ using gl::GlBuffer;
 using gl::GlSurface;
 using gl::GlTexture;
 using gl::H;
+using gl::ProgramKey;
+using gl::StageProgram;
 using gl::RectInside;
 using gl::SurfaceKind;
 using gl::W;
@@ -109,9 +121,11 @@ GLuint CompileShader(const gl::Functions& gl, GLenum type, const char* source) {
 class GlDeviceImpl final : public Device, public GlObjectWatcher {
  public:
   GlDeviceImpl(std::shared_ptr<GlContext> context, const PresentParameters& parameters, const Caps& caps)
-      : ctx_(std::move(context)), parameters_(parameters), caps_(caps), swapChain_(this) {
+      : ctx_(std::move(context)), parameters_(parameters), caps_(caps), swapChain_(this),
+        programs_(std::make_unique<gl::StageProgramCache>(*ctx_)) {
     ctx_->Hold();
     ctx_->watchers.push_back(this);
+    SetDefaultStates();
   }
   ~GlDeviceImpl() {
     std::erase(ctx_->watchers, static_cast<GlObjectWatcher*>(this));
@@ -122,7 +136,9 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
       if (windowFbo_ != 0) gl.DeleteFramebuffers(1, &windowFbo_);
       if (windowTexture_ != 0) gl.DeleteTextures(1, &windowTexture_);
       if (program_ != 0) gl.DeleteProgram(program_);
+      if (streamBuffer_ != 0) gl.DeleteBuffers(1, &streamBuffer_);
     }
+    programs_.reset();  // while the context lives
     ctx_->LetGo();
   }
 
@@ -521,20 +537,34 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
   int32_t SetPixelShaderConstantI(uint32_t, const int32_t* data, uint32_t) override { return Given(data); }
   int32_t SetPixelShaderConstantB(uint32_t, const int32_t* data, uint32_t) override { return Given(data); }
 
-  // --- draws: accepted inside a scene; they draw nothing yet ---
+  // --- draws ---
+  // Refused as the recording device refuses them: outside a scene, of no primitive, with
+  // no vertices, or with an index outside the vertices named. Vertices must be
+  // pre-transformed and at least as long as their format says.
   int32_t DrawPrimitiveUP(uint32_t type, uint32_t count, const void* vertices, uint32_t stride) override {
-    return inScene_ && type >= kPrimPointList && type <= kPrimTriangleFan && count != 0 && vertices != nullptr &&
-                   stride != 0
-               ? kOk
-               : kErrInvalidCall;
+    gl::VertexFormat format;
+    if (!DrawValid(type, count, vertices, stride, format)) return kErrInvalidCall;
+    gl::VertexSource source{static_cast<const uint8_t*>(vertices), stride, nullptr, 2};
+    return DrawStream(type, count, source, format);
   }
-  int32_t DrawIndexedPrimitiveUP(uint32_t type, uint32_t, uint32_t vertexCount, uint32_t count, const void* indices,
-                                 uint32_t indexFormat, const void* vertices, uint32_t stride) override {
-    return inScene_ && type >= kPrimPointList && type <= kPrimTriangleFan && count != 0 && vertexCount != 0 &&
-                   indices != nullptr && vertices != nullptr && stride != 0 &&
-                   (indexFormat == kFmtIndex16 || indexFormat == kFmtIndex32)
-               ? kOk
-               : kErrInvalidCall;
+  int32_t DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, uint32_t vertexCount, uint32_t count,
+                                 const void* indices, uint32_t indexFormat, const void* vertices,
+                                 uint32_t stride) override {
+    gl::VertexFormat format;
+    if (!DrawValid(type, count, vertices, stride, format) || vertexCount == 0 || indices == nullptr ||
+        (indexFormat != kFmtIndex16 && indexFormat != kFmtIndex32)) {
+      return kErrInvalidCall;
+    }
+    gl::VertexSource source{static_cast<const uint8_t*>(vertices), stride, static_cast<const uint8_t*>(indices),
+                            indexFormat == kFmtIndex32 ? 4 : 2};
+    const uint64_t end = uint64_t{minIndex} + vertexCount;
+    const uint32_t indexCount = IndicesOf(type, count);
+    for (uint32_t i = 0; i < indexCount; ++i) {
+      uint32_t index = 0;
+      std::memcpy(&index, source.indices + static_cast<size_t>(i) * source.indexBytes, source.indexBytes);
+      if (index < minIndex || index >= end) return kErrInvalidCall;
+    }
+    return DrawStream(type, count, source, format);
   }
 
   void Release() override { delete this; }
@@ -553,6 +583,8 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
     }
   }
 
+  size_t ProgramCount() const { return programs_->Size(); }
+
   bool ReadWindowImage(std::vector<uint8_t>& rgba, int& width, int& height) {
     if (windowFbo_ == 0 || !ctx_->Use()) return false;
     width = windowWidth_;
@@ -567,6 +599,259 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
 
  private:
   static int32_t Given(const void* data) { return data != nullptr ? kOk : kErrInvalidCall; }
+
+  // --- draws: states, programs, vertices ---
+
+  // Sampling parameters of a GL texture, kept per texture name so that a draw sets only
+  // what changed. Copies sample by nearest texel, clamped.
+  struct TexParams {
+    GLint min, mag, wrapS, wrapT;
+    bool operator==(const TexParams&) const = default;
+  };
+  static constexpr TexParams kCopyParams{GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
+
+  void ApplyTexParams(GLuint name, const TexParams& p) {
+    const auto found = texParams_.find(name);
+    if (found != texParams_.end() && found->second == p) return;
+    const gl::Functions& gl = ctx_->gl;
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, p.min);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, p.mag);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, p.wrapS);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, p.wrapT);
+    texParams_[name] = p;
+  }
+
+  // The device layer's states as a fresh device holds them.
+  void SetDefaultStates() {
+    renderStates_[kRsZEnable] = 0;
+    renderStates_[kRsShadeMode] = 2;  // Gouraud
+    renderStates_[kRsZWriteEnable] = 1;
+    renderStates_[kRsSrcBlend] = 2;   // one
+    renderStates_[kRsDestBlend] = 1;  // zero
+    renderStates_[kRsCullMode] = 3;   // counter-clockwise triangles are culled
+    renderStates_[kRsZFunc] = 4;      // less or equal
+    renderStates_[kRsAlphaFunc] = 8;  // always
+    renderStates_[kRsTextureFactor] = 0xFFFFFFFFu;
+    renderStates_[kRsLighting] = 1;
+    renderStates_[kRsBlendOp] = 1;  // add
+    for (uint32_t stage = 0; stage < std::size(stageStates_); ++stage) {
+      uint32_t* st = stageStates_[stage];
+      st[kTssColorOp] = stage == 0 ? kTopModulate : kTopDisable;
+      st[kTssColorArg1] = kTaTexture;
+      st[kTssColorArg2] = kTaCurrent;
+      st[kTssAlphaOp] = stage == 0 ? kTopSelectArg1 : kTopDisable;
+      st[kTssAlphaArg1] = kTaTexture;
+      st[kTssAlphaArg2] = kTaCurrent;
+      st[kTssTexCoordIndex] = stage;
+    }
+    for (uint32_t* sampler : samplerStates_) {
+      sampler[kSampAddressU] = sampler[kSampAddressV] = 1;  // wrap
+      sampler[kSampMagFilter] = sampler[kSampMinFilter] = kTexFilterPoint;
+      sampler[kSampMipFilter] = kTexFilterNone;
+    }
+  }
+
+  static uint32_t IndicesOf(uint32_t type, uint32_t primitives) {
+    switch (type) {
+      case kPrimPointList:
+        return primitives;
+      case kPrimLineList:
+        return primitives * 2;
+      case kPrimLineStrip:
+        return primitives + 1;
+      case kPrimTriangleList:
+        return primitives * 3;
+      default:  // strips and fans
+        return primitives + 2;
+    }
+  }
+
+  // Draws of at most this many primitives: far above what a frame draws, and small
+  // enough that no count overflows.
+  static constexpr uint32_t kMaxPrimitives = 1u << 22;
+
+  bool DrawValid(uint32_t type, uint32_t count, const void* vertices, uint32_t stride, gl::VertexFormat& format) {
+    return inScene_ && type >= kPrimPointList && type <= kPrimTriangleFan && count != 0 && count <= kMaxPrimitives &&
+           vertices != nullptr && stride != 0 && gl::DescribeVertexFormat(fvf_, format) && stride >= format.size;
+  }
+
+  static uint8_t Byte(uint32_t v) { return v > 0xFE ? 0xFF : static_cast<uint8_t>(v); }
+
+  // The program key of the states now: the stages up to the first disabled one.
+  ProgramKey KeyNow(const gl::VertexFormat& format) const {
+    ProgramKey key{};
+    int n = 0;
+    for (; n < gl::kMaxStages && stageStates_[n][kTssColorOp] != kTopDisable; ++n) {
+      const uint32_t* st = stageStates_[n];
+      gl::StageKey& k = key.stages[n];
+      k.colorOp = Byte(st[kTssColorOp]);
+      k.colorArg1 = Byte(st[kTssColorArg1]);
+      k.colorArg2 = Byte(st[kTssColorArg2]);
+      k.alphaOp = Byte(st[kTssAlphaOp]);
+      k.alphaArg1 = Byte(st[kTssAlphaArg1]);
+      k.alphaArg2 = Byte(st[kTssAlphaArg2]);
+      const uint32_t set = st[kTssTexCoordIndex] & 0xFFFF;
+      k.coordinates = set < static_cast<uint32_t>(format.texCoordSets) ? static_cast<uint8_t>(set) : gl::kNoCoordinates;
+      k.textured = textures_[n] != nullptr ? 1 : 0;
+    }
+    key.stageCount = static_cast<uint8_t>(n);
+    key.alphaFunc = renderStates_[kRsAlphaTestEnable] != 0 ? Byte(renderStates_[kRsAlphaFunc]) : 8;
+    key.specular = renderStates_[kRsSpecularEnable] != 0 ? 1 : 0;
+    key.texCoordSets = static_cast<uint8_t>(format.texCoordSets);
+    return key;
+  }
+
+  static GLenum BlendFactor(uint32_t v) {
+    static constexpr GLenum kFactors[] = {GL_ONE, GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR,
+                                          GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA,
+                                          GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR,
+                                          GL_SRC_ALPHA_SATURATE};
+    return v < std::size(kFactors) ? kFactors[v] : GL_ONE;
+  }
+  static GLenum BlendEquation(uint32_t v) {
+    switch (v) {
+      case 2:
+        return GL_FUNC_SUBTRACT;
+      case 3:
+        return GL_FUNC_REVERSE_SUBTRACT;
+      case 4:
+        return GL_MIN;
+      case 5:
+        return GL_MAX;
+      default:
+        return GL_FUNC_ADD;
+    }
+  }
+  // Comparison functions 1 (never) to 8 (always) are GL's in the same order.
+  static GLenum CompareFunction(uint32_t v) { return v >= 1 && v <= 8 ? GL_NEVER + (v - 1) : GL_LESS + 2; }
+
+  // Filters and addressing of a stage's sampler for its texture: point gives nearest,
+  // linear and anisotropic give linear; mipmaps are sampled only where the texture has
+  // its whole chain. Border addressing clamps to the edge on ES 2.
+  TexParams SamplerParams(uint32_t stage, const GlTexture& texture) const {
+    const uint32_t* s = samplerStates_[stage];
+    const bool minLinear = s[kSampMinFilter] >= kTexFilterLinear;
+    GLint min = minLinear ? GL_LINEAR : GL_NEAREST;
+    if (texture.wholeChain && texture.levels.size() > 1 && s[kSampMipFilter] != kTexFilterNone) {
+      const bool mipLinear = s[kSampMipFilter] >= kTexFilterLinear;
+      min = minLinear ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
+                      : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
+    }
+    auto wrap = [&](uint32_t mode) -> GLint {
+      switch (mode) {
+        case 1:
+          return GL_REPEAT;
+        case 2:
+          return GL_MIRRORED_REPEAT;
+        case 4:
+          return ctx_->es ? GL_CLAMP_TO_EDGE : GL_CLAMP_TO_BORDER;
+        default:
+          return GL_CLAMP_TO_EDGE;
+      }
+    };
+    return {min, s[kSampMagFilter] >= kTexFilterLinear ? GL_LINEAR : GL_NEAREST, wrap(s[kSampAddressU]),
+            wrap(s[kSampAddressV])};
+  }
+
+  int32_t DrawStream(uint32_t type, uint32_t primitives, const gl::VertexSource& source,
+                     const gl::VertexFormat& format) {
+    if (!ctx_->Use()) return kOk;  // the display went away: nothing is shown
+    const ProgramKey key = KeyNow(format);
+    const StageProgram* program = programs_->Get(key);
+    if (program == nullptr) return kErrNotAvailable;
+    const bool flat = renderStates_[kRsShadeMode] == 1;
+    GLenum mode = GL_TRIANGLES;
+    uint32_t count = 0;
+    gl::StreamVertices(type, primitives, source, format, flat, target_->desc.Width, target_->desc.Height, stream_,
+                       mode, count);
+    if (!ApplyDrawState(key, *program)) return kOk;
+
+    const gl::Functions& gl = ctx_->gl;
+    if (streamBuffer_ == 0) gl.GenBuffers(1, &streamBuffer_);
+    gl.BindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream_.size()), stream_.data(), GL_STREAM_DRAW);
+    const auto stride = static_cast<GLsizei>(gl::StreamStride(format.texCoordSets));
+    auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
+    gl.VertexAttribPointer(gl::kAttribPosition, 4, GL_FLOAT, GL_FALSE, stride, at(0));
+    gl.VertexAttribPointer(gl::kAttribDiffuse, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(16));
+    gl.VertexAttribPointer(gl::kAttribSpecular, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(20));
+    const GLuint attributes = gl::kAttribTexCoord0 + static_cast<GLuint>(format.texCoordSets);
+    for (int n = 0; n < format.texCoordSets; ++n) {
+      gl.VertexAttribPointer(gl::kAttribTexCoord0 + n, 2, GL_FLOAT, GL_FALSE, stride, at(24 + 8 * size_t(n)));
+    }
+    for (GLuint a = 0; a < attributes; ++a) gl.EnableVertexAttribArray(a);
+    gl.DrawArrays(mode, 0, static_cast<GLsizei>(count));
+    for (GLuint a = 0; a < attributes; ++a) gl.DisableVertexAttribArray(a);
+    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.ActiveTexture(GL_TEXTURE0);
+    return kOk;
+  }
+
+  // Sets the GL state of a draw from the device's states; false when the viewport and
+  // the scissor leave nothing to draw.
+  bool ApplyDrawState(const ProgramKey& key, const StageProgram& program) {
+    const gl::Functions& gl = ctx_->gl;
+    const uint32_t width = target_->desc.Width, height = target_->desc.Height;
+    Rect clip{static_cast<int32_t>(viewport_.X), static_cast<int32_t>(viewport_.Y),
+              static_cast<int32_t>(viewport_.X + viewport_.Width), static_cast<int32_t>(viewport_.Y + viewport_.Height)};
+    if (renderStates_[kRsScissorTestEnable] != 0) {
+      clip = {std::max(clip.left, scissor_.left), std::max(clip.top, scissor_.top), std::min(clip.right, scissor_.right),
+              std::min(clip.bottom, scissor_.bottom)};
+    }
+    clip = {std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, static_cast<int32_t>(width)),
+            std::min(clip.bottom, static_cast<int32_t>(height))};
+    if (clip.left >= clip.right || clip.top >= clip.bottom) return false;
+
+    gl.UseProgram(program.program);
+    const uint32_t factor = renderStates_[kRsTextureFactor];
+    auto channel = [&](int shift) { return static_cast<float>(factor >> shift & 0xFF) / 255.0f; };
+    gl.Uniform4f(program.tfactor, channel(16), channel(8), channel(0), channel(24));
+    gl.Uniform1f(program.alphaRef, static_cast<float>(renderStates_[kRsAlphaRef] & 0xFF));
+    for (int n = 0; n < key.stageCount; ++n) {
+      if (key.stages[n].textured == 0) continue;
+      gl.ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(n));
+      gl.BindTexture(GL_TEXTURE_2D, textures_[n]->name);
+      ApplyTexParams(textures_[n]->name, SamplerParams(static_cast<uint32_t>(n), *textures_[n]));
+    }
+
+    gl.Viewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(clip.left, clip.top, W(clip), H(clip));  // rows top-down: no turning over
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, WritesAlpha(target_) ? GL_TRUE : GL_FALSE);
+    if (renderStates_[kRsAlphaBlendEnable] != 0) {
+      GLenum src = BlendFactor(renderStates_[kRsSrcBlend]), dst = BlendFactor(renderStates_[kRsDestBlend]);
+      if (renderStates_[kRsSrcBlend] == 12) {  // both source alpha
+        src = GL_SRC_ALPHA;
+        dst = GL_ONE_MINUS_SRC_ALPHA;
+      } else if (renderStates_[kRsSrcBlend] == 13) {  // both inverse source alpha
+        src = GL_ONE_MINUS_SRC_ALPHA;
+        dst = GL_SRC_ALPHA;
+      }
+      gl.Enable(GL_BLEND);
+      gl.BlendFunc(src, dst);
+      gl.BlendEquation(BlendEquation(renderStates_[kRsBlendOp]));
+    } else {
+      gl.Disable(GL_BLEND);
+    }
+    if (renderStates_[kRsZEnable] != 0 && depth_ != nullptr && target_->EnsureDepth()) {
+      gl.Enable(GL_DEPTH_TEST);
+      gl.DepthFunc(CompareFunction(renderStates_[kRsZFunc]));
+      gl.DepthMask(renderStates_[kRsZWriteEnable] != 0 ? GL_TRUE : GL_FALSE);
+    } else {
+      gl.Disable(GL_DEPTH_TEST);
+    }
+    // The target's rows run top-down, which mirrors the winding: a triangle clockwise on
+    // the screen is counter-clockwise, GL's front, in the target.
+    const uint32_t cull = renderStates_[kRsCullMode];
+    if (cull == 2 || cull == 3) {
+      gl.Enable(GL_CULL_FACE);
+      gl.FrontFace(GL_CCW);
+      gl.CullFace(cull == 2 ? GL_FRONT : GL_BACK);
+    } else {
+      gl.Disable(GL_CULL_FACE);
+    }
+    return true;
+  }
 
   bool FitsTexture(uint32_t width, uint32_t height) const {
     return width != 0 && height != 0 && width <= caps_.MaxTextureWidth && height <= caps_.MaxTextureHeight;
@@ -590,6 +875,7 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    texParams_[name] = kCopyParams;
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
     return name;
   }
@@ -692,10 +978,7 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, texture);
     // Draws may have set the texture's own filter and addressing.
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    ApplyTexParams(texture, kCopyParams);
     gl.Uniform1i(uSource_, 0);
     gl.Uniform4f(uSourceRect_, float(s.left), float(s.top), float(W(s)), float(H(s)));
     gl.Uniform4f(uDestRect_, float(d.left), float(d.top), float(W(d)), float(H(d)));
@@ -740,6 +1023,10 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
   uint32_t stageStates_[8][33] = {};
   GlTexture* textures_[8] = {};
   uint32_t fvf_ = 0;
+  std::unique_ptr<gl::StageProgramCache> programs_;
+  std::unordered_map<GLuint, TexParams> texParams_;
+  GLuint streamBuffer_ = 0;
+  std::vector<uint8_t> stream_;
   GLuint program_ = 0;
   GLint uSource_ = -1, uSourceRect_ = -1, uDestRect_ = -1, uSizes_ = -1;
   GLuint windowTexture_ = 0, windowFbo_ = 0;
@@ -764,6 +1051,10 @@ int32_t CreateGlDevice(const std::shared_ptr<GlContext>& context, const PresentP
 
 bool ReadGlWindowImage(Device* device, std::vector<uint8_t>& rgba, int& width, int& height) {
   return device != nullptr && static_cast<GlDeviceImpl*>(device)->ReadWindowImage(rgba, width, height);
+}
+
+size_t GlStageProgramCount(Device* device) {
+  return device != nullptr ? static_cast<GlDeviceImpl*>(device)->ProgramCount() : 0;
 }
 
 }  // namespace plat::gfx

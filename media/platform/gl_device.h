@@ -32,5 +32,7 @@ bool GlContextLivesOn(const void* sdlWindow);
 // texture, and the window image that presents keep.
 bool ReadGlTextureLevel(Texture* texture, uint32_t level, std::vector<uint8_t>& rgba, int& width, int& height);
 bool ReadGlWindowImage(Device* device, std::vector<uint8_t>& rgba, int& width, int& height);
+// The texture-stage programs a device has made so far, for tests of their cache.
+size_t GlStageProgramCount(Device* device);
 
 }  // namespace plat::gfx

@@ -155,6 +155,7 @@ constexpr uint32_t kRsDiffuseMaterialSource = 145;
 constexpr uint32_t kRsSpecularMaterialSource = 146;
 constexpr uint32_t kRsAmbientMaterialSource = 147;
 constexpr uint32_t kRsBlendOp = 171;
+constexpr uint32_t kRsScissorTestEnable = 174;
 constexpr uint32_t kRsDepthBias = 195;
 
 // --- sampler states ---
