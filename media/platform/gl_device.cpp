@@ -27,6 +27,7 @@
 #include "media/platform/debug_output.h"
 #include "media/platform/device_pixels.h"
 #include "media/platform/gl_context.h"
+#include "media/platform/gl_draw_states.h"
 #include "media/platform/gl_objects.h"
 #include "media/platform/gl_stage_programs.h"
 #include "media/platform/gl_texels.h"
@@ -125,7 +126,7 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
         programs_(std::make_unique<gl::StageProgramCache>(*ctx_)) {
     ctx_->Hold();
     ctx_->watchers.push_back(this);
-    SetDefaultStates();
+    states_.SetDefaults();
   }
   ~GlDeviceImpl() {
     std::erase(ctx_->watchers, static_cast<GlObjectWatcher*>(this));
@@ -498,18 +499,18 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
 
   // --- states: kept for the draws ---
   int32_t SetRenderState(uint32_t state, uint32_t value) override {
-    if (state >= std::size(renderStates_)) return kErrInvalidCall;
-    renderStates_[state] = value;
+    if (state >= std::size(states_.render)) return kErrInvalidCall;
+    states_.render[state] = value;
     return kOk;
   }
   int32_t SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) override {
-    if (sampler >= std::size(samplerStates_) || type >= std::size(samplerStates_[0])) return kErrInvalidCall;
-    samplerStates_[sampler][type] = value;
+    if (sampler >= std::size(states_.sampler) || type >= std::size(states_.sampler[0])) return kErrInvalidCall;
+    states_.sampler[sampler][type] = value;
     return kOk;
   }
   int32_t SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override {
-    if (stage >= std::size(stageStates_) || type >= std::size(stageStates_[0])) return kErrInvalidCall;
-    stageStates_[stage][type] = value;
+    if (stage >= std::size(states_.stage) || type >= std::size(states_.stage[0])) return kErrInvalidCall;
+    states_.stage[stage][type] = value;
     return kOk;
   }
   int32_t SetTexture(uint32_t stage, Texture* texture) override {
@@ -558,7 +559,7 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
     gl::VertexSource source{static_cast<const uint8_t*>(vertices), stride, static_cast<const uint8_t*>(indices),
                             indexFormat == kFmtIndex32 ? 4 : 2};
     const uint64_t end = uint64_t{minIndex} + vertexCount;
-    const uint32_t indexCount = IndicesOf(type, count);
+    const uint32_t indexCount = gl::IndicesOf(type, count);
     for (uint32_t i = 0; i < indexCount; ++i) {
       uint32_t index = 0;
       std::memcpy(&index, source.indices + static_cast<size_t>(i) * source.indexBytes, source.indexBytes);
@@ -602,15 +603,8 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
 
   // --- draws: states, programs, vertices ---
 
-  // Sampling parameters of a GL texture, kept per texture name so that a draw sets only
-  // what changed. Copies sample by nearest texel, clamped.
-  struct TexParams {
-    GLint min, mag, wrapS, wrapT;
-    bool operator==(const TexParams&) const = default;
-  };
-  static constexpr TexParams kCopyParams{GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
-
-  void ApplyTexParams(GLuint name, const TexParams& p) {
+  // Sampling parameters are kept per texture name, so that a draw sets only what changed.
+  void ApplyTexParams(GLuint name, const gl::TexParams& p) {
     const auto found = texParams_.find(name);
     if (found != texParams_.end() && found->second == p) return;
     const gl::Functions& gl = ctx_->gl;
@@ -619,51 +613,6 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, p.wrapS);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, p.wrapT);
     texParams_[name] = p;
-  }
-
-  // The device layer's states as a fresh device holds them.
-  void SetDefaultStates() {
-    renderStates_[kRsZEnable] = 0;
-    renderStates_[kRsShadeMode] = 2;  // Gouraud
-    renderStates_[kRsZWriteEnable] = 1;
-    renderStates_[kRsSrcBlend] = 2;   // one
-    renderStates_[kRsDestBlend] = 1;  // zero
-    renderStates_[kRsCullMode] = 3;   // counter-clockwise triangles are culled
-    renderStates_[kRsZFunc] = 4;      // less or equal
-    renderStates_[kRsAlphaFunc] = 8;  // always
-    renderStates_[kRsTextureFactor] = 0xFFFFFFFFu;
-    renderStates_[kRsLighting] = 1;
-    renderStates_[kRsBlendOp] = 1;  // add
-    for (uint32_t stage = 0; stage < std::size(stageStates_); ++stage) {
-      uint32_t* st = stageStates_[stage];
-      st[kTssColorOp] = stage == 0 ? kTopModulate : kTopDisable;
-      st[kTssColorArg1] = kTaTexture;
-      st[kTssColorArg2] = kTaCurrent;
-      st[kTssAlphaOp] = stage == 0 ? kTopSelectArg1 : kTopDisable;
-      st[kTssAlphaArg1] = kTaTexture;
-      st[kTssAlphaArg2] = kTaCurrent;
-      st[kTssTexCoordIndex] = stage;
-    }
-    for (uint32_t* sampler : samplerStates_) {
-      sampler[kSampAddressU] = sampler[kSampAddressV] = 1;  // wrap
-      sampler[kSampMagFilter] = sampler[kSampMinFilter] = kTexFilterPoint;
-      sampler[kSampMipFilter] = kTexFilterNone;
-    }
-  }
-
-  static uint32_t IndicesOf(uint32_t type, uint32_t primitives) {
-    switch (type) {
-      case kPrimPointList:
-        return primitives;
-      case kPrimLineList:
-        return primitives * 2;
-      case kPrimLineStrip:
-        return primitives + 1;
-      case kPrimTriangleList:
-        return primitives * 3;
-      default:  // strips and fans
-        return primitives + 2;
-    }
   }
 
   // Draws of at most this many primitives: far above what a frame draws, and small
@@ -675,91 +624,15 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
            vertices != nullptr && stride != 0 && gl::DescribeVertexFormat(fvf_, format) && stride >= format.size;
   }
 
-  static uint8_t Byte(uint32_t v) { return v > 0xFE ? 0xFF : static_cast<uint8_t>(v); }
-
-  // The program key of the states now: the stages up to the first disabled one.
-  ProgramKey KeyNow(const gl::VertexFormat& format) const {
-    ProgramKey key{};
-    int n = 0;
-    for (; n < gl::kMaxStages && stageStates_[n][kTssColorOp] != kTopDisable; ++n) {
-      const uint32_t* st = stageStates_[n];
-      gl::StageKey& k = key.stages[n];
-      k.colorOp = Byte(st[kTssColorOp]);
-      k.colorArg1 = Byte(st[kTssColorArg1]);
-      k.colorArg2 = Byte(st[kTssColorArg2]);
-      k.alphaOp = Byte(st[kTssAlphaOp]);
-      k.alphaArg1 = Byte(st[kTssAlphaArg1]);
-      k.alphaArg2 = Byte(st[kTssAlphaArg2]);
-      const uint32_t set = st[kTssTexCoordIndex] & 0xFFFF;
-      k.coordinates = set < static_cast<uint32_t>(format.texCoordSets) ? static_cast<uint8_t>(set) : gl::kNoCoordinates;
-      k.textured = textures_[n] != nullptr ? 1 : 0;
-    }
-    key.stageCount = static_cast<uint8_t>(n);
-    key.alphaFunc = renderStates_[kRsAlphaTestEnable] != 0 ? Byte(renderStates_[kRsAlphaFunc]) : 8;
-    key.specular = renderStates_[kRsSpecularEnable] != 0 ? 1 : 0;
-    key.texCoordSets = static_cast<uint8_t>(format.texCoordSets);
-    return key;
-  }
-
-  static GLenum BlendFactor(uint32_t v) {
-    static constexpr GLenum kFactors[] = {GL_ONE, GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR,
-                                          GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA,
-                                          GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR,
-                                          GL_SRC_ALPHA_SATURATE};
-    return v < std::size(kFactors) ? kFactors[v] : GL_ONE;
-  }
-  static GLenum BlendEquation(uint32_t v) {
-    switch (v) {
-      case 2:
-        return GL_FUNC_SUBTRACT;
-      case 3:
-        return GL_FUNC_REVERSE_SUBTRACT;
-      case 4:
-        return GL_MIN;
-      case 5:
-        return GL_MAX;
-      default:
-        return GL_FUNC_ADD;
-    }
-  }
-  // Comparison functions 1 (never) to 8 (always) are GL's in the same order.
-  static GLenum CompareFunction(uint32_t v) { return v >= 1 && v <= 8 ? GL_NEVER + (v - 1) : GL_LESS + 2; }
-
-  // Filters and addressing of a stage's sampler for its texture: point gives nearest,
-  // linear and anisotropic give linear; mipmaps are sampled only where the texture has
-  // its whole chain. Border addressing clamps to the edge on ES 2.
-  TexParams SamplerParams(uint32_t stage, const GlTexture& texture) const {
-    const uint32_t* s = samplerStates_[stage];
-    const bool minLinear = s[kSampMinFilter] >= kTexFilterLinear;
-    GLint min = minLinear ? GL_LINEAR : GL_NEAREST;
-    if (texture.wholeChain && texture.levels.size() > 1 && s[kSampMipFilter] != kTexFilterNone) {
-      const bool mipLinear = s[kSampMipFilter] >= kTexFilterLinear;
-      min = minLinear ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
-                      : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
-    }
-    auto wrap = [&](uint32_t mode) -> GLint {
-      switch (mode) {
-        case 1:
-          return GL_REPEAT;
-        case 2:
-          return GL_MIRRORED_REPEAT;
-        case 4:
-          return ctx_->es ? GL_CLAMP_TO_EDGE : GL_CLAMP_TO_BORDER;
-        default:
-          return GL_CLAMP_TO_EDGE;
-      }
-    };
-    return {min, s[kSampMagFilter] >= kTexFilterLinear ? GL_LINEAR : GL_NEAREST, wrap(s[kSampAddressU]),
-            wrap(s[kSampAddressV])};
-  }
-
   int32_t DrawStream(uint32_t type, uint32_t primitives, const gl::VertexSource& source,
                      const gl::VertexFormat& format) {
     if (!ctx_->Use()) return kOk;  // the display went away: nothing is shown
-    const ProgramKey key = KeyNow(format);
+    uint32_t textured = 0;
+    for (uint32_t n = 0; n < std::size(textures_); ++n) textured |= textures_[n] != nullptr ? 1u << n : 0u;
+    const ProgramKey key = states_.Key(format, textured);
     const StageProgram* program = programs_->Get(key);
     if (program == nullptr) return kErrNotAvailable;
-    const bool flat = renderStates_[kRsShadeMode] == 1;
+    const bool flat = states_.render[kRsShadeMode] == 1;
     GLenum mode = GL_TRIANGLES;
     uint32_t count = 0;
     gl::StreamVertices(type, primitives, source, format, flat, target_->desc.Width, target_->desc.Height, stream_,
@@ -794,7 +667,7 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
     const uint32_t width = target_->desc.Width, height = target_->desc.Height;
     Rect clip{static_cast<int32_t>(viewport_.X), static_cast<int32_t>(viewport_.Y),
               static_cast<int32_t>(viewport_.X + viewport_.Width), static_cast<int32_t>(viewport_.Y + viewport_.Height)};
-    if (renderStates_[kRsScissorTestEnable] != 0) {
+    if (states_.render[kRsScissorTestEnable] != 0) {
       clip = {std::max(clip.left, scissor_.left), std::max(clip.top, scissor_.top), std::min(clip.right, scissor_.right),
               std::min(clip.bottom, scissor_.bottom)};
     }
@@ -803,46 +676,47 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
     if (clip.left >= clip.right || clip.top >= clip.bottom) return false;
 
     gl.UseProgram(program.program);
-    const uint32_t factor = renderStates_[kRsTextureFactor];
+    const uint32_t factor = states_.render[kRsTextureFactor];
     auto channel = [&](int shift) { return static_cast<float>(factor >> shift & 0xFF) / 255.0f; };
     gl.Uniform4f(program.tfactor, channel(16), channel(8), channel(0), channel(24));
-    gl.Uniform1f(program.alphaRef, static_cast<float>(renderStates_[kRsAlphaRef] & 0xFF));
+    gl.Uniform1f(program.alphaRef, static_cast<float>(states_.render[kRsAlphaRef] & 0xFF));
     for (int n = 0; n < key.stageCount; ++n) {
       if (key.stages[n].textured == 0) continue;
       gl.ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(n));
       gl.BindTexture(GL_TEXTURE_2D, textures_[n]->name);
-      ApplyTexParams(textures_[n]->name, SamplerParams(static_cast<uint32_t>(n), *textures_[n]));
+      const GlTexture& t = *textures_[n];
+      ApplyTexParams(t.name, gl::SamplerParams(states_.sampler[n], t.wholeChain && t.levels.size() > 1, ctx_->es));
     }
 
     gl.Viewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
     gl.Enable(GL_SCISSOR_TEST);
     gl.Scissor(clip.left, clip.top, W(clip), H(clip));  // rows top-down: no turning over
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, WritesAlpha(target_) ? GL_TRUE : GL_FALSE);
-    if (renderStates_[kRsAlphaBlendEnable] != 0) {
-      GLenum src = BlendFactor(renderStates_[kRsSrcBlend]), dst = BlendFactor(renderStates_[kRsDestBlend]);
-      if (renderStates_[kRsSrcBlend] == 12) {  // both source alpha
+    if (states_.render[kRsAlphaBlendEnable] != 0) {
+      GLenum src = gl::BlendFactor(states_.render[kRsSrcBlend]), dst = gl::BlendFactor(states_.render[kRsDestBlend]);
+      if (states_.render[kRsSrcBlend] == 12) {  // both source alpha
         src = GL_SRC_ALPHA;
         dst = GL_ONE_MINUS_SRC_ALPHA;
-      } else if (renderStates_[kRsSrcBlend] == 13) {  // both inverse source alpha
+      } else if (states_.render[kRsSrcBlend] == 13) {  // both inverse source alpha
         src = GL_ONE_MINUS_SRC_ALPHA;
         dst = GL_SRC_ALPHA;
       }
       gl.Enable(GL_BLEND);
       gl.BlendFunc(src, dst);
-      gl.BlendEquation(BlendEquation(renderStates_[kRsBlendOp]));
+      gl.BlendEquation(gl::BlendEquation(states_.render[kRsBlendOp]));
     } else {
       gl.Disable(GL_BLEND);
     }
-    if (renderStates_[kRsZEnable] != 0 && depth_ != nullptr && target_->EnsureDepth()) {
+    if (states_.render[kRsZEnable] != 0 && depth_ != nullptr && target_->EnsureDepth()) {
       gl.Enable(GL_DEPTH_TEST);
-      gl.DepthFunc(CompareFunction(renderStates_[kRsZFunc]));
-      gl.DepthMask(renderStates_[kRsZWriteEnable] != 0 ? GL_TRUE : GL_FALSE);
+      gl.DepthFunc(gl::CompareFunction(states_.render[kRsZFunc]));
+      gl.DepthMask(states_.render[kRsZWriteEnable] != 0 ? GL_TRUE : GL_FALSE);
     } else {
       gl.Disable(GL_DEPTH_TEST);
     }
     // The target's rows run top-down, which mirrors the winding: a triangle clockwise on
     // the screen is counter-clockwise, GL's front, in the target.
-    const uint32_t cull = renderStates_[kRsCullMode];
+    const uint32_t cull = states_.render[kRsCullMode];
     if (cull == 2 || cull == 3) {
       gl.Enable(GL_CULL_FACE);
       gl.FrontFace(GL_CCW);
@@ -875,7 +749,7 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    texParams_[name] = kCopyParams;
+    texParams_[name] = gl::kCopyParams;
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
     return name;
   }
@@ -978,7 +852,7 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, texture);
     // Draws may have set the texture's own filter and addressing.
-    ApplyTexParams(texture, kCopyParams);
+    ApplyTexParams(texture, gl::kCopyParams);
     gl.Uniform1i(uSource_, 0);
     gl.Uniform4f(uSourceRect_, float(s.left), float(s.top), float(W(s)), float(H(s)));
     gl.Uniform4f(uDestRect_, float(d.left), float(d.top), float(W(d)), float(H(d)));
@@ -1018,13 +892,11 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
   Viewport viewport_{};
   Rect scissor_{};
   bool inScene_ = false;
-  uint32_t renderStates_[256] = {};
-  uint32_t samplerStates_[8][14] = {};
-  uint32_t stageStates_[8][33] = {};
+  gl::DrawStates states_;
   GlTexture* textures_[8] = {};
   uint32_t fvf_ = 0;
   std::unique_ptr<gl::StageProgramCache> programs_;
-  std::unordered_map<GLuint, TexParams> texParams_;
+  std::unordered_map<GLuint, gl::TexParams> texParams_;
   GLuint streamBuffer_ = 0;
   std::vector<uint8_t> stream_;
   GLuint program_ = 0;
