@@ -140,6 +140,8 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
       if (streamBuffer_ != 0) gl.DeleteBuffers(1, &streamBuffer_);
     }
     programs_.reset();  // while the context lives
+    // A full-screen device gives the desktop its own mode back.
+    if (!parameters_.Windowed && ctx_->window != nullptr) ChangeDisplayMode(ctx_->window, nullptr);
     ctx_->LetGo();
   }
 
@@ -585,6 +587,8 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
   }
 
   size_t ProgramCount() const { return programs_->Size(); }
+  const std::shared_ptr<GlContext>& Context() const { return ctx_; }
+  const SurfaceDesc& TargetDesc() const { return target_->desc; }
 
   bool ReadWindowImage(std::vector<uint8_t>& rgba, int& width, int& height) {
     if (windowFbo_ == 0 || !ctx_->Use()) return false;
@@ -923,6 +927,14 @@ int32_t CreateGlDevice(const std::shared_ptr<GlContext>& context, const PresentP
 
 bool ReadGlWindowImage(Device* device, std::vector<uint8_t>& rgba, int& width, int& height) {
   return device != nullptr && static_cast<GlDeviceImpl*>(device)->ReadWindowImage(rgba, width, height);
+}
+
+std::shared_ptr<GlContext> GlDeviceContext(Device* device, uint32_t& width, uint32_t& height) {
+  auto* gl = dynamic_cast<GlDeviceImpl*>(device);
+  if (gl == nullptr) return nullptr;
+  width = gl->TargetDesc().Width;
+  height = gl->TargetDesc().Height;
+  return gl->Context();
 }
 
 size_t GlStageProgramCount(Device* device) {
