@@ -71,10 +71,13 @@ void CatchFrameDraws() {
   rec->state().options.fillPixels = true;
   rec->ClearCalls();
   Frame();
+  // A format the device holds from before the frame is not set again: it follows from
+  // the stride of the batch's vertex kinds.
   uint32_t fvf = 0;
   for (const gfx::RecordedCall& c : rec->Calls()) {
     if (c.op == "SetFVF") fvf = static_cast<uint32_t>(c.args[0]);
     if (c.op != "DrawPrimitiveUP") continue;
+    if (fvf == 0) fvf = c.args[2] == 20 ? 0x44u : c.args[2] == 28 ? 0x144u : 0x2C4u;
     g_run.frameDraws.push_back({fvf, static_cast<uint32_t>(c.args[0]), static_cast<uint32_t>(c.args[1]),
                                 static_cast<uint32_t>(c.args[2]), c.data});
   }

@@ -693,8 +693,12 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
     }
 
     gl.Viewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
-    gl.Enable(GL_SCISSOR_TEST);
-    gl.Scissor(clip.left, clip.top, W(clip), H(clip));  // rows top-down: no turning over
+    if (W(clip) == static_cast<int32_t>(width) && H(clip) == static_cast<int32_t>(height)) {
+      gl.Disable(GL_SCISSOR_TEST);
+    } else {
+      gl.Enable(GL_SCISSOR_TEST);
+      gl.Scissor(clip.left, clip.top, W(clip), H(clip));  // rows top-down: no turning over
+    }
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, WritesAlpha(target_) ? GL_TRUE : GL_FALSE);
     if (states_.render[kRsAlphaBlendEnable] != 0) {
       GLenum src = gl::BlendFactor(states_.render[kRsSrcBlend]), dst = gl::BlendFactor(states_.render[kRsDestBlend]);
@@ -820,8 +824,14 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
     const gl::Functions& gl = ctx_->gl;
     if (depth && !target->EnsureDepth()) depth = false;
     gl.BindFramebuffer(GL_FRAMEBUFFER, target->fbo);
-    gl.Enable(GL_SCISSOR_TEST);
-    gl.Scissor(r.left, r.top, W(r), H(r));  // rows top-down: no turning over
+    // A clear of the whole target goes without a scissor: drivers clear that at once,
+    // where a scissored clear may be drawn as a quad.
+    if (W(r) == static_cast<int32_t>(target->desc.Width) && H(r) == static_cast<int32_t>(target->desc.Height)) {
+      gl.Disable(GL_SCISSOR_TEST);
+    } else {
+      gl.Enable(GL_SCISSOR_TEST);
+      gl.Scissor(r.left, r.top, W(r), H(r));  // rows top-down: no turning over
+    }
     GLbitfield bits = 0;
     if (colour) {
       const uint32_t alpha = WritesAlpha(target) ? argb >> 24 : 255;
