@@ -25,20 +25,19 @@ if(QZ_SANITIZE)
 endif()
 
 # Tests that create real SDL windows: under the sanitizers the leak check unwinds with
-# the slow unwinder, which reaches through the drivers SDL loads at run time.
+# the slow unwinder, which reaches through the drivers SDL loads at run time. A library
+# started on such a window draws through GL, and the slow unwinder deadlocks llvmpipe,
+# whose code generator registers its frames under the unwinder's lock: softpipe
+# generates no code.
 set(QZ_NATIVE_TEST_ENVIRONMENT ${QZ_TEST_ENVIRONMENT})
 if(QZ_SANITIZE)
   list(TRANSFORM QZ_NATIVE_TEST_ENVIRONMENT REPLACE "^ASAN_OPTIONS=(.*)$"
        "ASAN_OPTIONS=\\1:fast_unwind_on_malloc=0")
+  list(APPEND QZ_NATIVE_TEST_ENVIRONMENT "GALLIUM_DRIVER=softpipe")
 endif()
 
-# Tests that draw through GL on real SDL windows. Under the sanitizers the slow unwinder
-# above deadlocks llvmpipe, whose code generator registers its frames under the
-# unwinder's lock; softpipe generates no code.
+# Tests that draw through GL on real SDL windows.
 set(QZ_GL_TEST_ENVIRONMENT ${QZ_NATIVE_TEST_ENVIRONMENT})
-if(QZ_SANITIZE)
-  list(APPEND QZ_GL_TEST_ENVIRONMENT "GALLIUM_DRIVER=softpipe")
-endif()
 
 # qz_gl_tests(<test program> [XVFB_ARGS args...])
 # Runs a GL test program on both context flavours (OpenGL 2.1, and ES 2.0 with

@@ -174,7 +174,16 @@ class GlAdapter final : public Adapter {
     }
     if (!IsGlTargetFormat(p.BackBufferFormat)) return kErrNotAvailable;
     if (!context_->Use()) return kErrNotAvailable;
-    return CreateGlDevice(context_, p, CapsNow(), device);
+    // A full-screen device shows its back buffer's size as the display mode, with the
+    // window covering it, until it is released.
+    if (!p.Windowed) {
+      const DisplayMode mode{static_cast<int>(p.BackBufferWidth), static_cast<int>(p.BackBufferHeight), 32,
+                             static_cast<int>(p.FullScreenRefreshRate)};
+      if (!ChangeDisplayMode(window, &mode)) return kErrNotAvailable;
+    }
+    const int32_t result = CreateGlDevice(context_, p, CapsNow(), device);
+    if (result != kOk && !p.Windowed) ChangeDisplayMode(window, nullptr);
+    return result;
   }
   void Release() override {
     context_->LetGo();

@@ -54,5 +54,8 @@ struct GlContext {
 // The device of a context (gl_device.cpp).
 int32_t CreateGlDevice(const std::shared_ptr<GlContext>& context, const PresentParameters& parameters,
                        const Caps& caps, Device** device);
+// The context of a GL device, and the size of the render target it draws into; null for
+// a device that is not one.
+std::shared_ptr<GlContext> GlDeviceContext(Device* device, uint32_t& width, uint32_t& height);
 
 }  // namespace plat::gfx

@@ -9,18 +9,29 @@
 // Copies and clears set the GL state they need (program, bound texture, viewport, scissor,
 // colour mask) and leave the current render target's framebuffer bound again; draws set
 // their own state before they draw.
+//
+// Draws: render, sampler and texture-stage states wait in the device until a draw reads
+// them. Each draw streams its vertices once (gl_vertices.h) and draws them with the
+// program of its texture stages (gl_stage_programs.h), blending by glBlendFunc and
+// glBlendEquation, depth-tested only with a depth surface, clipped by a scissor to the
+// viewport over a viewport of the whole target. Lighting, fog, material, lights and
+// transforms are kept only: the device draws pre-transformed vertices.
 #include "media/platform/gl_device.h"
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 
 #include "media/platform/clock.h"
 #include "media/platform/debug_output.h"
 #include "media/platform/device_pixels.h"
 #include "media/platform/gl_context.h"
+#include "media/platform/gl_draw_states.h"
 #include "media/platform/gl_objects.h"
+#include "media/platform/gl_stage_programs.h"
 #include "media/platform/gl_texels.h"
+#include "media/platform/gl_vertices.h"
 #include "media/platform/vblank_clock.h"
 
 namespace plat::gfx {
@@ -31,6 +42,8 @@ using gl::GlBuffer;
 using gl::GlSurface;
 using gl::GlTexture;
 using gl::H;
+using gl::ProgramKey;
+using gl::StageProgram;
 using gl::RectInside;
 using gl::SurfaceKind;
 using gl::W;
@@ -109,9 +122,11 @@ GLuint CompileShader(const gl::Functions& gl, GLenum type, const char* source) {
 class GlDeviceImpl final : public Device, public GlObjectWatcher {
  public:
   GlDeviceImpl(std::shared_ptr<GlContext> context, const PresentParameters& parameters, const Caps& caps)
-      : ctx_(std::move(context)), parameters_(parameters), caps_(caps), swapChain_(this) {
+      : ctx_(std::move(context)), parameters_(parameters), caps_(caps), swapChain_(this),
+        programs_(std::make_unique<gl::StageProgramCache>(*ctx_)) {
     ctx_->Hold();
     ctx_->watchers.push_back(this);
+    states_.SetDefaults();
   }
   ~GlDeviceImpl() {
     std::erase(ctx_->watchers, static_cast<GlObjectWatcher*>(this));
@@ -122,7 +137,11 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
       if (windowFbo_ != 0) gl.DeleteFramebuffers(1, &windowFbo_);
       if (windowTexture_ != 0) gl.DeleteTextures(1, &windowTexture_);
       if (program_ != 0) gl.DeleteProgram(program_);
+      if (streamBuffer_ != 0) gl.DeleteBuffers(1, &streamBuffer_);
     }
+    programs_.reset();  // while the context lives
+    // A full-screen device gives the desktop its own mode back.
+    if (!parameters_.Windowed && ctx_->window != nullptr) ChangeDisplayMode(ctx_->window, nullptr);
     ctx_->LetGo();
   }
 
@@ -482,18 +501,18 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
 
   // --- states: kept for the draws ---
   int32_t SetRenderState(uint32_t state, uint32_t value) override {
-    if (state >= std::size(renderStates_)) return kErrInvalidCall;
-    renderStates_[state] = value;
+    if (state >= std::size(states_.render)) return kErrInvalidCall;
+    states_.render[state] = value;
     return kOk;
   }
   int32_t SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) override {
-    if (sampler >= std::size(samplerStates_) || type >= std::size(samplerStates_[0])) return kErrInvalidCall;
-    samplerStates_[sampler][type] = value;
+    if (sampler >= std::size(states_.sampler) || type >= std::size(states_.sampler[0])) return kErrInvalidCall;
+    states_.sampler[sampler][type] = value;
     return kOk;
   }
   int32_t SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override {
-    if (stage >= std::size(stageStates_) || type >= std::size(stageStates_[0])) return kErrInvalidCall;
-    stageStates_[stage][type] = value;
+    if (stage >= std::size(states_.stage) || type >= std::size(states_.stage[0])) return kErrInvalidCall;
+    states_.stage[stage][type] = value;
     return kOk;
   }
   int32_t SetTexture(uint32_t stage, Texture* texture) override {
@@ -521,20 +540,34 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
   int32_t SetPixelShaderConstantI(uint32_t, const int32_t* data, uint32_t) override { return Given(data); }
   int32_t SetPixelShaderConstantB(uint32_t, const int32_t* data, uint32_t) override { return Given(data); }
 
-  // --- draws: accepted inside a scene; they draw nothing yet ---
+  // --- draws ---
+  // Refused as the recording device refuses them: outside a scene, of no primitive, with
+  // no vertices, or with an index outside the vertices named. Vertices must be
+  // pre-transformed and at least as long as their format says.
   int32_t DrawPrimitiveUP(uint32_t type, uint32_t count, const void* vertices, uint32_t stride) override {
-    return inScene_ && type >= kPrimPointList && type <= kPrimTriangleFan && count != 0 && vertices != nullptr &&
-                   stride != 0
-               ? kOk
-               : kErrInvalidCall;
+    gl::VertexFormat format;
+    if (!DrawValid(type, count, vertices, stride, format)) return kErrInvalidCall;
+    gl::VertexSource source{static_cast<const uint8_t*>(vertices), stride, nullptr, 2};
+    return DrawStream(type, count, source, format);
   }
-  int32_t DrawIndexedPrimitiveUP(uint32_t type, uint32_t, uint32_t vertexCount, uint32_t count, const void* indices,
-                                 uint32_t indexFormat, const void* vertices, uint32_t stride) override {
-    return inScene_ && type >= kPrimPointList && type <= kPrimTriangleFan && count != 0 && vertexCount != 0 &&
-                   indices != nullptr && vertices != nullptr && stride != 0 &&
-                   (indexFormat == kFmtIndex16 || indexFormat == kFmtIndex32)
-               ? kOk
-               : kErrInvalidCall;
+  int32_t DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, uint32_t vertexCount, uint32_t count,
+                                 const void* indices, uint32_t indexFormat, const void* vertices,
+                                 uint32_t stride) override {
+    gl::VertexFormat format;
+    if (!DrawValid(type, count, vertices, stride, format) || vertexCount == 0 || indices == nullptr ||
+        (indexFormat != kFmtIndex16 && indexFormat != kFmtIndex32)) {
+      return kErrInvalidCall;
+    }
+    gl::VertexSource source{static_cast<const uint8_t*>(vertices), stride, static_cast<const uint8_t*>(indices),
+                            indexFormat == kFmtIndex32 ? 4 : 2};
+    const uint64_t end = uint64_t{minIndex} + vertexCount;
+    const uint32_t indexCount = gl::IndicesOf(type, count);
+    for (uint32_t i = 0; i < indexCount; ++i) {
+      uint32_t index = 0;
+      std::memcpy(&index, source.indices + static_cast<size_t>(i) * source.indexBytes, source.indexBytes);
+      if (index < minIndex || index >= end) return kErrInvalidCall;
+    }
+    return DrawStream(type, count, source, format);
   }
 
   void Release() override { delete this; }
@@ -553,6 +586,10 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
     }
   }
 
+  size_t ProgramCount() const { return programs_->Size(); }
+  const std::shared_ptr<GlContext>& Context() const { return ctx_; }
+  const SurfaceDesc& TargetDesc() const { return target_->desc; }
+
   bool ReadWindowImage(std::vector<uint8_t>& rgba, int& width, int& height) {
     if (windowFbo_ == 0 || !ctx_->Use()) return false;
     width = windowWidth_;
@@ -567,6 +604,136 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
 
  private:
   static int32_t Given(const void* data) { return data != nullptr ? kOk : kErrInvalidCall; }
+
+  // --- draws: states, programs, vertices ---
+
+  // Sampling parameters are kept per texture name, so that a draw sets only what changed.
+  void ApplyTexParams(GLuint name, const gl::TexParams& p) {
+    const auto found = texParams_.find(name);
+    if (found != texParams_.end() && found->second == p) return;
+    const gl::Functions& gl = ctx_->gl;
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, p.min);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, p.mag);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, p.wrapS);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, p.wrapT);
+    texParams_[name] = p;
+  }
+
+  // Draws of at most this many primitives: far above what a frame draws, and small
+  // enough that no count overflows.
+  static constexpr uint32_t kMaxPrimitives = 1u << 22;
+
+  bool DrawValid(uint32_t type, uint32_t count, const void* vertices, uint32_t stride, gl::VertexFormat& format) {
+    return inScene_ && type >= kPrimPointList && type <= kPrimTriangleFan && count != 0 && count <= kMaxPrimitives &&
+           vertices != nullptr && stride != 0 && gl::DescribeVertexFormat(fvf_, format) && stride >= format.size;
+  }
+
+  int32_t DrawStream(uint32_t type, uint32_t primitives, const gl::VertexSource& source,
+                     const gl::VertexFormat& format) {
+    if (!ctx_->Use()) return kOk;  // the display went away: nothing is shown
+    uint32_t textured = 0;
+    for (uint32_t n = 0; n < std::size(textures_); ++n) textured |= textures_[n] != nullptr ? 1u << n : 0u;
+    const ProgramKey key = states_.Key(format, textured);
+    const StageProgram* program = programs_->Get(key);
+    if (program == nullptr) return kErrNotAvailable;
+    const bool flat = states_.render[kRsShadeMode] == 1;
+    GLenum mode = GL_TRIANGLES;
+    uint32_t count = 0;
+    gl::StreamVertices(type, primitives, source, format, flat, target_->desc.Width, target_->desc.Height, stream_,
+                       mode, count);
+    if (!ApplyDrawState(key, *program)) return kOk;
+
+    const gl::Functions& gl = ctx_->gl;
+    if (streamBuffer_ == 0) gl.GenBuffers(1, &streamBuffer_);
+    gl.BindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream_.size()), stream_.data(), GL_STREAM_DRAW);
+    const auto stride = static_cast<GLsizei>(gl::StreamStride(format.texCoordSets));
+    auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
+    gl.VertexAttribPointer(gl::kAttribPosition, 4, GL_FLOAT, GL_FALSE, stride, at(0));
+    gl.VertexAttribPointer(gl::kAttribDiffuse, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(16));
+    gl.VertexAttribPointer(gl::kAttribSpecular, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(20));
+    const GLuint attributes = gl::kAttribTexCoord0 + static_cast<GLuint>(format.texCoordSets);
+    for (int n = 0; n < format.texCoordSets; ++n) {
+      gl.VertexAttribPointer(gl::kAttribTexCoord0 + n, 2, GL_FLOAT, GL_FALSE, stride, at(24 + 8 * size_t(n)));
+    }
+    for (GLuint a = 0; a < attributes; ++a) gl.EnableVertexAttribArray(a);
+    gl.DrawArrays(mode, 0, static_cast<GLsizei>(count));
+    for (GLuint a = 0; a < attributes; ++a) gl.DisableVertexAttribArray(a);
+    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.ActiveTexture(GL_TEXTURE0);
+    return kOk;
+  }
+
+  // Sets the GL state of a draw from the device's states; false when the viewport and
+  // the scissor leave nothing to draw.
+  bool ApplyDrawState(const ProgramKey& key, const StageProgram& program) {
+    const gl::Functions& gl = ctx_->gl;
+    const uint32_t width = target_->desc.Width, height = target_->desc.Height;
+    Rect clip{static_cast<int32_t>(viewport_.X), static_cast<int32_t>(viewport_.Y),
+              static_cast<int32_t>(viewport_.X + viewport_.Width), static_cast<int32_t>(viewport_.Y + viewport_.Height)};
+    if (states_.render[kRsScissorTestEnable] != 0) {
+      clip = {std::max(clip.left, scissor_.left), std::max(clip.top, scissor_.top), std::min(clip.right, scissor_.right),
+              std::min(clip.bottom, scissor_.bottom)};
+    }
+    clip = {std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, static_cast<int32_t>(width)),
+            std::min(clip.bottom, static_cast<int32_t>(height))};
+    if (clip.left >= clip.right || clip.top >= clip.bottom) return false;
+
+    gl.UseProgram(program.program);
+    const uint32_t factor = states_.render[kRsTextureFactor];
+    auto channel = [&](int shift) { return static_cast<float>(factor >> shift & 0xFF) / 255.0f; };
+    gl.Uniform4f(program.tfactor, channel(16), channel(8), channel(0), channel(24));
+    gl.Uniform1f(program.alphaRef, static_cast<float>(states_.render[kRsAlphaRef] & 0xFF));
+    for (int n = 0; n < key.stageCount; ++n) {
+      if (key.stages[n].textured == 0) continue;
+      gl.ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(n));
+      gl.BindTexture(GL_TEXTURE_2D, textures_[n]->name);
+      const GlTexture& t = *textures_[n];
+      ApplyTexParams(t.name, gl::SamplerParams(states_.sampler[n], t.wholeChain && t.levels.size() > 1, ctx_->es));
+    }
+
+    gl.Viewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    if (W(clip) == static_cast<int32_t>(width) && H(clip) == static_cast<int32_t>(height)) {
+      gl.Disable(GL_SCISSOR_TEST);
+    } else {
+      gl.Enable(GL_SCISSOR_TEST);
+      gl.Scissor(clip.left, clip.top, W(clip), H(clip));  // rows top-down: no turning over
+    }
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, WritesAlpha(target_) ? GL_TRUE : GL_FALSE);
+    if (states_.render[kRsAlphaBlendEnable] != 0) {
+      GLenum src = gl::BlendFactor(states_.render[kRsSrcBlend]), dst = gl::BlendFactor(states_.render[kRsDestBlend]);
+      if (states_.render[kRsSrcBlend] == 12) {  // both source alpha
+        src = GL_SRC_ALPHA;
+        dst = GL_ONE_MINUS_SRC_ALPHA;
+      } else if (states_.render[kRsSrcBlend] == 13) {  // both inverse source alpha
+        src = GL_ONE_MINUS_SRC_ALPHA;
+        dst = GL_SRC_ALPHA;
+      }
+      gl.Enable(GL_BLEND);
+      gl.BlendFunc(src, dst);
+      gl.BlendEquation(gl::BlendEquation(states_.render[kRsBlendOp]));
+    } else {
+      gl.Disable(GL_BLEND);
+    }
+    if (states_.render[kRsZEnable] != 0 && depth_ != nullptr && target_->EnsureDepth()) {
+      gl.Enable(GL_DEPTH_TEST);
+      gl.DepthFunc(gl::CompareFunction(states_.render[kRsZFunc]));
+      gl.DepthMask(states_.render[kRsZWriteEnable] != 0 ? GL_TRUE : GL_FALSE);
+    } else {
+      gl.Disable(GL_DEPTH_TEST);
+    }
+    // The target's rows run top-down, which mirrors the winding: a triangle clockwise on
+    // the screen is counter-clockwise, GL's front, in the target.
+    const uint32_t cull = states_.render[kRsCullMode];
+    if (cull == 2 || cull == 3) {
+      gl.Enable(GL_CULL_FACE);
+      gl.FrontFace(GL_CCW);
+      gl.CullFace(cull == 2 ? GL_FRONT : GL_BACK);
+    } else {
+      gl.Disable(GL_CULL_FACE);
+    }
+    return true;
+  }
 
   bool FitsTexture(uint32_t width, uint32_t height) const {
     return width != 0 && height != 0 && width <= caps_.MaxTextureWidth && height <= caps_.MaxTextureHeight;
@@ -590,6 +757,7 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    texParams_[name] = gl::kCopyParams;
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
     return name;
   }
@@ -656,8 +824,14 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
     const gl::Functions& gl = ctx_->gl;
     if (depth && !target->EnsureDepth()) depth = false;
     gl.BindFramebuffer(GL_FRAMEBUFFER, target->fbo);
-    gl.Enable(GL_SCISSOR_TEST);
-    gl.Scissor(r.left, r.top, W(r), H(r));  // rows top-down: no turning over
+    // A clear of the whole target goes without a scissor: drivers clear that at once,
+    // where a scissored clear may be drawn as a quad.
+    if (W(r) == static_cast<int32_t>(target->desc.Width) && H(r) == static_cast<int32_t>(target->desc.Height)) {
+      gl.Disable(GL_SCISSOR_TEST);
+    } else {
+      gl.Enable(GL_SCISSOR_TEST);
+      gl.Scissor(r.left, r.top, W(r), H(r));  // rows top-down: no turning over
+    }
     GLbitfield bits = 0;
     if (colour) {
       const uint32_t alpha = WritesAlpha(target) ? argb >> 24 : 255;
@@ -692,10 +866,7 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, texture);
     // Draws may have set the texture's own filter and addressing.
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    ApplyTexParams(texture, gl::kCopyParams);
     gl.Uniform1i(uSource_, 0);
     gl.Uniform4f(uSourceRect_, float(s.left), float(s.top), float(W(s)), float(H(s)));
     gl.Uniform4f(uDestRect_, float(d.left), float(d.top), float(W(d)), float(H(d)));
@@ -735,11 +906,13 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
   Viewport viewport_{};
   Rect scissor_{};
   bool inScene_ = false;
-  uint32_t renderStates_[256] = {};
-  uint32_t samplerStates_[8][14] = {};
-  uint32_t stageStates_[8][33] = {};
+  gl::DrawStates states_;
   GlTexture* textures_[8] = {};
   uint32_t fvf_ = 0;
+  std::unique_ptr<gl::StageProgramCache> programs_;
+  std::unordered_map<GLuint, gl::TexParams> texParams_;
+  GLuint streamBuffer_ = 0;
+  std::vector<uint8_t> stream_;
   GLuint program_ = 0;
   GLint uSource_ = -1, uSourceRect_ = -1, uDestRect_ = -1, uSizes_ = -1;
   GLuint windowTexture_ = 0, windowFbo_ = 0;
@@ -764,6 +937,18 @@ int32_t CreateGlDevice(const std::shared_ptr<GlContext>& context, const PresentP
 
 bool ReadGlWindowImage(Device* device, std::vector<uint8_t>& rgba, int& width, int& height) {
   return device != nullptr && static_cast<GlDeviceImpl*>(device)->ReadWindowImage(rgba, width, height);
+}
+
+std::shared_ptr<GlContext> GlDeviceContext(Device* device, uint32_t& width, uint32_t& height) {
+  auto* gl = dynamic_cast<GlDeviceImpl*>(device);
+  if (gl == nullptr) return nullptr;
+  width = gl->TargetDesc().Width;
+  height = gl->TargetDesc().Height;
+  return gl->Context();
+}
+
+size_t GlStageProgramCount(Device* device) {
+  return device != nullptr ? static_cast<GlDeviceImpl*>(device)->ProgramCount() : 0;
 }
 
 }  // namespace plat::gfx

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,5 +33,35 @@ bool GlContextLivesOn(const void* sdlWindow);
 // texture, and the window image that presents keep.
 bool ReadGlTextureLevel(Texture* texture, uint32_t level, std::vector<uint8_t>& rgba, int& width, int& height);
 bool ReadGlWindowImage(Device* device, std::vector<uint8_t>& rgba, int& width, int& height);
+// The texture-stage programs a device has made so far, for tests of their cache.
+size_t GlStageProgramCount(Device* device);
+
+// A frame drawn straight through GL into a GL device's render target, for benchmarks
+// that weigh the device against GL itself: each draw's vertices as given (pre-transformed
+// positions, the diffuse colour after them, the first coordinate set when the format has
+// one) in one draw call each, through one fixed program that modulates one texture by
+// the diffuse colour under one blend state, after a clear of the target, then the
+// device's own present.
+struct BareGlDraw {
+  uint32_t fvf, type, primitives, stride;
+  std::vector<uint8_t> vertices;
+};
+
+class BareGlFrame {
+ public:
+  explicit BareGlFrame(Device* device);
+  ~BareGlFrame();
+  BareGlFrame(const BareGlFrame&) = delete;
+  BareGlFrame& operator=(const BareGlFrame&) = delete;
+  // False when the device is not a GL device or the driver refused the program.
+  bool Ready() const;
+  // Draws the frame and presents it; false when not ready.
+  bool Draw(const std::vector<BareGlDraw>& draws);
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace plat::gfx

@@ -64,6 +64,15 @@ struct Functions {
   void(GLAPIENTRY* DisableVertexAttribArray)(GLuint);
   void(GLAPIENTRY* DrawArrays)(GLenum, GLint, GLsizei);
   void(GLAPIENTRY* BindBuffer)(GLenum, GLuint);
+  void(GLAPIENTRY* GenBuffers)(GLsizei, GLuint*);
+  void(GLAPIENTRY* DeleteBuffers)(GLsizei, const GLuint*);
+  void(GLAPIENTRY* BufferData)(GLenum, GLsizeiptr, const void*, GLenum);
+  void(GLAPIENTRY* BlendFunc)(GLenum, GLenum);
+  void(GLAPIENTRY* BlendEquation)(GLenum);
+  void(GLAPIENTRY* CullFace)(GLenum);
+  void(GLAPIENTRY* FrontFace)(GLenum);
+  void(GLAPIENTRY* DepthFunc)(GLenum);
+  void(GLAPIENTRY* Uniform1f)(GLint, GLfloat);
   // The depth clear value: a float on ES 2 (and GL 4.1), a double on GL 2.1; one of the
   // two is there.
   void(GLAPIENTRY* ClearDepthf)(GLfloat);

@@ -10,15 +10,12 @@ namespace plat::gfx {
 namespace {
 
 enum class Kind {
-  // Nothing chosen: no adapter, so the library takes the software path, until the GL
-  // device draws.
-  kNone,
-  kGl,
+  kGl,  // also what a start-up takes when nothing was chosen
   kRecording,
 };
 
 struct Choice {
-  Kind kind = Kind::kNone;
+  Kind kind = Kind::kGl;
   RecordingOptions options;
   GlOptions gl;
 };
@@ -48,11 +45,9 @@ Adapter* OpenAdapter(HWND window) {
     case Kind::kRecording:
       return rec::OpenRecordingAdapter(choice.options);
     case Kind::kGl:
-      return OpenGlAdapter(window, choice.gl);
-    case Kind::kNone:
       break;
   }
-  return nullptr;
+  return OpenGlAdapter(window, choice.gl);
 }
 
 }  // namespace plat::gfx

@@ -11,8 +11,9 @@
 //
 // Two implementations: the recording device (recording_device.h), CPU textures that
 // record every call, which tests and acceptance checks select; and the device over a GL
-// context on the window (gl_device.h), chosen by UseGlDevice. Until the GL device draws,
-// a start-up that chose neither is offered no adapter and takes the software path.
+// context on the window (gl_device.h), which a start-up takes unless the recording
+// device was chosen. Where no GL context can be made on the window, no adapter is
+// offered and the library takes the software path.
 #pragma once
 
 #include <cstdint>
@@ -155,6 +156,7 @@ constexpr uint32_t kRsDiffuseMaterialSource = 145;
 constexpr uint32_t kRsSpecularMaterialSource = 146;
 constexpr uint32_t kRsAmbientMaterialSource = 147;
 constexpr uint32_t kRsBlendOp = 171;
+constexpr uint32_t kRsScissorTestEnable = 174;
 constexpr uint32_t kRsDepthBias = 195;
 
 // --- sampler states ---
@@ -501,7 +503,8 @@ struct GlOptions {
 };
 
 // The implementation the next OpenAdapter uses: the device over a GL context on the
-// window, or the recording device with its options (recording_device.h).
+// window (the default, OpenGL 2.1), or the recording device with its options
+// (recording_device.h).
 void UseGlDevice(const GlOptions& options = {});
 
 }  // namespace plat::gfx

@@ -273,6 +273,7 @@ class RecDevice final : public Device, public RecordingObject {
     return kOk;
   }
   static void Fill(RecSurface* surface, const Rect& r, uint32_t color) {
+    if (!surface->state_.options.fillPixels) return;
     for (int32_t y = r.top; y < r.bottom; ++y) {
       for (int32_t x = r.left; x < r.right; ++x) WritePixelArgb(*surface->layout_, surface->Pixel(x, y), color);
     }

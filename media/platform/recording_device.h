@@ -34,6 +34,9 @@ struct RecordingOptions {
   uint32_t maxTextureSize = 2048;
   int failPresents = 0;  // the next n presents fail
   bool record = true;
+  // Clears and colour fills write the surfaces' bytes; benchmarks of the library's own
+  // side switch this off along with the record.
+  bool fillPixels = true;
 };
 
 struct RecordedCall {

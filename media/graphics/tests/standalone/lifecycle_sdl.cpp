@@ -1,5 +1,5 @@
 // Graphics started and ended with the library on the real SDL2 window backend and the real
-// clock: headless under the offscreen driver in every run, and under a real X server when
+// clock, on the path a start-up takes by default: headless under the offscreen driver in every run, and under a real X server when
 // the smoke test runs it inside Xvfb. The measured vertical-blank interval is printed.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,12 +15,15 @@
 #include "media/graphics/draw_state.h"
 #include "media/graphics/graphics_system.h"
 #include "media/platform/debug_output.h"
+#include "media/platform/gl_device.h"
 #include "media/platform/text.h"
 #include "media/platform/vblank_clock.h"
 #include "media/raster/soft_draw.h"
 #include "testing/temp_dir.h"
 
 namespace {
+
+namespace gfx = plat::gfx;
 
 TEST(GraphicsOnRealWindow, StartsAndEndsTwiceKeepingToTheDisplayRefresh) {
   plat::SetDebugOutputEnabled(false);
@@ -35,9 +38,12 @@ TEST(GraphicsOnRealWindow, StartsAndEndsTwiceKeepingToTheDisplayRefresh) {
     SCOPED_TRACE(run);
     ASSERT_EQ(InitMediaLibrary(), 0) << plat::Cp932ToUtf8Lossy(qztest::ReadWholeFile(dir.File("Log.txt")));
     EXPECT_EQ(IsGraphicsInitialised(), 1);
-    EXPECT_EQ(GetRenderingPathInUse(), 0);
+    // The device path wherever a GL context can be made on the window, else the software
+    // path with its screen image.
+    const int device = gfx::GlContextFailure().empty() ? 1 : 0;
+    EXPECT_EQ(GetRenderingPathInUse(), device);
     EXPECT_NE(GetDirectDrawObject(), nullptr);
-    EXPECT_EQ(IsRasterImgValid(&g_screenRasterImg), 1);
+    EXPECT_EQ(IsRasterImgValid(&g_screenRasterImg), 1 - device);
     // The display's own rate, or 60 Hz where the driver names none; a loaded machine may
     // keep the measurement from settling.
     const int rate = plat::VerticalBlankRate();
