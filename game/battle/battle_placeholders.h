@@ -1,6 +1,5 @@
 // Battle functions the shell's monitors and scenes call whose own modules are still to
-// come: the enemy list, the boss scans and the stage state machine. Each goes once its
-// module lands.
+// come: the boss scans and the stage state machine. Each goes once its module lands.
 #pragma once
 
 #include <cstdint>
@@ -13,17 +12,8 @@
 struct FieldGrid;
 struct StageController;
 
-extern EnemyList g_enemyList;
-
-EnemyList::iterator AddEnemy(FieldGrid& grid, int32_t kind, int32_t facing, int32_t column, int32_t row);
-EnemyList::iterator FindEnemyAtCell(int32_t column, int32_t row, bool* found);
-void RemoveEnemyAtCell(FieldGrid& grid, bool countAsDefeat, int32_t column, int32_t row);
-
 bool AnyBossDefeated();
 bool IsGameOver();
 
 // One frame of the stage scene; the next scene number.
 int32_t RunStageState(StageController& controller);
-
-// Frees the five class picture arrays that the class reader made.
-void FreeClassPictures();

@@ -37,3 +37,49 @@ struct EnemyRecord {
 };
 
 using EnemyList = std::list<EnemyRecord>;
+using EnemyPosition = EnemyList::iterator;
+
+// One row of the enemy parameters, the values of one enemy kind.
+struct EnemyParameter {
+  char name[64];
+  int32_t hp;
+  int32_t secondValue;
+  int32_t attack;
+  int32_t defence;
+  int32_t fifthValue;
+  int32_t actionsPerTurn;
+  int32_t attackShape;
+  int32_t moveShape;
+  int32_t rowNumber;  // the row's place in the section, 0-based: the enemy kind
+};
+
+using EnemyParameterList = std::list<EnemyParameter>;
+
+extern EnemyList g_enemyList;
+// The rows read so far, at most one per row number; kept for the whole run.
+extern EnemyParameterList g_enemyParameterList;
+// Where the parameter rows of "data/config.csv" start; the config reader records it.
+extern int32_t g_parameterSectionStart;
+
+struct FieldGrid;
+
+// Row n of the parameter section, read from the file; all zero but its row number when
+// the file or the row is missing.
+EnemyParameter GetParameter(int32_t n);
+// Places an enemy of the kind on the cell and lists it last; its position.
+EnemyPosition AddEnemy(FieldGrid& grid, int32_t kind, int32_t facing, int32_t column, int32_t row);
+// Fills the record from the kind's cached row (caching the given row first) and places
+// its sprite, hidden until the cell is lit.
+EnemyRecord& ConstructEnemy(EnemyRecord& record, const EnemyParameter& parameter, int32_t kind, int32_t facing,
+                            int32_t column, int32_t row);
+// The search key: a blank record holding only the cell.
+EnemyRecord MakeEnemyKey(int32_t column, int32_t row);
+
+// The first enemy on the cell, or the list's end; `found` (when given) tells which.
+EnemyPosition FindEnemyAtCell(int32_t column, int32_t row, bool* found);
+// Takes the enemy on the cell off the field; with countAsDefeat its kind is marked
+// defeated and counted as a kill of the stage.
+void RemoveEnemyAtCell(FieldGrid& grid, bool countAsDefeat, int32_t column, int32_t row);
+bool AnyEnemyFlagged();
+// Every enemy gains the amount, up to its HP maximum.
+void HealAllEnemies(int32_t amount);

@@ -8,6 +8,8 @@
 #include <list>
 #include <vector>
 
+#include "media/qzlib.h"
+
 // One entry of the spell table as a unit carries it.
 struct UnitSpell {
   int32_t id;
@@ -50,17 +52,73 @@ struct UnitRecord {
 };
 
 using UnitList = std::list<UnitRecord>;
+using UnitPosition = UnitList::iterator;
 
 extern UnitList g_unitList;
 
-// One row of the playable class table; the level curves keep its HP and MP at the values
+constexpr int32_t kUnitClassCount = 5;
+
+// One row of the playable class table, read from the character rows of "data/config.csv"
+// at every stage load: the class's name, its picture sheet cut into handles, its base
+// values, its damage-reduction multiplier, its actions per turn and the ids of its attack
+// and move shapes. The level curves overwrite HP, MP, attack and defence with the values
 // of the level last computed for the class.
 struct UnitClassEntry {
-  int32_t hp = 0, mp = 0;
+  char name[32];
+  std::vector<int32_t> pictureHandles;  // x divisions × y divisions, -1 where none loaded
+  int32_t pictureCount;
+  int32_t pictureWidth, pictureHeight;  // one picture: the whole image over the divisions
+  int32_t hp, mp, attack, defence;
+  double damageReduction;
+  int32_t actionsPerTurn;
+  int32_t attackShape, moveShape;
 };
 
-constexpr int32_t kUnitClassCount = 5;
 extern UnitClassEntry g_unitClassTable[kUnitClassCount];
 
-// A blank record holding only the cell: the key of the searches by cell.
+// Reads the header line and the five class rows from the open config file, loading each
+// class's pictures from "./Img/" (the previous load's handles are deleted first).
+void ReadUnitClasses(FileHandle file);
+// Deletes the class pictures, at the program's end.
+void FreeClassPictures();
+
+struct EnemyRecord;
+struct FieldGrid;
+
+constexpr int32_t kMaxUnitLevel = 17;
+
+// A unit of the class at level 1 on the cell, with its shapes and spells, its sprite
+// placed on the field. The caller lists it.
+UnitRecord CreateUnit(int32_t unitClass, int32_t facing, int32_t column, int32_t row);
+// The search key: a blank record holding only the cell.
 UnitRecord MakeUnitKey(int32_t column, int32_t row);
+// The first unit on the cell, or the list's end.
+UnitPosition FindUnitAtCell(int32_t column, int32_t row);
+// Takes the unit and its sprite off the cell, which is lit and loses its unit flag.
+void RemoveUnitAtCell(FieldGrid& grid, int32_t column, int32_t row);
+// Whether the unit has the MP for its class skill.
+bool CanUseClassSkill(const UnitRecord& unit);
+// The unit's attack as the attack command uses it.
+int32_t GetUnitAttack(const UnitRecord& unit);
+
+// Experience needed to rise from the level.
+int32_t ExperienceRequirement(int32_t level);
+// Runs the four level curves of the unit's class for the level, into the class entry and
+// the unit (HP, MP, attack and defence, current and maximum or base).
+void ApplyLevelCurves(UnitRecord& unit, int32_t level);
+// False, with nothing changed, for a level outside 1..17.
+bool SetUnitLevel(UnitRecord& unit, int32_t level);
+// Adds the experience and rises a level for every requirement it meets; each rise also
+// raises the level cap of the unit's class. At level 17 a met requirement is still taken.
+void GainExperience(UnitRecord& unit, int32_t amount);
+
+// The one damage path of units: the sprite turns to the attacker's cell, the damage is
+// reduced by defence and the class's reduction (unless raw), announced, shown and taken;
+// a unit under counter status hits the attacker back. `dealt` (may be null) gets the
+// damage taken. True when the unit has fallen (HP 0, to which it is clamped).
+bool DamageUnit(UnitRecord& unit, int32_t amount, EnemyRecord* attacker, uint8_t raw, uint8_t announce,
+                int32_t fromColumn, int32_t fromRow, int32_t* dealt);
+
+// At map load: empties the unit, enemy and special-object lists and deletes every boss
+// (each boss's destructor takes what it owns).
+void ClearBossList();

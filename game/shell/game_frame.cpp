@@ -1,5 +1,6 @@
 // The game's start-up, its frame and its end.
 #include "game/battle/battle_placeholders.h"
+#include "game/battle/unit.h"
 #include "game/battle/field_grid.h"
 #include "game/presentation/animation_list.h"
 #include "game/shell/game.h"

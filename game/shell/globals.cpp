@@ -1,11 +1,14 @@
 // Every global of the game, defined here in the order they are built before the program
 // starts (and destroyed, in the reverse order, after it ends): the image table, the
 // picture cells, the unit, enemy and special-object lists, the buttons, the item
-// counters, the field grid, the game object, the enemy parameters; then the plain values,
-// which hold no resources. Construction follows this order only within one file.
+// counters, the field grid, the game object, the enemy parameters, the class table and
+// the shared graze shape; then the plain values, which hold no resources. Construction
+// follows this order only within one file.
 #include "game/battle/command_menu.h"
+#include "game/battle/enemy.h"
 #include "game/battle/field_grid.h"
 #include "game/battle/items.h"
+#include "game/battle/range_shapes.h"
 #include "game/battle/special_object.h"
 #include "game/battle/unit.h"
 #include "game/presentation/animation_list.h"
@@ -18,17 +21,22 @@
 
 ImageTable g_imageTable;
 UnitList g_unitList;
+EnemyList g_enemyList;
 SpecialObjectList g_specialObjectList;
 ButtonList g_buttonList;
 ItemState g_itemState = InitItemCounters();
 FieldGrid g_fieldGrid;
 Game g_game;
+EnemyParameterList g_enemyParameterList;
+UnitClassEntry g_unitClassTable[kUnitClassCount];
+std::vector<CellOffset> g_grazePattern;
 
 int32_t g_levelCap[kCharacterCount];
 int32_t g_characterJoined[kCharacterCount];
 uint8_t g_bonusUnlocked[kBonusPictureCount];
 uint8_t g_savePresent;
 int32_t g_trapCounter;
+int32_t g_parameterSectionStart;
 
 int32_t g_screenWidth;
 int32_t g_screenHeight;

@@ -380,6 +380,11 @@ TEST_F(ScenesTest, TheEncyclopediaBrowsesTheMetKindsOneFigureAtATime) {
           shelltest::MakePicture(8 * idle.xDivisions, 10 * idle.yDivisions));
   }
   Write("Img/ui/arrow.png", shelltest::MakePicture(32, 16));
+  // The figures' parameter rows, one per kind, where the config reader found them.
+  std::string rows;
+  for (int kind = 0; kind < kEnemyKindCount; ++kind) rows += "kind" + std::to_string(kind) + ",10,0,3,1,0,1,0,0\r\n";
+  Write("data/config.csv", rows);
+  g_parameterSectionStart = 0;
   Start();
   EnterTitle();
   g_game.enemyKindsMet[0] = 1;
@@ -394,6 +399,7 @@ TEST_F(ScenesTest, TheEncyclopediaBrowsesTheMetKindsOneFigureAtATime) {
     // One figure stands by the text, turned to face the reader, 20 pixels high.
     ASSERT_EQ(g_enemyList.size(), 1u);
     EXPECT_EQ(g_enemyList.front().kind, kind);
+    EXPECT_EQ(g_enemyList.front().name, "kind" + std::to_string(kind));
     uint8_t found = 0;
     const AnimationPosition sprite = FindCellSprite(g_game.fieldList, 8, -1, -1, &found);
     ASSERT_TRUE(found);
