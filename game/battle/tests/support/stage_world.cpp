@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <iterator>
 
+#include "game/battle/command_menu.h"
 #include "game/battle/items.h"
 #include "game/battle/move_command.h"
 #include "game/presentation/animation_list.h"
 #include "game/presentation/effects.h"
 #include "game/presentation/object_animations.h"
 #include "game/presentation/sprite_sets.h"
+#include "game/shell/buttons.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/mouse.h"
@@ -30,6 +32,9 @@ void ResetStageState() {
   g_specialObjectList.clear();
   g_itemState = InitItemCounters();
   g_moveDoneLatch = 0;
+  g_commandCancelAllowed = 1;
+  RemoveButtons(kAllButtonGroups, -1);
+  g_buttonState = ButtonListState{};
   g_errorFlag = 0;
   g_hoverColumn = g_hoverRow = 255;
   std::fill(std::begin(g_game.soundRequests), std::end(g_game.soundRequests), 0);
@@ -89,7 +94,8 @@ EnemyRecord& StageWorldTest::PlaceEnemy(int32_t kind, int32_t column, int32_t ro
   return *AddEnemy(g_fieldGrid, kind, 0, column, row);
 }
 
-SpecialObject& StageWorldTest::PutObject(int32_t kind, int32_t subkind, int32_t column, int32_t row, int32_t state) {
+SpecialObject& StageWorldTest::PutObject(int32_t kind, int32_t subkind, int32_t column, int32_t row, int32_t state,
+                                         int32_t picture) {
   CellOf(column, row).flags |= kCellObject;
   SpecialObject object;
   object.column = column;
@@ -100,7 +106,7 @@ SpecialObject& StageWorldTest::PutObject(int32_t kind, int32_t subkind, int32_t 
   object.state = state;
   object.partnerColumn = object.partnerRow = -1;
   g_specialObjectList.push_back(object);
-  AddObjectAnimation(0, column, row);
+  if (picture >= 0) AddObjectAnimation(picture, column, row);
   return g_specialObjectList.back();
 }
 

@@ -28,8 +28,10 @@ class StageWorldTest : public BattleWorldTest {
   static UnitRecord& PlaceUnit(int32_t column, int32_t row, int32_t unitClass = 0);
   // An enemy of the kind on the cell, its cell unlit as at map load.
   static EnemyRecord& PlaceEnemy(int32_t kind, int32_t column, int32_t row);
-  // An object put straight into the list on a cell given flag 64, with a layer-5 sprite.
-  static SpecialObject& PutObject(int32_t kind, int32_t subkind, int32_t column, int32_t row, int32_t state = 0);
+  // An object put straight into the list on a cell given flag 64, with a layer-5 sprite
+  // of picture `picture` (none for -1); its partner cell is (-1, -1).
+  static SpecialObject& PutObject(int32_t kind, int32_t subkind, int32_t column, int32_t row, int32_t state = 0,
+                                  int32_t picture = 0);
   static FieldCell& CellOf(int32_t column, int32_t row) { return g_fieldGrid.cells[row * kGridSize + column]; }
   static bool Lit(int32_t column, int32_t row) { return (CellOf(column, row).flags & kCellUnlit) == 0; }
   static void Darken(int32_t column, int32_t row) { CellOf(column, row).flags |= kCellUnlit; }
