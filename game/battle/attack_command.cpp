@@ -92,10 +92,13 @@ void RemoveSweepPreview() {
   }
 }
 
-// Preview markers on the cells a blow on the target would sweep.
+// Preview markers on the cells a blow on the target would sweep: the unit turned toward
+// the target first, as the strike turns it.
 void ShowSweepPreview(const UnitRecord& unit, const FieldGrid& grid, int32_t column, int32_t row) {
+  UnitRecord turned = MakeUnitKey(unit.column, unit.row);
+  turned.facing = AttackFacing(unit.column, unit.row, column, row, unit.facing);
   std::vector<CellPair> cells;
-  CollectSweepCells(unit, grid, column, row, cells);
+  CollectSweepCells(turned, grid, column, row, cells);
   for (const CellPair& cell : cells) {
     if (!IsCellInGrid(cell.column, cell.row)) continue;
     AddAnimationAtCell(kMarkerSweepPreview, cell.column, cell.row);

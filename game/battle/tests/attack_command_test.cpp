@@ -12,6 +12,7 @@
 #include "game/battle/class_skills.h"
 #include "game/battle/enemy.h"
 #include "game/battle/field_grid.h"
+#include "game/battle/range_shapes.h"
 #include "game/battle/tests/support/command_world.h"
 #include "game/battle/unit.h"
 #include "game/presentation/effects.h"
@@ -208,6 +209,32 @@ TEST_F(AttackCommandTest, KeysMoveThePreviewAClickStrikesAndTheObjectsFollowAFra
   EXPECT_EQ(g_game.stage.stageEndChecksOn, 1);
   EXPECT_EQ(g_attackDoneLatch, 0);
   EXPECT_EQ((std::pair{enemy.column, enemy.row}), (std::pair{7, 5}));
+  EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(AttackCommandTest, ThePreviewShowsTheCellsTheStrikeWillSweep) {
+  // Diagonal targets, whose sweep depends on the facing the strike turns the unit to.
+  for (const auto& [c, r] : Cells{{6, 4}, {6, 6}, {4, 6}, {4, 4}}) {
+    SCOPED_TRACE(testing::Message() << c << "," << r);
+    g_unitList.clear();
+    g_fieldGrid.timedCells.clear();
+    UnitRecord& unit = PlaceClassUnit(0, 5, 5);
+    GetAttackPattern(unit.attackShape, 1);
+    unit.facing = 3;
+    ShowAttackRange(unit, g_fieldGrid, 5, 5);
+    Hover(c, r, false);
+    EXPECT_FALSE(RunAttackTargeting(unit, g_game, kPlainAttack));
+    const Cells preview = Markers(kMarkerSweepPreview);
+    EXPECT_EQ(preview.size(), 3u);
+    Hover(c, r, true);
+    EXPECT_FALSE(RunAttackTargeting(unit, g_game, kPlainAttack));
+    Cells swept;
+    for (const TimedCell& cell : g_fieldGrid.timedCells) swept.emplace_back(cell.column, cell.row);
+    std::sort(swept.begin(), swept.end());
+    EXPECT_EQ(swept, preview);
+    Release();
+    EXPECT_TRUE(RunAttackTargeting(unit, g_game, kPlainAttack));
+  }
   EXPECT_TRUE(TakeBoxes().empty());
 }
 
