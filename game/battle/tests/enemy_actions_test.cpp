@@ -235,6 +235,24 @@ TEST_F(EnemyActionsTest, FlaggedEnemiesStepOnceEvenWhenOneFallsOnItsWay) {
   EXPECT_EQ(TakeArguments(), (std::vector<std::string>{"kind0", "100", "設置した罠", "kind0"}));
 }
 
+TEST_F(EnemyActionsTest, AFlaggedStoneFelledInsideItsOwnAttackLeavesTheOthersToStep) {
+  // A stone without HP answers false from its step, though the unit's counter has taken
+  // it off the list; the enemy after it still steps.
+  DarkenAll();
+  UnitRecord& unit = PlaceUnit(2, 1);
+  unit.status[1] = 1;
+  EnemyRecord& stone = PlaceEnemy(kStone, 2, 2);
+  stone.hp = 0;
+  EnemyRecord& other = PlaceEnemy(1, 10, 10);
+  for (EnemyRecord* e : {&stone, &other}) e->hitReaction = 1;
+  other.moveShape = {{0, 1}};
+  MoveFlaggedEnemies(g_fieldGrid);
+  ASSERT_EQ(g_enemyList.size(), 1u);
+  EXPECT_EQ((std::pair{other.column, other.row}), (std::pair{10, 11}));
+  EXPECT_EQ(unit.hp, 20);
+  TakeArguments();
+}
+
 TEST_F(EnemyActionsTest, DamageForCellModes) {
   struct Case {
     int32_t mode, amount, damage;
