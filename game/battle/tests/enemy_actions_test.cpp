@@ -257,10 +257,10 @@ TEST_F(EnemyActionsTest, DamageForCellModes) {
   struct Case {
     int32_t mode, amount, damage;
   } cases[] = {
-      {0, 7, 5}, {0, 1, 0},             // amount less defence 2, not below 0
-      {1, 7, 2}, {1, 2, 0},             // half of that
-      {2, 7, 7}, {2, -3, 0},            // the amount itself
-      {3, 50, 15}, {3, 1, 0}, {3, -5, 0},  // that percentage of the 30 HP, truncated
+      {0, 7, 5},   {0, 1, 0},               // amount less defence 2, not below 0
+      {1, 7, 2},   {1, 2, 0},               // half of that
+      {2, 7, 7},   {2, -3, 0},              // the amount itself
+      {3, 50, 15}, {3, 1, 0},  {3, -5, 0},  // that percentage of the 30 HP, truncated
   };
   for (const Case& c : cases) {
     EnemyRecord& enemy = PlaceEnemy(0, 5, 5);
