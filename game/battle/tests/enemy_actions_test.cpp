@@ -12,6 +12,7 @@
 
 #include "game/battle/field_grid.h"
 #include "game/battle/tests/support/stage_world.h"
+#include "game/presentation/unit_animations.h"
 #include "game/shell/game.h"
 #include "game/shell/monitor.h"
 
@@ -178,6 +179,34 @@ TEST_F(EnemyActionsTest, AHitCountsAsADefeatOnlyWhenAUnitStruck) {
     g_game.stage.killCounts.clear();
     g_game.enemyKindsMet[4] = 0;
     CellOf(5, 5).flags &= ~kCellEnemy;
+  }
+}
+
+TEST_F(EnemyActionsTest, AHitTurnsTheEnemyTowardTheAttackersCell) {
+  struct Case {
+    bool byUnit;
+    int32_t column, row;  // the attacker cell given
+    uint8_t turnFlag;
+    int32_t towardColumn, towardRow;  // where it should turn; (-1, -1): not at all
+  } cases[] = {
+      {true, 2, 5, 1, 5, 8},     // the unit's own cell wins
+      {false, 2, 5, 1, 2, 5},    // else the cell given
+      {false, -1, -1, 1, 5, 5},  // else its own
+      {false, 2, 5, 0, -1, -1},
+  };
+  for (const Case& c : cases) {
+    UnitRecord& unit = PlaceUnit(5, 8);
+    EnemyRecord& enemy = PlaceEnemy(0, 5, 5);
+    Animation* sprite = SpriteAt(kEnemyLayer, 5, 5);
+    Animation expected = *sprite;
+    if (c.towardColumn != -1) TurnToFaceCell(expected, c.towardColumn, c.towardRow);
+    ApplyHitAtCell(c.byUnit ? &unit : nullptr, enemy, 1, g_fieldGrid, c.turnFlag, c.column, c.row);
+    EXPECT_EQ(sprite->frame, expected.frame) << c.byUnit << c.column << int(c.turnFlag);
+    TakeArguments();
+    g_enemyList.clear();
+    g_unitList.clear();
+    g_fieldList->clear();
+    CellOf(5, 5).flags = CellOf(5, 8).flags = kCellFloor;
   }
 }
 
