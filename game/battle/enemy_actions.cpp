@@ -35,14 +35,18 @@ struct AttackLook {
 };
 constexpr AttackLook Effects(int32_t first, int32_t second) { return {first, second, -1}; }
 constexpr AttackLook Attack(int32_t n) { return {-1, -1, n}; }
-// Kinds 0..26.
+// By kind, 0..26.
+// clang-format off
 constexpr AttackLook kAttackLooks[] = {
-    Attack(1020),     Attack(1020),     Effects(5, 4),    Attack(1020), Attack(1020),     Effects(5, 4),
-    Attack(1019),     Attack(1018),     Effects(9, 8),    Attack(1020), Attack(1020),     Attack(1018),
-    Attack(1015),     Attack(1019),     Attack(1012),     Attack(1016), Attack(1020),     Attack(1015),
-    Attack(1020),     Attack(1020),     Effects(3, 2),    Attack(1018), Attack(1020),     Effects(3, 2),
-    Attack(1018),     Attack(1028),     Effects(3, 2),
+    Attack(1020),  Attack(1020), Effects(5, 4), Attack(1020),  Attack(1020),  // 0..4
+    Effects(5, 4), Attack(1019), Attack(1018),  Effects(9, 8), Attack(1020),  // 5..9
+    Attack(1020),  Attack(1018), Attack(1015),  Attack(1019),  Attack(1012),  // 10..14
+    Attack(1016),  Attack(1020), Attack(1015),  Attack(1020),  Attack(1020),  // 15..19
+    Effects(3, 2), Attack(1018), Attack(1020),  Effects(3, 2), Attack(1018),  // 20..24
+    Attack(1028),  Effects(3, 2),                                             // 25, 26
 };
+// clang-format on
+static_assert(std::size(kAttackLooks) == 27);
 
 int64_t Clamp32(int64_t value) { return std::clamp<int64_t>(value, INT32_MIN, INT32_MAX); }
 
@@ -218,8 +222,8 @@ bool ApplyHitAtCell(UnitRecord* unit, EnemyRecord& enemy, int32_t damage, FieldG
   return true;
 }
 
-bool DamageForCell(int32_t mode, int32_t amount, UnitRecord* unit, FieldGrid& grid, uint8_t turnFlag,
-                   int32_t column, int32_t row) {
+bool DamageForCell(int32_t mode, int32_t amount, UnitRecord* unit, FieldGrid& grid, uint8_t turnFlag, int32_t column,
+                   int32_t row) {
   if (mode < 0 || mode > 3) {
     ShowMessage(mode, kNoNumber, "DamageForCell:不正なMODE値です");
     return false;

@@ -51,7 +51,7 @@ bool ApplyHitAtCell(UnitRecord* unit, EnemyRecord& enemy, int32_t damage, FieldG
 // The hit on the enemy of the cell with the damage of mode 0 (amount less defence), 1
 // (half that), 2 (the amount) or 3 (that percentage of its HP); ApplyHitAtCell's result.
 // Any other mode is reported and false.
-bool DamageForCell(int32_t mode, int32_t amount, UnitRecord* unit, FieldGrid& grid, uint8_t turnFlag,
-                   int32_t column, int32_t row);
+bool DamageForCell(int32_t mode, int32_t amount, UnitRecord* unit, FieldGrid& grid, uint8_t turnFlag, int32_t column,
+                   int32_t row);
 // End of turn: actions refilled, timed statuses counted down.
 void UpdateEnemyStatusEffects();

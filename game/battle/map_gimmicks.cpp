@@ -1,6 +1,7 @@
 #include "game/battle/map_gimmicks.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -90,12 +91,21 @@ struct TorchTable {
   TorchAction actions[4][4];  // [switch state][torch position]
 };
 constexpr TorchTable kTorchTables[] = {
-    {{1, 20}, {{kToggle, kToggle, kToggle, kLeave}, {kLeave, kToggle, kToggle, kLeave},
-               {kLeave, kToggle, kLeave, kToggle}, {kLeave, kToggle, kLeave, kLeave}}},
-    {{9, 9}, {{kToggle, kToggle, kToggle, kLeave}, {kToggle, kToggle, kLeave, kToggle},
-              {kToggle, kLeave, kToggle, kToggle}, {kToggle, kToggle, kLeave, kLeave}}},
-    {{13, 13}, {{kLight, kLeave, kLeave, kLeave}, {kLeave, kLight, kLeave, kLeave},
-                {kLeave, kLeave, kLight, kLeave}, {kLeave, kLeave, kLeave, kLight}}},
+    {{1, 20},
+     {{kToggle, kToggle, kToggle, kLeave},
+      {kLeave, kToggle, kToggle, kLeave},
+      {kLeave, kToggle, kLeave, kToggle},
+      {kLeave, kToggle, kLeave, kLeave}}},
+    {{9, 9},
+     {{kToggle, kToggle, kToggle, kLeave},
+      {kToggle, kToggle, kLeave, kToggle},
+      {kToggle, kLeave, kToggle, kToggle},
+      {kToggle, kToggle, kLeave, kLeave}}},
+    {{13, 13},
+     {{kLight, kLeave, kLeave, kLeave},
+      {kLeave, kLight, kLeave, kLeave},
+      {kLeave, kLeave, kLight, kLeave},
+      {kLeave, kLeave, kLeave, kLight}}},
 };
 // On this map the torches also show only while they burn.
 constexpr int32_t kHiddenTorchMap = 9;
@@ -105,9 +115,9 @@ constexpr int32_t kTorchOut = 0, kTorchBurning = 2;
 enum FaucetAction : uint8_t { kFaucetToggle = 1, kFaucetTurnOn = 2, kFaucetTurnOff = 3 };
 constexpr int32_t kFaucetMaps[] = {1, 20};
 constexpr FaucetAction kFaucetActions[4][2] = {{kFaucetTurnOn, kFaucetTurnOff},
-                                                {kFaucetTurnOff, kFaucetTurnOn},
-                                                {kFaucetTurnOn, kFaucetTurnOff},
-                                                {kFaucetTurnOff, kFaucetTurnOn}};
+                                               {kFaucetTurnOff, kFaucetTurnOn},
+                                               {kFaucetTurnOn, kFaucetTurnOff},
+                                               {kFaucetTurnOff, kFaucetTurnOn}};
 
 constexpr int32_t kBridgeMap = 8;
 constexpr int32_t kBridgeMapPieces = 4;
@@ -417,9 +427,8 @@ void SetTorchGlow(int32_t column, int32_t row) {
 }
 
 void SwitchTorches(int32_t map, int32_t state, int32_t column, int32_t row) {
-  const auto table = std::find_if(std::begin(kTorchTables), std::end(kTorchTables), [&](const TorchTable& t) {
-    return t.maps[0] == map || t.maps[1] == map;
-  });
+  const auto table = std::find_if(std::begin(kTorchTables), std::end(kTorchTables),
+                                  [&](const TorchTable& t) { return t.maps[0] == map || t.maps[1] == map; });
   if (table == std::end(kTorchTables)) return;
   // A state past the table's rows (more switches than it knows) leaves the torches.
   if (state >= 0 && state < 4) {

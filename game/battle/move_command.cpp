@@ -84,7 +84,8 @@ bool MeetEnemy(FieldGrid& grid, UnitRecord& unit, int32_t column, int32_t row) {
 enum class MoveKind { kCommand, kObject };
 
 void MoveUnit(FieldGrid& grid, UnitRecord& unit, int32_t column, int32_t row, MoveKind kind) {
-  if (kind == MoveKind::kCommand && unit.unitClass >= 0 && unit.unitClass < static_cast<int32_t>(std::size(kFootstepSounds))) {
+  if (kind == MoveKind::kCommand && unit.unitClass >= 0 &&
+      unit.unitClass < static_cast<int32_t>(std::size(kFootstepSounds))) {
     RequestSoundEffect(kFootstepSounds[unit.unitClass]);
   }
   unit.facing = MoveFacing(unit.column, unit.row, column, row, unit.facing);
@@ -199,8 +200,8 @@ bool RunMoveCommand(UnitRecord& unit, Game& game) {
   } else {
     char keys[256];
     GetAllKeyStates(keys);
-    const auto key = std::find_if(std::begin(kStepKeys), std::end(kStepKeys),
-                                  [&](const StepKey& k) { return keys[k.code] != 0; });
+    const auto key =
+        std::find_if(std::begin(kStepKeys), std::end(kStepKeys), [&](const StepKey& k) { return keys[k.code] != 0; });
     if (key == std::end(kStepKeys)) return false;
     destination = PickMoveDestination(unit, grid, unit.column + key->dx, unit.row + key->dy);
   }

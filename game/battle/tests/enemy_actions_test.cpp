@@ -12,6 +12,7 @@
 
 #include "game/battle/field_grid.h"
 #include "game/battle/tests/support/stage_world.h"
+#include "game/presentation/unit_animations.h"
 #include "game/shell/game.h"
 #include "game/shell/monitor.h"
 
@@ -181,6 +182,34 @@ TEST_F(EnemyActionsTest, AHitCountsAsADefeatOnlyWhenAUnitStruck) {
   }
 }
 
+TEST_F(EnemyActionsTest, AHitTurnsTheEnemyTowardTheAttackersCell) {
+  struct Case {
+    bool byUnit;
+    int32_t column, row;  // the attacker cell given
+    uint8_t turnFlag;
+    int32_t towardColumn, towardRow;  // where it should turn; (-1, -1): not at all
+  } cases[] = {
+      {true, 2, 5, 1, 5, 8},     // the unit's own cell wins
+      {false, 2, 5, 1, 2, 5},    // else the cell given
+      {false, -1, -1, 1, 5, 5},  // else its own
+      {false, 2, 5, 0, -1, -1},
+  };
+  for (const Case& c : cases) {
+    UnitRecord& unit = PlaceUnit(5, 8);
+    EnemyRecord& enemy = PlaceEnemy(0, 5, 5);
+    Animation* sprite = SpriteAt(kEnemyLayer, 5, 5);
+    Animation expected = *sprite;
+    if (c.towardColumn != -1) TurnToFaceCell(expected, c.towardColumn, c.towardRow);
+    ApplyHitAtCell(c.byUnit ? &unit : nullptr, enemy, 1, g_fieldGrid, c.turnFlag, c.column, c.row);
+    EXPECT_EQ(sprite->frame, expected.frame) << c.byUnit << c.column << int(c.turnFlag);
+    TakeArguments();
+    g_enemyList.clear();
+    g_unitList.clear();
+    g_fieldList->clear();
+    CellOf(5, 5).flags = CellOf(5, 8).flags = kCellFloor;
+  }
+}
+
 TEST_F(EnemyActionsTest, ACounterThatFellsTheAttackerEndsTheHitWithTheEnemyStanding) {
   UnitRecord& unit = PlaceUnit(5, 4);
   unit.hp = 8;
@@ -235,14 +264,32 @@ TEST_F(EnemyActionsTest, FlaggedEnemiesStepOnceEvenWhenOneFallsOnItsWay) {
   EXPECT_EQ(TakeArguments(), (std::vector<std::string>{"kind0", "100", "設置した罠", "kind0"}));
 }
 
+TEST_F(EnemyActionsTest, AFlaggedStoneFelledInsideItsOwnAttackLeavesTheOthersToStep) {
+  // A stone without HP answers false from its step, though the unit's counter has taken
+  // it off the list; the enemy after it still steps.
+  DarkenAll();
+  UnitRecord& unit = PlaceUnit(2, 1);
+  unit.status[1] = 1;
+  EnemyRecord& stone = PlaceEnemy(kStone, 2, 2);
+  stone.hp = 0;
+  EnemyRecord& other = PlaceEnemy(1, 10, 10);
+  for (EnemyRecord* e : {&stone, &other}) e->hitReaction = 1;
+  other.moveShape = {{0, 1}};
+  MoveFlaggedEnemies(g_fieldGrid);
+  ASSERT_EQ(g_enemyList.size(), 1u);
+  EXPECT_EQ((std::pair{other.column, other.row}), (std::pair{10, 11}));
+  EXPECT_EQ(unit.hp, 20);
+  TakeArguments();
+}
+
 TEST_F(EnemyActionsTest, DamageForCellModes) {
   struct Case {
     int32_t mode, amount, damage;
   } cases[] = {
-      {0, 7, 5}, {0, 1, 0},             // amount less defence 2, not below 0
-      {1, 7, 2}, {1, 2, 0},             // half of that
-      {2, 7, 7}, {2, -3, 0},            // the amount itself
-      {3, 50, 15}, {3, 1, 0}, {3, -5, 0},  // that percentage of the 30 HP, truncated
+      {0, 7, 5},   {0, 1, 0},               // amount less defence 2, not below 0
+      {1, 7, 2},   {1, 2, 0},               // half of that
+      {2, 7, 7},   {2, -3, 0},              // the amount itself
+      {3, 50, 15}, {3, 1, 0},  {3, -5, 0},  // that percentage of the 30 HP, truncated
   };
   for (const Case& c : cases) {
     EnemyRecord& enemy = PlaceEnemy(0, 5, 5);

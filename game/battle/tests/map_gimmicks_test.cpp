@@ -91,8 +91,8 @@ TEST_F(MapGimmicksTest, TrapsByTheirSubkind) {
       {7, 6, 15, 0, 2, 40, 10, 2, 0, {}, 0, false, {}},
   };
   for (const Case& c : cases) {
-    const std::string label = std::to_string(c.subkind) + " map " + std::to_string(c.map) + " flag " +
-                              std::to_string(c.trapFlag);
+    const std::string label =
+        std::to_string(c.subkind) + " map " + std::to_string(c.map) + " flag " + std::to_string(c.trapFlag);
     g_game.stage.mapNumber = c.map;
     UnitRecord& unit = PlaceUnit(5, 5);
     unit.actionsLeft = c.actionsBefore;
@@ -128,8 +128,9 @@ TEST_F(MapGimmicksTest, UnknownItemsAndTrapsEndTheGame) {
   TriggerSpecialObject(g_fieldGrid, 6, 6, unit, 1);
   CellOf(7, 7).flags |= kCellObject;  // the flag without an object
   TriggerSpecialObject(g_fieldGrid, 7, 7, unit, 1);
-  EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{"Message|指定されたワナは有りません", "Message|指定されたアイテムは有りません",
-                                                    "Message|オブジェクトが見つかりません"}));
+  EXPECT_EQ(TakeBoxes(),
+            (std::vector<std::string>{"Message|指定されたワナは有りません", "Message|指定されたアイテムは有りません",
+                                      "Message|オブジェクトが見つかりません"}));
   EXPECT_EQ(g_errorFlag, 1);
   // A cell without the flag is left alone.
   TriggerSpecialObject(g_fieldGrid, 8, 8, unit, 1);
@@ -187,7 +188,8 @@ TEST_F(MapGimmicksTest, ALaserSweepsItsLineOncePerUnit) {
       // Stepped on, each hit enemy gets the laser's scene.
       {1, 1, {"kind0", "999", "レーザー", "kind0", "kind13", "0", "レーザー", "kind13"}},
       // The sweep runs again for the second unit: the stone is hit twice.
-      {1, 2,
+      {1,
+       2,
        {"kind0", "999", "レーザー", "kind0", "kind13", "0", "レーザー", "kind13", "kind13", "0", "レーザー", "kind13"}},
       {0, 1, {"kind0", "999", "kind13", "0"}},
       // No unit, no sweep.
@@ -240,8 +242,8 @@ TEST_F(MapGimmicksTest, WhatAnEnemySetsOff) {
     bool enemyLeft;
     std::vector<std::string> arguments;
   } cases[] = {
-      {2, 100, 0, false, true, {}},                 // an item box
-      {kTrap, 0, 0, false, true, {}},               // a hidden damage trap
+      {2, 100, 0, false, true, {}},                  // an item box
+      {kTrap, 0, 0, false, true, {}},                // a hidden damage trap
       {kTrap, 7, 10, false, true, {"kind0", "10"}},  // a trap the player set, survived
       {kTrap, 7, 45, true, false, {"kind0", "45", "設置した罠", "kind0"}},
       // A laser sweep stops at the first enemy: the one on the laser itself.
@@ -272,9 +274,9 @@ TEST_F(MapGimmicksTest, TorchSwitchTables) {
     int32_t map, state;
     const char* actions;
   } cases[] = {
-      {1, 0, "1110"},  {1, 1, "0110"},  {1, 2, "0101"},  {1, 3, "0100"},  {20, 0, "1110"}, {20, 3, "0100"},
-      {9, 0, "1110"},  {9, 1, "1101"},  {9, 2, "1011"},  {9, 3, "1100"},  {13, 0, "2000"}, {13, 1, "0200"},
-      {13, 2, "0020"}, {13, 3, "0002"}, {5, 0, "0000"},
+      {1, 0, "1110"},  {1, 1, "0110"},  {1, 2, "0101"},  {1, 3, "0100"},  {20, 0, "1110"},
+      {20, 3, "0100"}, {9, 0, "1110"},  {9, 1, "1101"},  {9, 2, "1011"},  {9, 3, "1100"},
+      {13, 0, "2000"}, {13, 1, "0200"}, {13, 2, "0020"}, {13, 3, "0002"}, {5, 0, "0000"},
   };
   for (const Case& c : cases) {
     for (int32_t startLit = 0; startLit <= 1; ++startLit) {
@@ -342,9 +344,9 @@ TEST_F(MapGimmicksTest, BridgeSwitches) {
 }
 
 TEST_F(MapGimmicksTest, LasersAndFaucetsAreSetGoingFromTheEdgeTheyStandOn) {
-  PutObject(kTrap, 2, 0, 4, 0, -1);   // on the first column: its row
-  PutObject(kTrap, 2, 6, 14, 0, -1);  // on the last row: its column
-  PutObject(kTrap, 2, 6, 6, 0, -1);   // on no edge
+  PutObject(kTrap, 2, 0, 4, 0, -1);     // on the first column: its row
+  PutObject(kTrap, 2, 6, 14, 0, -1);    // on the last row: its column
+  PutObject(kTrap, 2, 6, 6, 0, -1);     // on no edge
   PutObject(kSwitch, 5, 14, 3, 0, -1);  // running, on the last column
   PutObject(kSwitch, 6, 7, 0, 0, -1);   // closed, on the first row
   PutObject(kSwitch, 5, 7, 7, 0, -1);   // on no edge
@@ -369,7 +371,8 @@ TEST_F(MapGimmicksTest, LasersAndFaucetsAreSetGoingFromTheEdgeTheyStandOn) {
   EXPECT_EQ(SpriteAt(kObjectLayer, 7, 0)->pictureIndex, 15);
   EXPECT_EQ(FrameAt(7, 0), 0);
   EXPECT_EQ(CellOf(7, 5).flags & kCellBlocked, 0u);
-  EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{"Message|レーザオブジェクト設置えらー", "Message|蛇口オブジェクト設置えらー"}));
+  EXPECT_EQ(TakeBoxes(),
+            (std::vector<std::string>{"Message|レーザオブジェクト設置えらー", "Message|蛇口オブジェクト設置えらー"}));
 }
 
 TEST_F(MapGimmicksTest, FaucetSwitchesTurnOneFaucetOnAndTheOtherOff) {
@@ -382,7 +385,8 @@ TEST_F(MapGimmicksTest, FaucetSwitchesTurnOneFaucetOnAndTheOtherOff) {
   struct Case {
     int32_t map, state;
     bool firstOn, secondOn;
-  } cases[] = {{1, 1, false, true}, {20, 0, true, false}, {1, 3, false, true}, {5, 2, false, true}, {1, 2, true, false}};
+  } cases[] = {
+      {1, 1, false, true}, {20, 0, true, false}, {1, 3, false, true}, {5, 2, false, true}, {1, 2, true, false}};
   for (const Case& c : cases) {
     SwitchFaucets(c.map, c.state);
     EXPECT_EQ(first.subkind, c.firstOn ? 5 : 6) << c.map << c.state;
@@ -419,7 +423,8 @@ TEST_F(MapGimmicksTest, PreparationLinksTorchSwitchesAndNumbersTheSwitches) {
   PutObject(kSwitch, 3, 2, 3, 9, -1);
   PrepareStageObjects();
   std::vector<std::vector<int32_t>> got;
-  for (const SpecialObject& o : g_specialObjectList) got.push_back({o.state, o.workValue, o.partnerColumn, o.partnerRow});
+  for (const SpecialObject& o : g_specialObjectList)
+    got.push_back({o.state, o.workValue, o.partnerColumn, o.partnerRow});
   EXPECT_EQ(got, (std::vector<std::vector<int32_t>>{{0, 0, 3, 3},
                                                     {0, 1, -1, -1},
                                                     {0, 0, -1, -1},

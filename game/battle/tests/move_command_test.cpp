@@ -83,10 +83,10 @@ TEST_F(MoveCommandTest, TheDestinationMustLieInTheShapeAndBeEnterable) {
     int32_t column, row;
     bool taken;
   } cases[] = {
-      {5, 4, true},  {5, 6, true},    // a hidden enemy does not show here
-      {6, 5, false},                  // blocked
-      {7, 5, false}, {6, 6, false},   // outside the shape
-      {5, 5, false},                  // its own cell
+      {5, 4, true},  {5, 6, true},   // a hidden enemy does not show here
+      {6, 5, false},                 // blocked
+      {7, 5, false}, {6, 6, false},  // outside the shape
+      {5, 5, false},                 // its own cell
   };
   for (const Case& c : cases) {
     const CellPoint got = PickMoveDestination(unit, g_fieldGrid, c.column, c.row);
@@ -187,7 +187,7 @@ TEST_F(MoveCommandTest, AMoveOntoAFriendOrAClosedObjectIsRefused) {
   Move(g_fieldGrid, unit, 6, 5);
   EXPECT_EQ((std::vector<int32_t>{unit.column, unit.row, unit.actionsLeft}), (std::vector<int32_t>{5, 5, 2}));
   EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{"Message|Move:移動先に味方がいます",
-                                                    "Message|Move:移動先に乗れるはずがないObjがあります"}));
+                                                   "Message|Move:移動先に乗れるはずがないObjがあります"}));
 }
 
 TEST_F(MoveCommandTest, KeysStepOneCellAndTheChecksWaitForTheNextFrame) {
