@@ -41,7 +41,8 @@ struct ClassBlow {
   int32_t sound;
   int32_t firstEffect, secondEffect;
 };
-constexpr ClassBlow kClassBlows[kUnitClassCount] = {{1002, 6, 7}, {1004, 4, 5}, {1003, 0, 1}, {1005, 8, 9}, {1006, 2, 3}};
+constexpr ClassBlow kClassBlows[kUnitClassCount] = {
+    {1002, 6, 7}, {1004, 4, 5}, {1003, 0, 1}, {1005, 8, 9}, {1006, 2, 3}};
 
 // The keys that point the preview at a neighbour of the unit: Z, S, X, C.
 struct AimKey {
@@ -280,8 +281,8 @@ void ExecuteAttack(UnitRecord& unit, FieldGrid& grid, int32_t mode, int32_t colu
     for (const CellOffset& offset : g_grazePattern) {
       const int32_t c = cell.column + offset.dx, r = cell.row + offset.dy;
       if (!IsCellInGrid(c, r) || (GetCellValue(grid, c, r) & kCellEnemy) == 0) continue;
-      const bool isSwept = std::any_of(swept.begin(), swept.end(),
-                                       [&](const CellPair& s) { return s.column == c && s.row == r; });
+      const bool isSwept =
+          std::any_of(swept.begin(), swept.end(), [&](const CellPair& s) { return s.column == c && s.row == r; });
       if (isSwept) continue;
       bool enemyFound = false;
       const EnemyPosition enemy = FindEnemyAtCell(c, r, &enemyFound);

@@ -49,8 +49,8 @@ constexpr SpellName kSpellNames[] = {{200, "リカバリー"}, {201, "攻撃ア�
                                      {203, "割合攻撃"},   {204, "防御アップ"}, {205, "軽減率アップ"}};
 
 const char* SpellNameOf(int32_t id) {
-  const auto it = std::find_if(std::begin(kSpellNames), std::end(kSpellNames),
-                               [id](const SpellName& s) { return s.id == id; });
+  const auto it =
+      std::find_if(std::begin(kSpellNames), std::end(kSpellNames), [id](const SpellName& s) { return s.id == id; });
   return it != std::end(kSpellNames) ? it->name : nullptr;
 }
 
@@ -138,12 +138,14 @@ void CountDownStatus(UnitRecord& unit, int32_t index) {
 
 UnitRecord* ListedActingUnit() {
   if (g_actingUnit == nullptr) return nullptr;
-  const auto it = std::find_if(g_unitList.begin(), g_unitList.end(),
-                               [](const UnitRecord& u) { return &u == g_actingUnit; });
+  const auto it =
+      std::find_if(g_unitList.begin(), g_unitList.end(), [](const UnitRecord& u) { return &u == g_actingUnit; });
   return it != g_unitList.end() ? &*it : nullptr;
 }
 
-int32_t ClassLevel(int32_t unitClass) { return unitClass >= 0 && unitClass < kCharacterCount ? g_levelCap[unitClass] : 0; }
+int32_t ClassLevel(int32_t unitClass) {
+  return unitClass >= 0 && unitClass < kCharacterCount ? g_levelCap[unitClass] : 0;
+}
 int32_t ClassMaxHp(int32_t unitClass) { return IsClass(unitClass) ? g_unitClassTable[unitClass].hp : 0; }
 int32_t ClassMaxMp(int32_t unitClass) { return IsClass(unitClass) ? g_unitClassTable[unitClass].mp : 0; }
 
@@ -186,8 +188,8 @@ void SelectMagicCommand() {
   g_actingUnit = &unit;
   if (id == 203) ShowAttackRange(unit, StageGrid(), unit.column, unit.row);
   if (!IsSpell(id)) return;
-  const auto entry = std::find_if(unit.spells.begin(), unit.spells.end(),
-                                  [id](const UnitSpell& spell) { return spell.id == id; });
+  const auto entry =
+      std::find_if(unit.spells.begin(), unit.spells.end(), [id](const UnitSpell& spell) { return spell.id == id; });
   if (entry == unit.spells.end()) return;
   g_actingSpell = *entry;
   g_currentSpellId = id;
@@ -282,8 +284,8 @@ void UpdateUnitStatusEffects() {
   for (UnitRecord& unit : g_unitList) {
     const int32_t perTurn = IsClass(unit.unitClass) ? g_unitClassTable[unit.unitClass].actionsPerTurn : 0;
     // Binding takes its action before it is counted down.
-    unit.actionsLeft = Clamp(int64_t{perTurn} + unit.bonusActions - (unit.status[kBindingStatus] > 0 ? 1 : 0),
-                             INT32_MIN, INT32_MAX);
+    unit.actionsLeft =
+        Clamp(int64_t{perTurn} + unit.bonusActions - (unit.status[kBindingStatus] > 0 ? 1 : 0), INT32_MIN, INT32_MAX);
     unit.done = 0;
     for (int32_t index = kCounterStatus; index <= kBindingStatus; ++index) CountDownStatus(unit, index);
   }

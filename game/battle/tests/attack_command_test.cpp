@@ -63,8 +63,8 @@ TEST_F(AttackCommandTest, SweepCellsFollowTheTable) {
       {5, 5, 2, 4, 6, false, {{4, 6}, {5, 6}, {4, 5}}},  // facing 2, below and to the left
       {5, 5, 2, 6, 6, false, {{6, 6}, {6, 5}, {5, 6}}},  // facing 2, elsewhere
       {5, 5, 3, 6, 4, false, {{6, 4}, {6, 5}, {7, 4}}},
-      {5, 5, 7, 6, 6, false, {{6, 6}}},                  // no facing: the target alone
-      {3, 0, 0, 5, 0, false, {{5, 0}, {5, 1}}},          // the top edge: only the cell below
+      {5, 5, 7, 6, 6, false, {{6, 6}}},          // no facing: the target alone
+      {3, 0, 0, 5, 0, false, {{5, 0}, {5, 1}}},  // the top edge: only the cell below
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.targetColumn << "," << c.targetRow << " facing " << c.facing);
@@ -93,8 +93,8 @@ TEST_F(AttackCommandTest, AStrikeHitsTheSweptEnemiesGrazesTheirNeighboursAndLigh
   EXPECT_EQ(unit.mp, 0);
   EXPECT_EQ(unit.actionsLeft, 1);
   EXPECT_EQ(unit.facing, 0);
-  EXPECT_EQ(struck.hp, 22);   // 10 - 2
-  EXPECT_EQ(grazed.hp, 26);   // (10 - 2) / 2
+  EXPECT_EQ(struck.hp, 22);    // 10 - 2
+  EXPECT_EQ(grazed.hp, 26);    // (10 - 2) / 2
   EXPECT_EQ(armoured.hp, 30);  // its defence leaves the graze nothing
   EXPECT_EQ(g_enemyList.size(), 3u);
   // Each hit in turn, the fall announced with its name, then the grazes.
@@ -129,9 +129,9 @@ TEST_F(AttackCommandTest, TheStrengthFollowsTheModeAndTheHalvingSkill) {
       {kPlainAttack, 0, 0, 1.2, 20, 25},  // trunc(10 x 1.2) = 12
       {50, 0, 0, 1.0, 15, 15},            // half of the HP each, through the graze too
       {0, 0, 0, 1.0, 30, 30},
-      {101, 0, 0, 1.0, 30, 30},           // nothing at all
-      {50, 3, 1, 1.0, 27, 29},            // the class-3 skill: 5 - 2, and (5 - 2) / 2
-      {50, 3, 0, 1.0, 15, 15},            // class 3 without its skill strikes as the mode says
+      {101, 0, 0, 1.0, 30, 30},  // nothing at all
+      {50, 3, 1, 1.0, 27, 29},   // the class-3 skill: 5 - 2, and (5 - 2) / 2
+      {50, 3, 0, 1.0, 15, 15},   // class 3 without its skill strikes as the mode says
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " class " << c.unitClass << " skill " << int{c.skill});
@@ -154,7 +154,7 @@ TEST_F(AttackCommandTest, TheStrengthFollowsTheModeAndTheHalvingSkill) {
 TEST_F(AttackCommandTest, TheAttackFacesByItsOwnRule) {
   struct Case {
     int32_t dx, dy, facing;
-  } cases[] = {{1, 1, 2},  {0, 1, 2},  {-1, 1, 2}, {1, 0, 0}, {1, -1, 1},
+  } cases[] = {{1, 1, 2},  {0, 1, 2},   {-1, 1, 2}, {1, 0, 0}, {1, -1, 1},
                {0, -1, 1}, {-1, -1, 3}, {-1, 0, 3}, {0, 0, 1}};  // the own cell keeps its facing
   UnitRecord& unit = PlaceClassUnit(0, 5, 5);
   for (const Case& c : cases) {

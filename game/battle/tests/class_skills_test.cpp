@@ -141,7 +141,7 @@ TEST_F(ClassSkillsTest, ClassThreeStrikesAtHalfThenHurtsItselfAndLosesAnActionOn
     EXPECT_TRUE(ExecuteClassSkill(g_fieldGrid));
     EXPECT_EQ(unit.hp, c.hpAfter);
     EXPECT_EQ(unit.actionsLeft, c.actionsAfter);
-    EXPECT_EQ(unit.mp, 0);  // the strike's 2 given back
+    EXPECT_EQ(unit.mp, 0);                // the strike's 2 given back
     EXPECT_EQ(ArgumentLine(), "20|20|");  // the skill's own scene, then the damage taken
     EXPECT_EQ(g_classSkillActive, 0);
     RemoveEnemyAtCell(g_fieldGrid, false, 6, 5);

@@ -56,8 +56,8 @@ TEST_F(MagicTest, SpellButtonsFollowTheClassLevelAndTheMp) {
   g_levelCap[0] = 17;
   unit.mp = 10;
   SetMagicButton(5, 5);
-  EXPECT_EQ(Labels(), (std::vector<std::string>{"リカバリー:MP 2", "攻撃アップ:MP 4", "カウンター:MP 3", "割合攻撃  :MP 4",
-                                                "防御アップ:MP 4", "軽減率アップ:MP 4"}));
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"リカバリー:MP 2", "攻撃アップ:MP 4", "カウンター:MP 3",
+                                                "割合攻撃  :MP 4", "防御アップ:MP 4", "軽減率アップ:MP 4"}));
   RemoveButtons(kAllButtonGroups, -1);
 
   unit.mp = 1;
@@ -202,9 +202,9 @@ TEST_F(MagicTest, FailuresAreReportedAndNothingIsTouched) {
   EXPECT_TRUE(UseMagic());
   g_currentSpellId = 207;
   EXPECT_TRUE(UseMagic());
-  EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{"Message|該当セルにキャラクタがいません！",
-                                                   "Message|error:UseMagic 無効な値です",
-                                                   "Message|error:UseMagic 無効な値です\n207"}));
+  EXPECT_EQ(TakeBoxes(),
+            (std::vector<std::string>{"Message|該当セルにキャラクタがいません！", "Message|error:UseMagic 無効な値です",
+                                      "Message|error:UseMagic 無効な値です\n207"}));
   EXPECT_EQ(g_currentSpellId, kNoSpell);
 
   // A caster that has left the field is not touched; with no unit left, the recovery
