@@ -2,10 +2,13 @@
 // handles, their pictures, the shader handles, the draw state and the lights take on the
 // device path, and the device capabilities they read.
 //
-// Until a device exists, device_placeholders.cpp answers each step as "no device" (-1,
-// or nothing done). The software path never reaches them: every caller tests the
-// original's DeviceTextures byte (or the path in use) first. The device code replaces the
-// definitions and adds its own entries here.
+// The state cache (device_state_cache.h), the vertex batch (vertex_batch.h), the blend
+// state and draw settings (blend_state.h) and the device lights (device_lights.h) define
+// their entries; the textures of graph originals (original_textures.cpp), the draws
+// (device_draws.cpp, device_shapes.cpp), the draw target, present and read-back
+// (device_target.cpp) and the mesh buffers (device_meshes.cpp) the others. The software
+// path never reaches them: every caller tests the original's DeviceTextures byte (or the
+// path in use) first.
 #pragma once
 
 #include "media/core/math3d.h"
@@ -48,8 +51,8 @@ void DeviceGraphLoadCallback(MovieRecord* movie, GraphRecord* record);
 
 // --- shader handles ---
 
-// Releases a device shader object.
-int ReleaseDeviceShaderObject(void* shader);
+// Releases a device shader object: a vertex shader (vertexShader 1) or a pixel shader.
+int ReleaseDeviceShaderObject(void* shader, int vertexShader);
 
 // --- records the device takes as they are ---
 

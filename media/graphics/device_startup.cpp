@@ -10,6 +10,7 @@
 #include "media/core/window_settings.h"
 #include "media/graphics/device_objects.h"
 #include "media/graphics/device_seam.h"
+#include "media/graphics/device_state_cache.h"
 #include "media/graphics/draw_state.h"
 #include "media/graphics/graphics_system.h"
 #include "media/graphics/meshes.h"
@@ -82,6 +83,8 @@ int ShutdownDevice() {
     g_device.DisplayModeApplied = false;
   }
   ReleaseDeviceObjects();
+  // The state cache's copies of textures and targets name objects that died with the device.
+  ForgetDeviceStateObjects();
   g_device.Clock.reset();
   if (g_device.DisplayHeld) {
     plat::ReleaseDisplaySystem();

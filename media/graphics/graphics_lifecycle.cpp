@@ -170,6 +170,7 @@ int ResetDrawStateDefaults() {
   m.Specular = DeviceColorValue{0.8f, 0.8f, 0.8f, 0.0f};
   m.Emissive = DeviceColorValue{0.0f, 0.0f, 0.0f, 0.0f};
   m.Power = 20.0f;
+  g_lighting.MaterialChanged = 1;
   return 0;
 }
 

@@ -36,6 +36,11 @@ struct LightingState {
   int32_t DefaultLight;       // the handle of the light graphics start made, -1 none
   int32_t LightingOff;        // switches lighting off on the device
   DeviceMaterial Material;
+  // The material is to be given to the device at the next lit draw.
+  int32_t MaterialChanged;
+  // Lit draws take the diffuse (specular) colour from the material rather than from the
+  // vertices while set.
+  int32_t DiffuseFromMaterial, SpecularFromMaterial;
 };
 
 extern LightingState g_lighting;

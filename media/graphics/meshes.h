@@ -31,6 +31,11 @@ struct MeshMaterial {
 struct MeshFrame {
   void* VertexBuffer;       // device buffers, null while none exists
   void* IndexBuffer;
+  // The geometry the device buffers are made from, kept so that a rebuild can make them
+  // again: vertices of the vertex format, 16-bit indices.
+  std::vector<uint8_t> Vertices;
+  uint32_t VertexFvf;
+  std::vector<uint16_t> Indices;
   std::vector<MeshMaterial> Materials;
 };
 

@@ -54,7 +54,7 @@ ShaderHandleRecord* LookupShaderHandle(int handle) {
 int DeleteShaderHandle(int handle) {
   ShaderHandleRecord* record = LookupShaderHandle(handle);
   if (record == nullptr) return -1;
-  if (record->DeviceShader != nullptr) ReleaseDeviceShaderObject(record->DeviceShader);
+  if (record->DeviceShader != nullptr) ReleaseDeviceShaderObject(record->DeviceShader, record->VertexShader);
   const int slot = handle & 0xFFFF;
   QZ_FREE(record->Code);
   QZ_FREE(record);
@@ -74,6 +74,10 @@ int DeleteAllShaderHandles() {
     if (g_shaders[slot] != nullptr) DeleteShaderHandle(MakeHandle(slot, g_shaders[slot]->Check));
   }
   return 0;
+}
+
+ShaderHandleRecord* ShaderHandleAtSlot(int slot) {
+  return slot >= 0 && slot < kMaxShaderHandles ? g_shaders[slot] : nullptr;
 }
 
 int GetShaderHandleCount() { return g_shaderCount; }

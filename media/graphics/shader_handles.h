@@ -28,6 +28,8 @@ int DeleteShaderHandle(int handle);
 // Deletes every shader handle; 0 (at once before graphics start).
 int DeleteAllShaderHandles();
 
+// The record in a slot, or null for an empty slot or one outside the table.
+ShaderHandleRecord* ShaderHandleAtSlot(int slot);
 // Table state: live shader handles, and one past the highest slot in use.
 int GetShaderHandleCount();
 int GetShaderHandleHighWater();

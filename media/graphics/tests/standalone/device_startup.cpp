@@ -153,8 +153,11 @@ TEST_F(DeviceStartupTest, HardwareProcessingIsTriedFirstAndShaderModelTwoUnpacks
       uint32_t size = 0;
       const uint8_t* code = VertexShaderCode(kTestVertexShaderSlot, &size);
       EXPECT_EQ(Rec().CallsOf("CreateVertexShader")[0].data, std::vector<uint8_t>(code, code + size));
+      // The first pixel constants written are register 0's; the draw state's set-up
+      // writes more after it.
       const std::vector<gfx::RecordedCall> constants = Rec().CallsOf("SetPixelShaderConstantF");
-      ASSERT_EQ(constants.size(), 1u);
+      ASSERT_GE(constants.size(), 1u);
+      EXPECT_EQ(constants[0].args, (std::vector<int64_t>{0, 1}));
       float registers[4];
       std::memcpy(registers, constants[0].data.data(), sizeof registers);
       EXPECT_EQ(std::vector<float>(registers, registers + 4), (std::vector<float>{0.0f, 0.5f, 1.0f, 2.0f}));
@@ -393,6 +396,8 @@ TEST_F(DeviceStartupTest, TheSceneBracketAndTheSubBackBufferEachHappenOnce) {
 
 TEST_F(DeviceStartupTest, ShutdownIsSafeTwiceAndAfterAHalfStart) {
   Start();
+  // The graphs' textures (the default font's glyph cache) go first, as in a rebuild.
+  ReleaseDeviceResources();
   EXPECT_EQ(ShutdownDevice(), 0);
   EXPECT_EQ(HasGraphicsDevice(), 0);
   EXPECT_EQ(Rec().LiveObjects(), 0);
