@@ -17,6 +17,9 @@ failures=0
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The program's start lock lives in the runtime folder: a private one, so that another run
+# of the game on the same machine (another build's tests) does not refuse this one.
+export XDG_RUNTIME_DIR="$work"
 
 # One run in a fresh folder beside the data; the audio driver and display come from the
 # environment of the caller.
