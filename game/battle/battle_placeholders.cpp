@@ -25,6 +25,3 @@ bool IsGameOver() {
   }
   return true;
 }
-
-// Stands for RunStageState of the stage state machine: the stage scene goes on.
-int32_t RunStageState(StageController&) { return 3; }

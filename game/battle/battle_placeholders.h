@@ -1,5 +1,5 @@
 // Battle functions the shell's monitors and scenes call whose own modules are still to
-// come: the boss scans and the stage state machine. Each goes once its module lands.
+// come: the boss scans. Each goes once its module lands.
 #pragma once
 
 #include <cstdint>
@@ -15,5 +15,3 @@ struct StageController;
 bool AnyBossDefeated();
 bool IsGameOver();
 
-// One frame of the stage scene; the next scene number.
-int32_t RunStageState(StageController& controller);
