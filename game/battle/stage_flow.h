@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct FieldGrid;
 struct Game;
@@ -90,6 +92,8 @@ void PlayTurnEndScenario(StageController& controller);
 int32_t GetRecommendedLevel(int32_t map);
 int32_t FirstClearBonus(int32_t map);
 int32_t ComputeStageExperience(StageController& controller);
+// The nine lines of the result window as its entry left them.
+std::vector<std::string> ResultLines(StageController& controller);
 // One frame of the result window; true once it has been closed.
 bool UpdateWin(StageController& controller);
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "game/battle/enemy.h"
 #include "game/battle/stage_controller.h"
@@ -91,6 +93,23 @@ void DrawLine(int32_t line, const std::string& text) {
 
 }  // namespace
 
+std::vector<std::string> ResultLines(StageController& controller) {
+  Game& game = controller.game != nullptr ? *controller.game : g_game;
+  const WinState& s = g_winState;
+  const UnitRecord& unit = g_resultUnit;
+  return {
+      FormatMessageText("%s Lv.%d", unit.name != nullptr ? unit.name : "", s.levelBefore),
+      FormatMessageText("獲得基本経験値%5d", s.baseShown),
+      FormatMessageText("獲得ボーナス経験値%d", s.bonusShown),
+      FormatMessageText("獲得経験値 %d", s.shownTotal),
+      FormatMessageText("解禁上限レベル %d→%d", s.levelBefore, s.levelAfter),
+      FormatMessageText("次の解禁まで　 %d", ExperienceRequirement(s.levelAfter) - unit.experience),
+      FormatMessageText("敵討伐数　　　 %d/%d", s.kills, s.kills + static_cast<int32_t>(g_enemyList.size())),
+      FormatMessageText("使用ターン数　 %d", controller.turnCount),
+      FormatMessageText("合計クリア回数 %d", ClearCountOf(game, controller.mapNumber)),
+  };
+}
+
 int32_t GetRecommendedLevel(int32_t m) {
   if (m == 19) m = 13;
   if (m >= 17) m = 17;
@@ -148,16 +167,8 @@ bool UpdateWin(StageController& controller) {
     GainExperience(g_resultUnit, s.grantedTotal);
     s.levelAfter = g_resultUnit.level;
   }
-  const UnitRecord& unit = g_resultUnit;
-  DrawLine(0, FormatMessageText("%s Lv.%d", unit.name != nullptr ? unit.name : "", s.levelBefore));
-  DrawLine(1, FormatMessageText("獲得基本経験値%5d", s.baseShown));
-  DrawLine(2, FormatMessageText("獲得ボーナス経験値%d", s.bonusShown));
-  DrawLine(3, FormatMessageText("獲得経験値 %d", s.shownTotal));
-  DrawLine(4, FormatMessageText("解禁上限レベル %d→%d", s.levelBefore, s.levelAfter));
-  DrawLine(5, FormatMessageText("次の解禁まで　 %d", ExperienceRequirement(s.levelAfter) - unit.experience));
-  DrawLine(6, FormatMessageText("敵討伐数　　　 %d/%d", s.kills, s.kills + static_cast<int32_t>(g_enemyList.size())));
-  DrawLine(7, FormatMessageText("使用ターン数　 %d", controller.turnCount));
-  DrawLine(8, FormatMessageText("合計クリア回数 %d", ClearCountOf(game, m)));
+  const std::vector<std::string> lines = ResultLines(controller);
+  for (size_t n = 0; n < lines.size(); ++n) DrawLine(static_cast<int32_t>(n), lines[n]);
   if (!LeftButtonPressedNow() && m != kLastMap) return false;
   if (!s.closing) {
     s.closing = 1;
