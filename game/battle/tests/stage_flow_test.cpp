@@ -3,7 +3,9 @@
 // map changes, and the result window's formulas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "game/shell/game.h"
 #include "game/shell/monitor.h"
 #include "game/shell/scenes.h"
+#include "game/shell/stage_scripts.h"
 #include "game/shell/tests/support/shell_fixture.h"
 
 namespace battletest {
@@ -117,6 +120,108 @@ TEST_F(StageFlowTest, StageWonOnTheStairsShowsItsResultAndClosesOnTheSecondClick
   EXPECT_EQ(g_game.clearCount[1], 1);
   EXPECT_EQ(g_levelCap[0], 3);
   EXPECT_TRUE(std::filesystem::exists(dir_.File("save")));
+}
+
+
+TEST_F(StageFlowTest, AUnitFallingEndsInGameOverAndTheTitle) {
+  UnitRecord& hero = Hero();
+  hero.hp = 1;
+  PlaceEnemy(13, 5, 6);  // attack 20, beside the unit in the dark
+  OpenMenu();
+  ASSERT_TRUE(ClickButton(kButtonWait));
+  int32_t scene = kSceneStage;
+  ASSERT_TRUE(RunUntil([&] {
+    PlayOutScenario();
+    scene = Frame();
+    return scene != kSceneStage;
+  }));
+  EXPECT_EQ(scene, kSceneTitle);
+  EXPECT_EQ(State(), kStageLeave);
+  EXPECT_GT(g_gameOverFade, 0);  // the screen faded while the banner stood
+  EXPECT_EQ(g_unitList.front().hp, 0);
+  EXPECT_TRUE(g_fieldList->empty());
+  EXPECT_TRUE(g_overlayList->empty());
+}
+
+TEST_F(StageFlowTest, RetireMenuOpensOnSpaceReturnsAndLeaves) {
+  Hero();
+  PlaceEnemy(1, 12, 12);
+  // The first frame of play stamps the time; space counts more than 4 ticks after it.
+  for (int i = 0; i < 6; ++i) Frame();
+  HoldKey(kUsbSpace, true);
+  Frame();
+  EXPECT_EQ(State(), kStageRetireMenu);
+  HoldKey(kUsbSpace, false);
+  Frame();
+  EXPECT_EQ(ButtonIds(), (std::vector<int32_t>{kButtonRetire, kButtonBack}));
+  ASSERT_TRUE(ClickButton(kButtonBack));
+  EXPECT_EQ(State(), kStagePlay);
+  EXPECT_TRUE(g_buttonList.empty());
+  // Space within 4 ticks of the return is ignored; later it opens the menu again.
+  Frame();
+  HoldKey(kUsbSpace, true);
+  Frame();
+  EXPECT_EQ(State(), kStagePlay);
+  for (int i = 0; i < 4; ++i) Frame();
+  EXPECT_EQ(State(), kStageRetireMenu);
+  HoldKey(kUsbSpace, false);
+  Frame();
+  ASSERT_TRUE(ClickButton(kButtonRetire));
+  EXPECT_EQ(g_game.scene, kSceneStageSelect);
+}
+
+TEST_F(StageFlowTest, AnEnemyPhaseThatActedSkipsTheTurnEndAnnouncement) {
+  const struct {
+    const char* name;
+    bool enemyBeside;
+    std::string arguments;  // of the turn-end scene: enemies left, the next turn
+  } cases[] = {
+      {"an enemy struck", true, "8|"},  // the unit's damage alone is announced
+      {"no enemy acted", false, "1|1|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_unitList.clear();
+    g_enemyList.clear();
+    g_fieldList->clear();
+    Hero();
+    PlaceEnemy(1, c.enemyBeside ? 5 : 12, c.enemyBeside ? 6 : 12);
+    Stage().phase = Stage().previousPhase = kPhasePlayer;
+    Stage().turnCount = 0;
+    g_skipTurnEnd = 0;
+    std::fill(std::begin(g_game.novel.eventFlags), std::end(g_game.novel.eventFlags), 0);
+    OpenMenu();
+    ASSERT_TRUE(ClickButton(kButtonWait));
+    std::string arguments;
+    ASSERT_TRUE(RunUntil([&] {
+      arguments += ArgumentLine();
+      PlayOutScenario();
+      return Stage().turnCount == 1;
+    }));
+    // The turn ended either way; only the announcement differs.
+    EXPECT_EQ(arguments, c.arguments);
+    EXPECT_EQ(Stage().phase, kPhasePlayer);
+  }
+}
+
+TEST_F(StageFlowTest, AScenarioSuspendsTheRetireMenuAndReturnsToIt) {
+  Hero();
+  PlaceEnemy(1, 12, 12);
+  for (int i = 0; i < 6; ++i) Frame();
+  HoldKey(kUsbSpace, true);
+  Frame();
+  HoldKey(kUsbSpace, false);
+  Frame();
+  ASSERT_EQ(State(), kStageRetireMenu);
+  PlayEventScenario(1, g_game.novel);
+  Frame();
+  EXPECT_EQ(State(), kStageScenario);
+  EXPECT_EQ(Stage().previousState, kStageRetireMenu);
+  ASSERT_TRUE(PlayOutScenario());
+  RunUntil([] { return State() == kStageRetireMenu; }, 10);
+  EXPECT_EQ(State(), kStageRetireMenu);
+  // The menu's buttons are not made a second time.
+  EXPECT_EQ(ButtonIds(), (std::vector<int32_t>{kButtonRetire, kButtonBack}));
 }
 
 }  // namespace

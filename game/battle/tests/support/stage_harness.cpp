@@ -61,6 +61,7 @@ void StageHarnessTest::SetUp() {
     std::filesystem::create_directories(std::filesystem::path(dir_.File(name)).parent_path());
     qztest::WriteWholeFile(dir_.File(name), std::string(music.begin(), music.end()));
   }
+  WriteSheet("UI/gameover.png", 1, 1);
   g_playClock = 1000;
   g_buttonState.lastClickStamp = 0;
   StageController& stage = Stage();
