@@ -394,9 +394,7 @@ TEST_F(SampleDataTest, EverySampleMapLoads) {
       }
     }
     EXPECT_GT(cells, 0u);
-    // Every floor cell has its tile; a running faucet's flow takes the floor flag off
-    // the cells it covers, whose tiles stay.
-    EXPECT_GE(Layer(2).size(), floors);
+    EXPECT_EQ(Layer(2).size(), floors);
     EXPECT_FALSE(g_unitList.empty());
     EXPECT_TRUE(FieldListSorted());
   }
