@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "game/battle/battle_placeholders.h"
+#include "game/battle/stage_flow.h"
 #include "game/presentation/animation_list.h"
 #include "game/presentation/motion_queue.h"
 #include "game/shell/game.h"

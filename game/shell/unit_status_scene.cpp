@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/battle/battle_placeholders.h"
+#include "game/battle/stage_flow.h"
 #include "game/battle/field_grid.h"
 #include "game/battle/unit.h"
 #include "game/presentation/animation.h"

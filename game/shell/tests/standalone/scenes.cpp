@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/battle/stage_flow.h"
 #include "game/battle/battle_placeholders.h"
 #include "game/battle/field_grid.h"
 #include "game/battle/unit.h"
@@ -138,6 +139,8 @@ class ScenesTest : public qztest::ScriptedLibraryTest {
     Write("Img/ui/title_02.png", shelltest::MakePicture(64, 48));
     Write("Img/ui/buck/title.png", shelltest::MakePicture(64, 48));
     Write("Img/ui/buck/back_ground.png", shelltest::MakePicture(64, 48));
+    // The background a stage of the first maps shows.
+    Write("Img/ui/buck/ababa_c.png", shelltest::MakePicture(64, 48));
     Write("Img/ui/stage_pictures.png", shelltest::MakePicture(96, 36));
     Write("Img/ui/name_background.png", shelltest::MakePicture(150, 218));
     Write("Img/ui/command_background.png", shelltest::MakePicture(30, 30));
@@ -158,9 +161,10 @@ class ScenesTest : public qztest::ScriptedLibraryTest {
     std::string maps;
     for (int i = 0; i < 3 * 8; ++i) maps += "0\r\n";
     Write("data/check.csv", maps);
-    // Longer than the loop position of the title music, 88,917 samples.
-    static const sndfix::Bytes music = sndfix::VorbisEncode(22050, 1, sndfix::Signal(90000, 1));
-    for (const char* name : {"sound/BGM/interval.ogg", "sound/BGM/cooking.ogg"}) {
+    // Longer than the loop positions of the title music (88,917 samples) and the first
+    // maps' music (116,110).
+    static const sndfix::Bytes music = sndfix::VorbisEncode(22050, 1, sndfix::Signal(120000, 1));
+    for (const char* name : {"sound/BGM/interval.ogg", "sound/BGM/cooking.ogg", "sound/BGM/ousen.ogg"}) {
       Write(name, std::string(music.begin(), music.end()));
     }
     static const sndfix::Bytes effect = sndfix::VorbisEncode(22050, 1, sndfix::Signal(2205, 1));
@@ -566,7 +570,9 @@ TEST_F(ScenesTest, UnitStatusChoosesAJoinedCharacterAndALevelWithinItsCap) {
     std::vector<std::string> lines;
     for (const std::string& t : Texts()) lines.push_back(t.substr(t.find(':') + 1));
     ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[3], "RECOMMENDED MAP LEVEL：00");
+    char recommended[64];
+    std::snprintf(recommended, sizeof recommended, "RECOMMENDED MAP LEVEL：%02d", GetRecommendedLevel(3));
+    EXPECT_EQ(lines[3], recommended);
     EXPECT_EQ(lines[4], "LEVEL");
     EXPECT_EQ(lines[5], level);
   };

@@ -1,0 +1,228 @@
+// The stage flow played headless through the stage scene's frame step: victory on the
+// stairs with its result window, game over, the retire menu, the turn end, scenarios and
+// map changes, and the result window's formulas.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/battle/attack_command.h"
+#include "game/battle/enemy.h"
+#include "game/battle/field_grid.h"
+#include "game/battle/items.h"
+#include "game/battle/stage_flow.h"
+#include "game/battle/tests/support/stage_harness.h"
+#include "game/battle/unit.h"
+#include "game/presentation/animation_list.h"
+#include "game/shell/buttons.h"
+#include "game/shell/game.h"
+#include "game/shell/monitor.h"
+#include "game/shell/scenes.h"
+#include "game/shell/stage_scripts.h"
+#include "game/shell/tests/support/shell_fixture.h"
+
+namespace battletest {
+namespace {
+
+constexpr int32_t kStairs = 4;
+
+class StageFlowTest : public StageHarnessTest {
+ protected:
+  // The floor under a unit of class 0 at (5, 5), 40 HP and 10 MP, level 1.
+  UnitRecord& Hero() {
+    for (FieldCell& cell : g_fieldGrid.cells) cell.flags = kCellFloor;
+    ComputeGridBounds(g_fieldGrid);
+    UnitRecord& unit = PlaceClassUnit(0, 5, 5);
+    unit.level = 1;
+    unit.name = "hero";
+    return unit;
+  }
+  static int32_t State() { return Stage().state; }
+  static std::vector<int32_t> ButtonIds() {
+    std::vector<int32_t> ids;
+    for (const Button& b : g_buttonList) ids.push_back(b.id);
+    return ids;
+  }
+  // The menu opened on the hero by a click on its cell.
+  void OpenMenu() {
+    ClickCell(5, 5);
+    ASSERT_EQ(Stage().commandMode, kModeMenuOpen);
+  }
+};
+
+TEST(StageResultTest, RecommendedLevelsAndFirstClearBonuses) {
+  const struct {
+    int32_t map, level, bonus;
+  } cases[] = {{1, 0, 25},  {2, 1, 25},   {3, 1, 25},   {4, 2, 25},     {5, 2, 125},  {6, 3, 100},
+               {9, 4, 625}, {10, 5, 400}, {11, 7, 400}, {13, 9, 3125},  {16, 13, 1600}, {17, 15, 1600},
+               {18, 15, 1600}, {19, 9, 3125}, {22, 15, 1600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.map);
+    EXPECT_EQ(GetRecommendedLevel(c.map), c.level);
+    EXPECT_EQ(FirstClearBonus(c.map), c.bonus);
+  }
+}
+
+TEST_F(StageFlowTest, StageExperienceFollowsTheMapAndItsClears) {
+  Hero();
+  const struct {
+    int32_t map, clears, expected;
+  } cases[] = {
+      {2, 0, 75},  // (25 + 25) × 1 × 1 × 1 + 25
+      {2, 1, 50},  // cleared before: no bonus
+      {1, 0, 25},  // recommended level 0: the bonus alone
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.map);
+    Stage().mapNumber = c.map;
+    g_game.clearCount[c.map - 1] = c.clears;
+    EXPECT_EQ(ComputeStageExperience(Stage()), c.expected);
+  }
+}
+
+TEST_F(StageFlowTest, StageWonOnTheStairsShowsItsResultAndClosesOnTheSecondClick) {
+  Hero();
+  PutObject(kStairs, 0, 6, 5, 1);
+  PlaceEnemy(1, 12, 12);  // keeps the stairs from being opened at random; never reached
+  Stage().killCounts = {{1, 2}};
+  OpenMenu();
+  EXPECT_EQ(ButtonIds(), (std::vector<int32_t>{1, 2, 4, 7, 6, 5}));
+  ASSERT_TRUE(ClickButton(kButtonMove));
+  EXPECT_EQ(Stage().commandMode, kModeMove | kModeTargeting);
+  ASSERT_TRUE(RunUntil([] { return Stage().waitFrames == 0; }));
+  ClickCell(6, 5);
+  // The stage's end and clear scenes play on the way.
+  ASSERT_TRUE(RunUntil([this] { return PlayOutScenario() && State() == kStageWon; }));
+  EXPECT_EQ(shelltest::TakeBoxes(), std::vector<std::string>{});
+  EXPECT_EQ(ResultLines(Stage()), (std::vector<std::string>{
+                                      "hero Lv.1",
+                                      "獲得基本経験値   10",  // 2 kills × trunc(1 × 5 × 1)
+                                      "獲得ボーナス経験値75",
+                                      "獲得経験値 85",
+                                      "解禁上限レベル 1→3",
+                                      "次の解禁まで　 5",  // 85 = 30 + 30 + 25 of the 30 of level 3
+                                      "敵討伐数　　　 2/3",
+                                      "使用ターン数　 0",
+                                      "合計クリア回数 0",
+                                  }));
+  // The first click plays the level-up scenes, the second closes the window.
+  ClickCell(6, 5);
+  ASSERT_TRUE(PlayOutScenario());
+  ASSERT_TRUE(RunUntil([] { return State() == kStageWon; }));
+  RunUntilGateOpens();
+  left_ = 1;
+  const int32_t scene = Frame();
+  left_ = 0;
+  EXPECT_EQ(scene, kSceneStageSelect);
+  EXPECT_EQ(g_game.clearCount[1], 1);
+  EXPECT_EQ(g_levelCap[0], 3);
+  EXPECT_TRUE(std::filesystem::exists(dir_.File("save")));
+}
+
+
+TEST_F(StageFlowTest, AUnitFallingEndsInGameOverAndTheTitle) {
+  UnitRecord& hero = Hero();
+  hero.hp = 1;
+  PlaceEnemy(13, 5, 6);  // attack 20, beside the unit in the dark
+  OpenMenu();
+  ASSERT_TRUE(ClickButton(kButtonWait));
+  int32_t scene = kSceneStage;
+  ASSERT_TRUE(RunUntil([&] {
+    PlayOutScenario();
+    scene = Frame();
+    return scene != kSceneStage;
+  }));
+  EXPECT_EQ(scene, kSceneTitle);
+  EXPECT_EQ(State(), kStageLeave);
+  EXPECT_GT(g_gameOverFade, 0);  // the screen faded while the banner stood
+  EXPECT_EQ(g_unitList.front().hp, 0);
+  EXPECT_TRUE(g_fieldList->empty());
+  EXPECT_TRUE(g_overlayList->empty());
+}
+
+TEST_F(StageFlowTest, RetireMenuOpensOnSpaceReturnsAndLeaves) {
+  Hero();
+  PlaceEnemy(1, 12, 12);
+  // The first frame of play stamps the time; space counts more than 4 ticks after it.
+  for (int i = 0; i < 6; ++i) Frame();
+  HoldKey(kUsbSpace, true);
+  Frame();
+  EXPECT_EQ(State(), kStageRetireMenu);
+  HoldKey(kUsbSpace, false);
+  Frame();
+  EXPECT_EQ(ButtonIds(), (std::vector<int32_t>{kButtonRetire, kButtonBack}));
+  ASSERT_TRUE(ClickButton(kButtonBack));
+  EXPECT_EQ(State(), kStagePlay);
+  EXPECT_TRUE(g_buttonList.empty());
+  // Space within 4 ticks of the return is ignored; later it opens the menu again.
+  Frame();
+  HoldKey(kUsbSpace, true);
+  Frame();
+  EXPECT_EQ(State(), kStagePlay);
+  for (int i = 0; i < 4; ++i) Frame();
+  EXPECT_EQ(State(), kStageRetireMenu);
+  HoldKey(kUsbSpace, false);
+  Frame();
+  ASSERT_TRUE(ClickButton(kButtonRetire));
+  EXPECT_EQ(g_game.scene, kSceneStageSelect);
+}
+
+TEST_F(StageFlowTest, AnEnemyPhaseThatActedSkipsTheTurnEndAnnouncement) {
+  const struct {
+    const char* name;
+    bool enemyBeside;
+    std::string arguments;  // of the turn-end scene: enemies left, the next turn
+  } cases[] = {
+      {"an enemy struck", true, "8|"},  // the unit's damage alone is announced
+      {"no enemy acted", false, "1|1|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_unitList.clear();
+    g_enemyList.clear();
+    g_fieldList->clear();
+    Hero();
+    PlaceEnemy(1, c.enemyBeside ? 5 : 12, c.enemyBeside ? 6 : 12);
+    Stage().phase = Stage().previousPhase = kPhasePlayer;
+    Stage().turnCount = 0;
+    g_skipTurnEnd = 0;
+    std::fill(std::begin(g_game.novel.eventFlags), std::end(g_game.novel.eventFlags), 0);
+    OpenMenu();
+    ASSERT_TRUE(ClickButton(kButtonWait));
+    std::string arguments;
+    ASSERT_TRUE(RunUntil([&] {
+      arguments += ArgumentLine();
+      PlayOutScenario();
+      return Stage().turnCount == 1;
+    }));
+    // The turn ended either way; only the announcement differs.
+    EXPECT_EQ(arguments, c.arguments);
+    EXPECT_EQ(Stage().phase, kPhasePlayer);
+  }
+}
+
+TEST_F(StageFlowTest, AScenarioSuspendsTheRetireMenuAndReturnsToIt) {
+  Hero();
+  PlaceEnemy(1, 12, 12);
+  for (int i = 0; i < 6; ++i) Frame();
+  HoldKey(kUsbSpace, true);
+  Frame();
+  HoldKey(kUsbSpace, false);
+  Frame();
+  ASSERT_EQ(State(), kStageRetireMenu);
+  PlayEventScenario(1, g_game.novel);
+  Frame();
+  EXPECT_EQ(State(), kStageScenario);
+  EXPECT_EQ(Stage().previousState, kStageRetireMenu);
+  ASSERT_TRUE(PlayOutScenario());
+  RunUntil([] { return State() == kStageRetireMenu; }, 10);
+  EXPECT_EQ(State(), kStageRetireMenu);
+  // The menu's buttons are not made a second time.
+  EXPECT_EQ(ButtonIds(), (std::vector<int32_t>{kButtonRetire, kButtonBack}));
+}
+
+}  // namespace
+}  // namespace battletest
