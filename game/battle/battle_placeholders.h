@@ -7,7 +7,7 @@
 #include "game/battle/enemy.h"
 #include "game/battle/goal_stairs.h"
 #include "game/battle/items.h"
-#include "game/battle/special_object.h"
+#include "game/battle/map_object.h"
 
 struct FieldGrid;
 struct StageController;

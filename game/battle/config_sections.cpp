@@ -3,7 +3,7 @@
 // the file anew and seek there.
 #include "game/battle/boss.h"
 #include "game/battle/enemy.h"
-#include "game/battle/special_object.h"
+#include "game/battle/map_object.h"
 #include "game/shell/data_files.h"
 
 int32_t g_specialObjectSectionStart;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/battle/field_grid.h"
-#include "game/battle/special_object.h"
+#include "game/battle/map_object.h"
 #include "game/battle/unit.h"
 #include "game/presentation/animation_list.h"
 #include "game/shell/game.h"

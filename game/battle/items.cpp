@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "game/battle/command_menu.h"
-#include "game/battle/special_object.h"
+#include "game/battle/map_object.h"
 #include "game/battle/stage_controller.h"
 #include "game/battle/unit.h"
 #include "game/presentation/animation_list.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "game/battle/special_object.h"
+#include "game/battle/map_object.h"
 
 struct EnemyRecord;
 struct FieldGrid;

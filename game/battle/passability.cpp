@@ -1,7 +1,7 @@
 #include "game/battle/passability.h"
 
 #include "game/battle/field_grid.h"
-#include "game/battle/special_object.h"
+#include "game/battle/map_object.h"
 #include "game/presentation/animation_list.h"
 #include "game/shell/game.h"
 

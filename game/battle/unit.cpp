@@ -12,7 +12,7 @@
 #include "game/battle/field_grid.h"
 #include "game/battle/items.h"
 #include "game/battle/range_shapes.h"
-#include "game/battle/special_object.h"
+#include "game/battle/map_object.h"
 #include "game/presentation/animation_list.h"
 #include "game/presentation/banners.h"
 #include "game/presentation/figure_sprites.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "game/battle/special_object.h"
+#include "game/battle/map_object.h"
 #include "game/presentation/effects.h"
 
 constexpr int32_t kObjectSheetCount = 19;

@@ -8,7 +8,7 @@
 #include "game/battle/field_grid.h"
 #include "game/battle/items.h"
 #include "game/battle/map_gimmicks.h"
-#include "game/battle/special_object.h"
+#include "game/battle/map_object.h"
 #include "game/battle/unit.h"
 #include "game/presentation/animation_list.h"
 #include "game/presentation/banners.h"

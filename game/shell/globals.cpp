@@ -9,7 +9,7 @@
 #include "game/battle/field_grid.h"
 #include "game/battle/items.h"
 #include "game/battle/range_shapes.h"
-#include "game/battle/special_object.h"
+#include "game/battle/map_object.h"
 #include "game/battle/unit.h"
 #include "game/presentation/animation_list.h"
 #include "game/shell/buttons.h"

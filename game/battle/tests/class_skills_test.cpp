@@ -10,7 +10,7 @@
 
 #include "game/battle/attack_command.h"
 #include "game/battle/magic.h"
-#include "game/battle/special_object.h"
+#include "game/battle/map_object.h"
 #include "game/battle/tests/support/command_world.h"
 #include "game/shell/game.h"
 

@@ -10,7 +10,7 @@
 #include "game/battle/boss.h"
 #include "game/battle/enemy.h"
 #include "game/battle/map_gimmicks.h"
-#include "game/battle/special_object.h"
+#include "game/battle/map_object.h"
 #include "game/battle/unit.h"
 #include "game/presentation/tests/support/field_world.h"
 #include "game/shell/game.h"

@@ -24,7 +24,7 @@
 
 #include "game/battle/field_grid.h"
 #include "game/battle/items.h"
-#include "game/battle/special_object.h"
+#include "game/battle/map_object.h"
 #include "game/presentation/animation_list.h"
 #include "game/presentation/object_animations.h"
 #include "game/shell/game.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/battle/special_object.h"
+#include "game/battle/map_object.h"
 #include "game/presentation/tests/support/sheet_world.h"
 
 namespace objecttest {

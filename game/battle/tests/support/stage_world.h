@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/battle/enemy.h"
-#include "game/battle/special_object.h"
+#include "game/battle/map_object.h"
 #include "game/battle/tests/support/battle_world.h"
 #include "game/battle/unit.h"
 

@@ -21,7 +21,7 @@
 #include "game/battle/boss.h"
 #include "game/battle/enemy.h"
 #include "game/battle/field_grid.h"
-#include "game/battle/special_object.h"
+#include "game/battle/map_object.h"
 #include "game/battle/unit.h"
 #include "game/presentation/animation_list.h"
 #include "game/shell/data_files.h"

@@ -1,4 +1,4 @@
-#include "game/battle/special_object.h"
+#include "game/battle/map_object.h"
 
 #include <cstdio>
 #include <iterator>

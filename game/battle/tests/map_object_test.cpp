@@ -1,6 +1,6 @@
 // Special map objects: placement from the map's kind and subkind with the object's config
 // row, warp pairing, sprites, lookup and removal.
-#include "game/battle/special_object.h"
+#include "game/battle/map_object.h"
 
 #include <gtest/gtest.h>
 
