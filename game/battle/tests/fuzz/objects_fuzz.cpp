@@ -30,6 +30,7 @@
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/image_table.h"
+#include "game/shell/tests/fuzz/replay_main.h"
 #include "media/platform/clock.h"
 #include "media/platform/debug_output.h"
 #include "media/platform/window_backend.h"
@@ -42,12 +43,6 @@ constexpr size_t kMaxInput = 64 * 1024;
 [[noreturn]] void Breach(const char* what) {
   std::fprintf(stderr, "objects_fuzz: %s\n", what);
   std::abort();
-}
-
-uint64_t g_random = 0x9E3779B97F4A7C15ull;
-uint32_t Next() {
-  g_random = g_random * 6364136223846793005ull + 1442695040888963407ull;
-  return static_cast<uint32_t>(g_random >> 33);
 }
 
 void WriteFile(const std::string& path, const void* data, size_t size) {
@@ -194,72 +189,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 #ifndef QZ_FUZZ_NO_MAIN
 
-namespace {
-
-std::vector<uint8_t> Mutate(const std::vector<uint8_t>& input) {
-  std::vector<uint8_t> out = input;
-  if (out.empty()) return out;
-  // Bytes the readers act on.
-  static const uint8_t kBytes[] = {0, '\n', '\r', ',', '-', '0', '7', '9', ' ', '%', 0x81, 0x82, 0xA0, 0xFC, 0x80};
-  const int edits = 1 + static_cast<int>(Next() % 4);
-  for (int e = 0; e < edits; ++e) {
-    const size_t at = Next() % out.size();
-    switch (Next() % 5) {
-      case 0: out[at] ^= static_cast<uint8_t>(1u << (Next() % 8)); break;
-      case 1: out[at] = kBytes[Next() % sizeof kBytes]; break;
-      case 2: out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), kBytes[Next() % sizeof kBytes]); break;
-      case 3: out.erase(out.begin() + static_cast<std::ptrdiff_t>(at)); break;
-      default: out.resize(at); break;
-    }
-    if (out.empty()) break;
-  }
-  return out;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  int mutations = 0;
-  int runs = 0;
-  std::vector<std::filesystem::path> paths;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--mutations") == 0 && i + 1 < argc) {
-      mutations = std::atoi(argv[++i]);
-      continue;
-    }
-    const std::filesystem::path path = std::filesystem::absolute(argv[i]);
-    if (!std::filesystem::is_directory(path)) {
-      paths.push_back(path);
-      continue;
-    }
-    std::vector<std::filesystem::path> inside;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
-      if (entry.is_regular_file()) inside.push_back(entry.path());
-    }
-    std::sort(inside.begin(), inside.end());
-    paths.insert(paths.end(), inside.begin(), inside.end());
-  }
-  if (paths.empty()) {
-    std::fprintf(stderr, "objects_fuzz: no input files\n");
-    return 1;
-  }
-  for (const std::filesystem::path& path : paths) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "objects_fuzz: cannot read %s\n", path.c_str());
-      return 2;
-    }
-    const std::vector<uint8_t> input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LLVMFuzzerTestOneInput(input.data(), input.size());
-    ++runs;
-    for (int m = 0; m < mutations; ++m) {
-      const std::vector<uint8_t> damaged = Mutate(input);
-      LLVMFuzzerTestOneInput(damaged.data(), damaged.size());
-      ++runs;
-    }
-  }
-  std::printf("objects_fuzz: %d inputs run\n", runs);
-  return 0;
-}
+int main(int argc, char** argv) { return replay::Main("objects_fuzz", argc, argv); }
 
 #endif
