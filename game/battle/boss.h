@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <vector>
 
 #include "game/battle/unit.h"
@@ -51,3 +52,17 @@ class Boss : public Obj {
   int32_t facing = 0;  // from the map file
   int32_t attack = 0;  // the damage of its attacks
 };
+
+using BossList = std::list<Boss*>;
+
+// Where the boss lines of "data/config.csv" start, as the config reader last found it.
+extern int32_t g_bossSectionStart;
+
+// Walks the open config file past the next empty line (or to its end), keeps the
+// position there as the start of the boss lines and answers it.
+int32_t MarkBossSection(FileHandle file);
+// Makes the boss of the kind from its config line, places it in the stage's boss list and
+// answers its position there; the list's end when none is made.
+BossList::iterator AddBoss(int32_t kind, int32_t facing, int32_t col, int32_t row);
+// At a map load: empties the unit, enemy and special-object lists and deletes every boss.
+void ClearBossList();

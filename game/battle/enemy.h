@@ -9,6 +9,8 @@
 
 #include "game/battle/unit.h"
 
+struct FieldGrid;
+
 struct EnemyRecord {
   int32_t column = 0, row = 0;
   int32_t kind = 0;  // the parameter row number, which is also the sprite-set index

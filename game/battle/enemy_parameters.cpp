@@ -11,6 +11,8 @@ constexpr int kRowSize = 128;
 
 }  // namespace
 
+int32_t g_parameterSectionStart;
+
 EnemyParameter GetParameter(int32_t n) {
   EnemyParameter row{};
   row.rowNumber = n;

@@ -2,13 +2,13 @@
 // click shows the picture over the whole screen until it is clicked again.
 #include <cstdio>
 
+#include "game/shell/backgrounds.h"
+#include "game/shell/buttons.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/game_sound.h"
 #include "game/shell/image_table.h"
 #include "game/shell/scenes.h"
-#include "game/shell/buttons.h"
-#include "game/shell/shell_placeholders.h"
 #include "media/qzlib.h"
 
 namespace {

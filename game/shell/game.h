@@ -19,6 +19,8 @@ constexpr int kEnemyKindCount = 27;
 constexpr int kMapCount = 22;
 constexpr int kCharacterCount = 5;
 constexpr int kBonusPictureCount = 8;
+// The clearing class of a map nobody has won.
+constexpr int32_t kNoClearingClass = 5;
 
 void ConstructGame(Game& game);
 void DestroyGame(Game& game);
@@ -46,7 +48,9 @@ struct Game {
   int32_t chosenLevel = 0;
   uint8_t enemyKindsMet[kEnemyKindCount]{};
   FieldGrid* grid = nullptr;
-  int32_t clearingClass[kMapCount]{};  // per map: the class that last won it, 5 for none
+  // Per map: the class that last won it, 5 for none; read and written through
+  // GetClearingClass and SetClearingClass by map number.
+  int32_t clearingClass[kMapCount]{};
   int32_t clearCount[kMapCount]{};
   int32_t highestMap = 0;     // the highest unlocked map
 };
@@ -59,3 +63,5 @@ extern int32_t g_characterJoined[kCharacterCount];
 extern uint8_t g_bonusUnlocked[kBonusPictureCount];
 extern uint8_t g_savePresent;
 extern int32_t g_trapCounter;
+// A progress value kept with the save and restored unchanged; 0 in a new game.
+extern int32_t g_progressWord;

@@ -36,7 +36,7 @@ int32_t g_characterJoined[kCharacterCount];
 uint8_t g_bonusUnlocked[kBonusPictureCount];
 uint8_t g_savePresent;
 int32_t g_trapCounter;
-int32_t g_parameterSectionStart;
+int32_t g_progressWord;
 
 int32_t g_screenWidth;
 int32_t g_screenHeight;

@@ -8,7 +8,7 @@
 #include "game/shell/game.h"
 #include "game/shell/messages.h"
 #include "game/shell/novel_engine.h"
-#include "game/shell/shell_placeholders.h"
+#include "game/shell/stage_progress.h"
 #include "game/shell/stage_scripts.h"
 
 int32_t Monitor_ST2_2::lastSeenEnemyCount = 0;

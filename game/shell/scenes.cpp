@@ -14,8 +14,12 @@
 #include "game/shell/messages.h"
 #include "game/shell/mouse.h"
 #include "game/shell/novel_engine.h"
+#include "game/shell/backgrounds.h"
 #include "game/shell/buttons.h"
+#include "game/shell/data_files.h"
+#include "game/shell/save_file.h"
 #include "game/shell/shell_placeholders.h"
+#include "game/shell/stage_progress.h"
 #include "game/shell/stage_scripts.h"
 #include "media/qzlib.h"
 
@@ -307,6 +311,7 @@ void ResetStageData() {
   std::copy(std::begin(joined), std::end(joined), std::begin(g_characterJoined));
   std::fill(std::begin(g_levelCap), std::end(g_levelCap), 1);
   std::fill(std::begin(game.enemyKindsMet), std::end(game.enemyKindsMet), 0);
+  g_progressWord = 0;
 }
 
 void SetGameWindowTitle() { SetMainWindowTitle("Corvane"); }

@@ -1,19 +1,8 @@
-// Shell functions the scenes and monitors call whose own modules are still to come: the
-// data and save files with the stage backgrounds, and the unit-status scene. Each goes
-// once its module lands.
+// Shell functions the scenes call whose own modules are still to come: the unit-status
+// scene. Each goes once its module lands.
 #pragma once
 
-#include <cstdint>
-#include <list>
-
 struct Game;
-
-void ReadConfig();
-bool ReadSave();
-void ShowBackground(int32_t n);
-// The clearing class of a map 1..22.
-int32_t GetClearingClass(const Game& game, int32_t map);
-void SetClearingClass(Game& game, int32_t map, int32_t unitClass);
 
 // Scene 8, the unit-status screen.
 void RunUnitStatusScene(Game& game);

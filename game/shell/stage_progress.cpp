@@ -59,6 +59,22 @@ int32_t GetClearCount(Game& game, int32_t map) {
   return game.clearCount[map - 1];
 }
 
+int32_t GetClearingClass(const Game& game, int32_t map) {
+  if (!IsMapNumber(map)) {
+    ReportStageNumber(map);
+    return kNoClearingClass;
+  }
+  return game.clearingClass[map - 1];
+}
+
+void SetClearingClass(Game& game, int32_t map, int32_t unitClass) {
+  if (!IsMapNumber(map)) {
+    ReportStageNumber(map);
+    return;
+  }
+  game.clearingClass[map - 1] = unitClass;
+}
+
 void SetStage(Game& game, int32_t map) {
   if (map < 0 || map > game.highestMap) {
     ShowMessage(map, 255, "StageSetError!");

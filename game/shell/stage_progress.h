@@ -18,5 +18,10 @@ void UnlockNextMap(int32_t map, Game& game);
 void AddClearCount(Game& game, int32_t map);
 // The clear count of a map 1..22; any other number is reported and ends the game.
 int32_t GetClearCount(Game& game, int32_t map);
+// The class (0..4, 5 for none) of the unit that last won map 1..22; 5, reported, for any
+// other number. Every reader and writer of the per-map classes goes through these two.
+int32_t GetClearingClass(const Game& game, int32_t map);
+// Records the class that won map 1..22; any other number is reported and changes nothing.
+void SetClearingClass(Game& game, int32_t map, int32_t unitClass);
 // The current map, when the map lies within the unlocked ones (0 included).
 void SetStage(Game& game, int32_t map);

@@ -1,11 +1,11 @@
 // Scene 7, stage select: the stages of one chapter as picture buttons, the arrows to the
 // chapters before and after it, and the way back to the title.
+#include "game/shell/backgrounds.h"
+#include "game/shell/buttons.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/image_table.h"
 #include "game/shell/scenes.h"
-#include "game/shell/buttons.h"
-#include "game/shell/shell_placeholders.h"
 #include "game/shell/stage_progress.h"
 #include "media/qzlib.h"
 

@@ -12,7 +12,7 @@
 #include "game/battle/field_grid.h"
 #include "game/battle/unit.h"
 #include "game/shell/game.h"
-#include "game/shell/shell_placeholders.h"
+#include "game/shell/stage_progress.h"
 #include "game/shell/tests/support/novel_fixture.h"
 
 namespace {

@@ -68,6 +68,27 @@ TEST_F(StageProgressTest, ClearCountsOfMapsOutsideTheChainAreReported) {
   EXPECT_EQ(g_errorFlag, 1);
 }
 
+TEST_F(StageProgressTest, ClearingClassIsKeptByMapNumber) {
+  for (int32_t map = 1; map <= kMapCount; ++map) SetClearingClass(game_, map, kNoClearingClass);
+  SetClearingClass(game_, 1, 3);
+  SetClearingClass(game_, 22, 0);
+  EXPECT_EQ(GetClearingClass(game_, 1), 3);
+  EXPECT_EQ(GetClearingClass(game_, 22), 0);
+  EXPECT_EQ(GetClearingClass(game_, 2), kNoClearingClass);
+  EXPECT_EQ(game_.clearingClass[0], 3);
+  EXPECT_TRUE(TakeBoxes().empty());
+
+  // Numbers outside the maps touch nothing and answer none.
+  SetClearingClass(game_, 0, 1);
+  SetClearingClass(game_, 23, 1);
+  EXPECT_EQ(GetClearingClass(game_, 23), kNoClearingClass);
+  EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{"Message|ステージ番号エラー\n-1", "Message|ステージ番号エラー\n22",
+                                                   "Message|ステージ番号エラー\n22"}));
+  EXPECT_EQ(GetClearingClass(game_, 1), 3);
+  EXPECT_EQ(GetClearingClass(game_, 22), 0);
+  EXPECT_EQ(g_errorFlag, 0);
+}
+
 TEST_F(StageProgressTest, SetStageKeepsToTheUnlockedMaps) {
   game_.highestMap = 5;
   game_.stage.mapNumber = 3;

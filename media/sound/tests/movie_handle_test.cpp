@@ -421,6 +421,7 @@ TEST_F(MovieHandleTest, LoopingGraphMoviesStartAgainAtTheEnd) {
 TEST_F(MovieHandleTest, ArchivedMoviesPlayFromATemporaryCopy) {
   FrameLog log;
   log.recipe.padding = 0x180000;  // beyond one copy chunk
+  log.recipe.fps = 10;  // frames 100 ms apart: a loaded machine still shows the first one
   const std::string bytes = movietest::MakeFrameFile(log.recipe);
   qzarc::ArchiveBuilder archive;
   archive.AddFile("clips\\clip.frames", bytes);

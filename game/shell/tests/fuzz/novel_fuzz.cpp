@@ -121,6 +121,10 @@ NovelEngine* Start() {
     WriteFile("Img/a.bmp", picture.data(), picture.size());
     const char script[] = "waiting\n\n@pop\n@return\n";
     WriteFile("scn/b.txt", script, sizeof script - 1);
+    // A class name of its own, so that the double-start check never meets another
+    // program of the library running beside it.
+    static const std::string className = "QzNovelFuzz-" + std::to_string(getpid());
+    SetMainWindowClassName(className.c_str());
     EnableLogOutput(0);
     // A window class of its own, so that no other run of the library holds its start lock.
     SetMainWindowClassName(("QzNovelFuzz-" + std::to_string(::getpid())).c_str());

@@ -139,6 +139,17 @@ class ScenesTest : public qztest::ScriptedLibraryTest {
     Write("Img/ui/buck/back_ground.png", shelltest::MakePicture(64, 48));
     Write("Img/ui/stage_pictures.png", shelltest::MakePicture(96, 36));
     Write("Img/ui/name_background.png", shelltest::MakePicture(150, 218));
+    Write("Img/ui/command_background.png", shelltest::MakePicture(30, 30));
+    Write("Img/ui/command_background2.png", shelltest::MakePicture(30, 30));
+    Write("Img/ui/arrow.png", shelltest::MakePicture(40, 20));
+    // A config of no pictures or items of its own, five classes with one picture, and a
+    // parameter row per enemy kind: a new game reads it.
+    std::string config = "0,\r\n0,\r\nclasses\r\n";
+    for (int c = 0; c < 5; ++c) config += "c" + std::to_string(c) + ",class.png,1,1,10,5,3,0,1.0,1,0,0\r\n";
+    config += "enemies\r\n";
+    for (int kind = 0; kind < kEnemyKindCount; ++kind) config += "kind" + std::to_string(kind) + ",10,0,3,1,0,1,0,0\r\n";
+    Write("data/config.csv", config + "\r\n\r\n");
+    Write("Img/class.png", shelltest::MakePicture(16, 16));
     // Longer than the loop position of the title music, 88,917 samples.
     static const sndfix::Bytes music = sndfix::VorbisEncode(22050, 1, sndfix::Signal(90000, 1));
     for (const char* name : {"sound/BGM/interval.ogg", "sound/BGM/cooking.ogg"}) {
@@ -150,6 +161,18 @@ class ScenesTest : public qztest::ScriptedLibraryTest {
       std::snprintf(name, sizeof name, "sound/SE/%02d.ogg", n);
       Write(name, std::string(effect.begin(), effect.end()));
     }
+  }
+
+  // A save of a new game's progress with that highest map, under key 0 (the values stand
+  // plain).
+  static std::string NewGameSave(int32_t highest) {
+    auto repeat = [](const char* value, int count) {
+      std::string out = value;
+      for (int i = 1; i < count; ++i) out += std::string(",") + value;
+      return out + "\r\n";
+    };
+    return "0\r\n" + std::to_string(highest) + ",0\r\n" + repeat("1", 5) + "1,0,0,0,0\r\n" + repeat("5", 22) +
+           repeat("0", 22) + repeat("0", 6) + "0,0\r\n0\r\n" + repeat("0", 6);
   }
 
   void Start() {
@@ -335,6 +358,11 @@ TEST_F(ScenesTest, TheGalleryShowsTheUnlockedPicturesAndOneAtATime) {
 
 TEST_F(ScenesTest, EveryNewGameFromTheTitlePlaysTheOpeningAgain) {
   Start();
+  // The title's new-game reset includes the saved progress word.
+  g_progressWord = 9;
+  g_game.previousScene = 0;
+  EnterTitle();
+  EXPECT_EQ(g_progressWord, 0);
   for (int round = 0; round < 2; ++round) {
     EnterTitle();
     g_game.novel.eventNumber = 0;
@@ -380,11 +408,6 @@ TEST_F(ScenesTest, TheEncyclopediaBrowsesTheMetKindsOneFigureAtATime) {
           shelltest::MakePicture(8 * idle.xDivisions, 10 * idle.yDivisions));
   }
   Write("Img/ui/arrow.png", shelltest::MakePicture(32, 16));
-  // The figures' parameter rows, one per kind, where the config reader found them.
-  std::string rows;
-  for (int kind = 0; kind < kEnemyKindCount; ++kind) rows += "kind" + std::to_string(kind) + ",10,0,3,1,0,1,0,0\r\n";
-  Write("data/config.csv", rows);
-  g_parameterSectionStart = 0;
   Start();
   EnterTitle();
   g_game.enemyKindsMet[0] = 1;
@@ -467,11 +490,10 @@ TEST_F(ScenesTest, StageSelectOpensOnTheHighestMapWithLockedStagesVeiled) {
       {1, {1}}, {3, {1, 1, 0}}, {5, {1}}, {6, {1, 0, 0}}, {8, {1, 1, 1}}, {9, {1}}, {18, {1}},
   };
   Start();
-  Write("save", "0\r\n");
   for (const Case& c : cases) {
+    Write("save", NewGameSave(c.highest));
     g_game.previousScene = 0;
     EnterTitle();
-    g_game.highestMap = c.highest;
     // The 18 stage pictures, 16 by 12 each, as the data files register them.
     RegisterImage("ui/stage_pictures.png", 6, 3, 8, 0, -1);
     ClickTitle(1);

@@ -106,8 +106,9 @@ void ShellLibraryTest::TearDown() {
 }
 
 void ShellLibraryTest::WritePicture(const std::string& name, int width, int height) {
-  std::filesystem::create_directories(dir_.File("Img"));
-  qztest::WriteWholeFile(dir_.File("Img/" + name), MakePicture(width, height));
+  const std::string path = dir_.File("Img/" + name);
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  qztest::WriteWholeFile(path, MakePicture(width, height));
 }
 
 plat::HWND ShellLibraryTest::Window() const { return GetMainWindowHandle(); }

@@ -39,7 +39,7 @@ class ShellLibraryTest : public qztest::ScriptedLibraryTest {
   void SetUp() override;
   void TearDown() override;
   std::string LogFile() const { return qztest::ReadWholeFile(dir_.File("log")); }
-  // Writes a picture file under the game's picture folder "Img".
+  // Writes a picture file under the game's picture folder "Img", making its folders.
   void WritePicture(const std::string& name, int width, int height);
   plat::HWND Window() const;
   // A pump pass in a millisecond of its own, so that the input state is read afresh.

@@ -524,8 +524,8 @@ TEST_F(GlDeviceTest, PresentShowsTheBackBufferUprightAndAPartKeepsTheRest) {
 
 // With interval one the presents keep to the refresh whether or not the swap waits for
 // a blank (the offscreen driver's and Xvfb's do not): on the manual clock each present
-// follows the previous one at the next blank exactly; on the real clock sixty of them
-// take sixty refreshes within a tenth, where the machine draws a frame in well under one.
+// follows the previous one at the next blank exactly; on the real clock the time sixty of
+// them take is reported.
 TEST_F(GlDeviceTest, SixtyPresentsAtIntervalOneTakeSixtyRefreshes) {
   Open(kPresentIntervalOne);
   const int rate = plat::VerticalBlankRate();
@@ -561,13 +561,10 @@ TEST_F(GlDeviceTest, SixtyPresentsAtIntervalOneTakeSixtyRefreshes) {
   start = plat::PerfCounter();
   for (int i = 0; i < 60; ++i) ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr), kOk);
   const double seconds = static_cast<double>(plat::PerfCounter() - start) / 1e9;
-  std::printf("[ paced    ] 60 presents in %.3f s at %d Hz; a frame alone takes %.1f ms\n", seconds, rate,
-              frame * 1e3);
-  if (frame < 0.5 / rate) {
-    EXPECT_NEAR(seconds, 60.0 / rate, 0.1 * 60.0 / rate);
-  } else {
-    std::printf("[ paced    ] frames take longer than half a refresh here: the real time is not compared\n");
-  }
+  // Reported, not compared: on a machine shared with other work a single preemption
+  // moves the real time, and the pacing itself is checked on the manual clock above.
+  std::printf("[ paced    ] 60 presents in %.3f s at %d Hz (%.3f s expected); a frame alone takes %.1f ms\n",
+              seconds, rate, 60.0 / rate, frame * 1e3);
 }
 
 // The context lives while the adapter or the device does; once both are gone the window

@@ -1,0 +1,314 @@
+#include "game/shell/data_files.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "game/battle/boss.h"
+#include "game/battle/enemy.h"
+#include "game/battle/field_grid.h"
+#include "game/battle/items.h"
+#include "game/battle/map_gimmicks.h"
+#include "game/battle/special_object.h"
+#include "game/battle/unit.h"
+#include "game/presentation/animation_list.h"
+#include "game/presentation/banners.h"
+#include "game/shell/game.h"
+#include "game/shell/image_table.h"
+#include "game/shell/messages.h"
+#include "game/shell/novel_engine.h"
+#include "game/shell/stage_scripts.h"
+
+namespace {
+
+constexpr char kConfigError[] = "ReadConfig:コンフィグ読み込みエラー";
+constexpr char kMapOpenError[] = "map:ファイルが開けません";
+constexpr char kBrokenMap[] = "マップデータが壊れているか、古いデータです";
+
+// The image-set lines and the enemy header are read 128 bytes at a time, a skipped map's
+// lines 32.
+constexpr int kConfigLineSize = 128;
+constexpr int kMapLineSize = 32;
+
+// The interface pictures every stage uses, registered after the config's own. Each name
+// holds one plain backslash after "ui".
+struct FixedPicture {
+  const char* file;
+  int32_t xDivisions, yDivisions, kind, index;
+};
+constexpr FixedPicture kFixedPictures[] = {
+    {"ui\\command_background.png", 3, 3, 9, 1},
+    {"ui\\command_background2.png", 3, 3, 9, 2},
+    {"ui\\name_background.png", 1, 1, 9, 10},
+    {"ui\\arrow.png", 2, 1, 12, 10},
+};
+
+// The status panel's name plate and bar strip: pieces 1 and 2 of the name-plate record.
+struct FramePiece {
+  int32_t sourceY, width, height;
+};
+constexpr FramePiece kFramePieces[] = {{0, 150, 100}, {100, 100, 118}};
+
+// One image-set line: file name, x and y divisions, kind. A kind with no running index
+// (outside 0..13) is refused as kinds 2 and 3 are, whose pictures the gallery registers
+// itself; a line that does not hold all four fields is passed over.
+void RegisterImageLine(const char* line, int32_t (&running)[kImageKindCount]) {
+  char file[kConfigLineSize] = {};
+  int32_t xDivisions = 0, yDivisions = 0, kind = 0;
+  if (std::sscanf(line, "\n%127[^,],%d,%d,%d", file, &xDivisions, &yDivisions, &kind) != 4) return;
+  if (kind < 0 || kind >= kImageKindCount || kind == 2 || kind == 3) {
+    LogAndShowText(FormatMessageText("%sに使われている属性は使えません。。。", file).c_str());
+    return;
+  }
+  RegisterImage(file, xDivisions, yDivisions, kind, running[kind], -1);
+  running[kind] += 1;
+}
+
+// Passes over the rest of the current line unless the position is at a line's start.
+void FinishLine(FileHandle file) {
+  const int32_t at = FileTellThunk(file);
+  if (at <= 0) return;
+  char previous = 0;
+  FileSeekThunk(file, at - 1, 0);
+  if (FileReadThunk(&previous, 1, 1, file) == 1 && previous == '\n') return;
+  FileSeekThunk(file, at, 0);
+  char rest[kConfigLineSize];
+  ReadWholeLine(rest, sizeof rest, file);
+}
+
+// A cell of the map's first section that carries a floor picture.
+struct FloorCell {
+  int32_t column, row, index, frame;
+};
+
+// One line of a map section: row, column and up to three values.
+struct MapLine {
+  int32_t row = 0, column = 0;
+  int32_t values[3] = {};
+};
+
+// The sections of a map in file order.
+enum MapSection {
+  kCellSection,         // index, frame, flags
+  kPictureSection,      // index, frame: image kind 1 on layer 4
+  kUnitSection,         // facing
+  kEnemySection,        // kind, facing
+  kBackPictureSection,  // index, frame: image kind 4 on layer 1
+  kMarkSection,         // index, frame: image kind 5 on layer 4
+  kObjectSection,       // kind, subkind
+  kBossSection,         // kind, facing
+};
+
+// The values after row and column in each section's lines.
+constexpr int kValuesPerLine[kMapSectionCount] = {3, 2, 1, 2, 2, 2, 2, 2};
+
+// False when the line does not hold all its numbers (the file ends or breaks there).
+bool ReadMapLine(FileHandle file, int values, MapLine& line) {
+  int32_t* v = line.values;
+  int got = -1;
+  switch (values) {
+    case 1: got = ReadFileFormatted(file, "%d,%d,%d\n", &line.row, &line.column, &v[0]); break;
+    case 2: got = ReadFileFormatted(file, "%d,%d,%d,%d\n", &line.row, &line.column, &v[0], &v[1]); break;
+    case 3: got = ReadFileFormatted(file, "%d,%d,%d,%d,%d\n", &line.row, &line.column, &v[0], &v[1], &v[2]); break;
+  }
+  return got == values + 2;
+}
+
+// A count of lines: false when it does not parse, is negative or the file has ended.
+bool ReadCount(FileHandle file, const char* format, int32_t& count) {
+  count = 0;
+  return ReadFileFormatted(file, format, &count) == 1 && count >= 0;
+}
+
+// A picture line may name no index beyond the pictures the config registered.
+void PlaceCheckedPicture(int32_t layer, int32_t kind, const MapLine& line) {
+  if (line.values[0] > static_cast<int64_t>(g_imageTable.size())) {
+    LogAndShowText(kBrokenMap);
+    return;
+  }
+  PlaceCellPicture(layer, kind, line.values[1], line.values[0], 1, line.column, line.row);
+}
+
+void ApplyMapLine(int section, const MapLine& line, FieldGrid& grid, std::vector<FloorCell>& floors) {
+  if (!IsCellInGrid(line.column, line.row)) {
+    LogAndShowText(kBrokenMap);
+    return;
+  }
+  FieldCell& cell = grid.cells[line.row * kGridSize + line.column];
+  const int32_t* v = line.values;
+  switch (section) {
+    case kCellSection:
+      cell.flags = static_cast<uint32_t>(v[2]) | kCellUnlit;
+      if ((v[2] & kCellFloor) != 0) floors.push_back({line.column, line.row, v[0], v[1]});
+      break;
+    case kPictureSection:
+      PlaceCheckedPicture(4, 1, line);
+      break;
+    case kUnitSection:
+      cell.flags &= ~kCellUnlit;
+      g_unitList.push_back(CreateUnit(g_game.chosenCharacter, v[0], line.column, line.row));
+      if (g_game.chosenLevel <= 17) SetUnitLevel(g_unitList.back(), g_game.chosenLevel);
+      break;
+    case kEnemySection:
+      AddEnemy(grid, v[0], v[1], line.column, line.row);
+      break;
+    case kBackPictureSection:
+      PlaceCheckedPicture(1, 4, line);
+      break;
+    case kMarkSection:
+      PlaceCheckedPicture(4, 5, line);
+      break;
+    case kObjectSection:
+      AddSpeObj(grid, v[0], v[1], line.column, line.row);
+      break;
+    case kBossSection:
+      AddBoss(v[0], v[1], line.column, line.row);
+      break;
+  }
+}
+
+// The eight sections of the map at the file's position, the first section's count read
+// already. False when the file ends or breaks before the last line, which ends the load
+// there.
+bool ReadMapSections(FileHandle file, int32_t cellCount, FieldGrid& grid, std::vector<FloorCell>& floors) {
+  for (int section = kCellSection; section < kMapSectionCount; ++section) {
+    int32_t count = cellCount;
+    bool whole = section == kCellSection || ReadCount(file, "%d\n", count);
+    for (int32_t i = 0; whole && i < count; ++i) {
+      MapLine line;
+      whole = ReadMapLine(file, kValuesPerLine[section], line);
+      if (whole) ApplyMapLine(section, line, grid, floors);
+    }
+    if (section == kCellSection) ComputeGridBounds(grid);
+    if (!whole) return false;
+    if (section == kObjectSection) {
+      PrepareStageObjects();
+      PlaceLasersAndFaucets(g_game);
+    }
+  }
+  return true;
+}
+
+// Floor pictures of the first section's floor cells, in file order: bright where a unit
+// stands, dim where an object stands unless it is of kind 3, subkind 6, dim elsewhere.
+void PlaceFloorPictures(const FieldGrid& grid, const std::vector<FloorCell>& floors) {
+  for (const FloorCell& floor : floors) {
+    const uint32_t flags = GetCellValue(grid, floor.column, floor.row);
+    uint8_t dim = 1;
+    if ((flags & kCellUnit) != 0) {
+      dim = 0;
+    } else if ((flags & kCellObject) != 0) {
+      dim = IsObjectKind3Sub6At(floor.column, floor.row) ? 0 : 1;
+    }
+    PlaceCellPicture(kFloorLayer, 0, floor.frame, floor.index, dim, floor.column, floor.row);
+  }
+}
+
+}  // namespace
+
+int ReadWholeLine(char* buffer, int bufferSize, FileHandle file, bool* ended) {
+  if (ended != nullptr) *ended = false;
+  int32_t start = FileTellThunk(file);
+  const int length = ReadFileLine(buffer, bufferSize, file);
+  if (length < 0) return -1;
+  // A part that ran up to its CR LF moved the position past both bytes.
+  bool done = FileTellThunk(file) - start == length + 2;
+  if (ended != nullptr) *ended = done;
+  char rest[128];
+  while (!done) {
+    start = FileTellThunk(file);
+    const int part = ReadFileLine(rest, sizeof rest, file);
+    if (part < 0) break;
+    done = FileTellThunk(file) - start == part + 2;
+  }
+  return length;
+}
+
+int32_t SkipPastEmptyLine(FileHandle file, int bufferSize) {
+  std::vector<char> line(static_cast<size_t>(bufferSize));
+  for (;;) {
+    bool ended = false;
+    const int length = ReadWholeLine(line.data(), bufferSize, file, &ended);
+    if (length < 0 || (length == 0 && ended)) break;
+  }
+  return FileTellThunk(file);
+}
+
+void ReadConfig() {
+  const FileHandle file = OpenFileForRead(kConfigFilePath, 0);
+  if (file == 0) {
+    LogAndShowText(kConfigError);
+    return;
+  }
+  int32_t count = 0;
+  ReadFileFormatted(file, "%d,", &count);
+  SetTransparentColor(255, 0, 128);
+  int32_t running[kImageKindCount] = {};
+  // The first record is the rest of the count's own line.
+  for (int32_t i = 0; i < count; ++i) {
+    char line[kConfigLineSize];
+    if (ReadFileLine(line, sizeof line, file) < 0) break;
+    RegisterImageLine(line, running);
+  }
+
+  ReadItemTable(file);
+  // The class reader takes the file at the start of the class section; the item reader
+  // stops after the last value it reads, short of that line's end.
+  FinishLine(file);
+  ReadUnitClasses(file);
+  char header[kConfigLineSize];
+  ReadWholeLine(header, sizeof header, file);
+  g_parameterSectionStart = FileTellThunk(file);
+  MarkSpecialObjectSection(file);
+  MarkBossSection(file);
+
+  for (const FixedPicture& p : kFixedPictures) RegisterImage(p.file, p.xDivisions, p.yDivisions, p.kind, p.index, -1);
+  for (const FramePiece& p : kFramePieces) AddButtonFramePiece(p.sourceY, p.width, p.height);
+  FileCloseThunk(file);
+}
+
+bool ReadNameBlocks(FileHandle file, int32_t maps) {
+  char line[kMapLineSize];
+  for (int32_t map = 0; map < maps; ++map) {
+    for (int section = 0; section < kMapSectionCount; ++section) {
+      int32_t count = 0;
+      if (!ReadCount(file, "%d\n", count)) return false;
+      for (int32_t i = 0; i < count; ++i) {
+        if (ReadWholeLine(line, sizeof line, file) < 0) return false;
+      }
+    }
+  }
+  return true;
+}
+
+void LoadMapData(FieldGrid& grid, int32_t map) {
+  const FileHandle file = OpenFileForRead(kMapFilePath, 0);
+  if (file == 0) {
+    LogAndShowText(kMapOpenError);
+    return;
+  }
+  // A file that breaks before the map starts, or ends before it, leaves the previous
+  // stage as it was.
+  int32_t cellCount = 0;
+  if (!ReadNameBlocks(file, map > 1 ? map - 1 : 0) || !ReadCount(file, "%d", cellCount)) {
+    LogAndShowText(kBrokenMap);
+    FileCloseThunk(file);
+    return;
+  }
+  ClearBossList();
+  ClearAnimationList(*g_staticList);
+  ClearAnimationList(*g_fieldList);
+  ClearAnimationList(*g_overlayList);
+  FreeAllImages();
+  ReadConfig();
+  ShowStageGoalBanner(map);
+  ResetNovel(g_game.novel);
+  PlayMapIntroEvent(g_game.novel, map);
+  ResetGrid(grid);
+
+  // A map that breaks part way keeps what was read before the break, floors included.
+  std::vector<FloorCell> floors;
+  if (!ReadMapSections(file, cellCount, grid, floors)) LogAndShowText(kBrokenMap);
+  PlaceFloorPictures(grid, floors);
+  SortAnimationList(*g_fieldList);
+  FileCloseThunk(file);
+}

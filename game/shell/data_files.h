@@ -1,0 +1,36 @@
+// The game's two data files, read through the library's file reader so that an archive
+// can stand in for their folder. "data/config.csv" registers the pictures and keeps where
+// the sections start that later readers seek to; "data/check.csv" holds every map in
+// sequence, each as eight counted sections of cell lines (row first, then column).
+#pragma once
+
+#include <cstdint>
+
+#include "media/qzlib.h"
+
+struct FieldGrid;
+
+constexpr char kConfigFilePath[] = "data/config.csv";
+constexpr char kMapFilePath[] = "data/check.csv";
+// The picture kinds an image-set line may give, each counted by a running index.
+constexpr int32_t kImageKindCount = 14;
+constexpr int32_t kMapSectionCount = 8;
+
+// Reads one whole line: its first bufferSize - 1 bytes go into the buffer as ReadFileLine
+// stores them, the rest of a longer line is passed over, so a long line counts once.
+// Answers the stored length, or -1 at the end of the file. `ended` (when given) tells
+// whether the line's first part ran up to its CR LF, which an empty line does.
+int ReadWholeLine(char* buffer, int bufferSize, FileHandle file, bool* ended = nullptr);
+// Reads whole lines through the first empty one, or to the end of the file, and answers
+// the position after it.
+int32_t SkipPastEmptyLine(FileHandle file, int bufferSize);
+
+// Reads all of "data/config.csv": the image sets, the items, the classes, the positions
+// of the parameter rows, the special-object rows and the boss lines, the fixed interface
+// pictures.
+void ReadConfig();
+// Loads map 1..22 of "data/check.csv" into the grid, the unit, enemy, special-object and
+// boss lists and the animation lists, with the pictures and the config read anew.
+void LoadMapData(FieldGrid& grid, int32_t map);
+// Skips that many maps of the open map file; false when the file ends or breaks first.
+bool ReadNameBlocks(FileHandle file, int32_t maps);

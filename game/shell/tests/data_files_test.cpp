@@ -1,0 +1,397 @@
+#include "game/shell/data_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/battle/boss.h"
+#include "game/battle/enemy.h"
+#include "game/battle/special_object.h"
+#include "game/battle/unit.h"
+#include "game/presentation/tests/support/field_world.h"
+#include "game/shell/game.h"
+#include "game/shell/game_main.h"
+#include "game/shell/image_table.h"
+
+namespace {
+
+using shelltest::TakeBoxes;
+
+constexpr char kBroken[] = "Message|マップデータが壊れているか、古いデータです";
+
+// The lines, each ended by CR LF as in the game's data files.
+std::string CrLf(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
+
+// A config of every section, with lines that would break a reader that counted a long
+// line twice: an enemy row that fills the 128-byte buffer exactly and a special-object
+// row that fills the 64-byte one.
+std::vector<std::string> ConfigLines() {
+  return {
+      "7,a.png,2,1,4",  // the first record on the count's own line
+      "b.png,1,1,4",
+      "c.png,1,1,2",  // refused: the gallery's kind
+      "g.png,4,1,0",
+      "d.png,1,1,14",  // refused: no such kind
+      "e.png,1,1,4",
+      "f.png,1,1,4",
+      "2,item0,0,obj.png,2,1,0",
+      "item1,1,obj.png,2,1,1",
+      "name,picture,x,y,HP,MP,attack,-,guard,actions,reach,move",
+      "c0,p0.png,1,1,29,16,6,0,1.1,2,0,1",
+      "c1,p1.png,1,1,32,35,7,0,1.0,2,1,0",
+      "c2,p2.png,1,1,19,19,12,0,1.05,3,0,2",
+      "c3,p3.png,1,1,42,11,13,0,1.3,2,2,0",
+      "c4,p4.png,1,1,5,40,2,0,1.0,2,1,1",
+      "name,HP,-,attack,defence,-,actions,reach,move",
+      "enemy0,14,0,5,0,0,1,0,0",
+      "enemy1," + std::string(127 - 7 - 14, 'x') + ",0,0,0,0,0,0,0",
+      "enemy2,10,0,6,0,0,2,0,1",
+      "",
+      "object0,none,0,0,0,0",
+      "object1," + std::string(63 - 8 - 8, 'y') + ",0,0,0,0",
+      "object2,bridge,0,0,0,1",
+      "",
+      "boss0,michelle,0,0,10,1.0,0",
+      "boss1,alec,0,0,18,1.0,0",
+  };
+}
+
+// The same without the refused lines, for the map tests.
+std::vector<std::string> MapConfigLines() {
+  std::vector<std::string> lines = ConfigLines();
+  lines.erase(lines.begin() + 4);
+  lines.erase(lines.begin() + 2);
+  lines[0] = "5,a.png,2,1,4";
+  return lines;
+}
+
+class DataFilesTest : public fieldtest::FieldWorldTest {
+ protected:
+  void SetUp() override {
+    FieldWorldTest::SetUp();
+    std::filesystem::create_directories(dir_.File("data"));
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png", "f.png", "g.png", "obj.png", "p0.png",
+                             "p1.png", "p2.png", "p3.png", "p4.png"}) {
+      WritePicture(name, 8, 4);
+    }
+    WritePicture("ui/command_background.png", 30, 30);
+    WritePicture("ui/command_background2.png", 30, 30);
+    WritePicture("ui/name_background.png", 150, 218);
+    WritePicture("ui/arrow.png", 20, 10);
+    g_unitList.clear();
+    g_game.chosenCharacter = 0;
+    g_game.chosenLevel = 1;
+  }
+  void TearDown() override {
+    g_unitList.clear();
+    FieldWorldTest::TearDown();
+  }
+  void WriteData(const std::string& name, const std::string& bytes) {
+    qztest::WriteWholeFile(dir_.File("data/" + name), bytes);
+  }
+  // The line of the config file that starts at the position.
+  static std::string LineAt(int32_t position) {
+    const FileHandle file = OpenFileForRead(kConfigFilePath, 0);
+    if (file == 0) return "(no file)";
+    FileSeekThunk(file, position, 0);
+    char line[256] = {};
+    const int length = ReadFileLine(line, sizeof line, file);
+    FileCloseThunk(file);
+    return length < 0 ? "(end)" : line;
+  }
+  static std::string FileOf(int32_t kind, int32_t index) {
+    const ImageRecordPosition record = FindImageRecord(kind, index, -1);
+    return record == g_imageTable.end() ? "(none)" : *record->fileName;
+  }
+  // The boxes shown, without the pictures' load errors.
+  static std::vector<std::string> DataBoxes() {
+    std::vector<std::string> boxes = TakeBoxes();
+    auto loadError = [](const std::string& box) { return box.find("読み込みエラー") != std::string::npos; };
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(), loadError), boxes.end());
+    return boxes;
+  }
+  static std::vector<const Animation*> Layer(int32_t layer) {
+    std::vector<const Animation*> out;
+    for (const Animation& a : *g_fieldList) {
+      if (a.layer == layer) out.push_back(&a);
+    }
+    return out;
+  }
+  static bool FieldListSorted() {
+    return std::is_sorted(g_fieldList->begin(), g_fieldList->end(),
+                          [](const Animation& a, const Animation& b) { return a.depth < b.depth; });
+  }
+};
+
+TEST_F(DataFilesTest, ConfigRegistersPicturesByRunningIndexAndFindsItsSections) {
+  WriteData("config.csv", CrLf(ConfigLines()));
+  ReadConfig();
+
+  // Refused lines take no index: the fourth accepted line of kind 4 is index 3.
+  EXPECT_EQ(FileOf(4, 0), "a.png");
+  EXPECT_EQ(FileOf(4, 1), "b.png");
+  EXPECT_EQ(FileOf(4, 2), "e.png");
+  EXPECT_EQ(FileOf(4, 3), "f.png");
+  EXPECT_EQ(FileOf(0, 0), "g.png");
+  EXPECT_EQ(FileOf(2, 0), "(none)");
+  EXPECT_EQ(FindImageRecord(4, 0, -1)->pictureCount, 2);
+  EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{"Message|c.pngに使われている属性は使えません。。。",
+                                                   "Message|d.pngに使われている属性は使えません。。。"}));
+
+  EXPECT_EQ(LineAt(g_parameterSectionStart), "enemy0,14,0,5,0,0,1,0,0");
+  EXPECT_EQ(LineAt(g_specialObjectSectionStart), "object0,none,0,0,0,0");
+  EXPECT_EQ(LineAt(g_bossSectionStart), "boss0,michelle,0,0,10,1.0,0");
+
+  // The fixed interface pictures, each name with one backslash, and the status panel's
+  // two pieces cut from the name plate.
+  EXPECT_EQ(FileOf(9, 1), "ui\\command_background.png");
+  EXPECT_EQ(FileOf(9, 2), "ui\\command_background2.png");
+  EXPECT_EQ(FileOf(12, 10), "ui\\arrow.png");
+  const ImageRecordPosition plate = FindImageRecord(9, 10, -1);
+  ASSERT_NE(plate, g_imageTable.end());
+  EXPECT_EQ(*plate->fileName, "ui\\name_background.png");
+  ASSERT_EQ(plate->addedPieces, 2);
+  int width = 0, height = 0;
+  QueryGraphExtent(GetImageHandle(plate, 1), &width, &height);
+  EXPECT_EQ(width, 150);
+  EXPECT_EQ(height, 100);
+  QueryGraphExtent(GetImageHandle(plate, 2), &width, &height);
+  EXPECT_EQ(width, 100);
+  EXPECT_EQ(height, 118);
+  EXPECT_EQ(FindImageRecord(12, 10, -1)->pictureCount, 2);
+}
+
+TEST_F(DataFilesTest, ConfigWithLfLineEndsIsReadAsLongLines) {
+  const std::string text = "3,a.png,2,1,4\nb.png,1,1,4\ng.png,1,1,0\n0,\n\nobject0\n\nboss0\n";
+  WriteData("config.csv", text);
+  ReadConfig();
+  // Everything after the count is one line of fewer than 127 bytes: its first record is
+  // registered, and the next two reads find the end of the file.
+  EXPECT_EQ(FileOf(4, 0), "a.png");
+  EXPECT_EQ(FindImageRecord(4, 0, -1)->xDivisions, 2);
+  EXPECT_EQ(FileOf(4, 1), "(none)");
+  EXPECT_EQ(FileOf(0, 0), "(none)");
+  // No CR LF anywhere: the walks to the empty lines run to the end of the file.
+  const int32_t size = static_cast<int32_t>(text.size());
+  EXPECT_EQ(g_specialObjectSectionStart, size);
+  EXPECT_EQ(g_bossSectionStart, size);
+  EXPECT_EQ(FileOf(9, 10), "ui\\name_background.png");
+  // The class rows are not there either: only their pictures fail to load.
+  EXPECT_TRUE(DataBoxes().empty());
+}
+
+TEST_F(DataFilesTest, MissingConfigIsReportedAndReadsNothing) {
+  ReadConfig();
+  EXPECT_TRUE(g_imageTable.empty());
+  EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"Message|ReadConfig:コンフィグ読み込みエラー"});
+}
+
+// Map 1 has a line longer than a skipped map's 32-byte buffer; map 2 shows every section.
+std::vector<std::string> MapLines() {
+  return {
+      // map 1
+      "1", "0,0,0,0,1" + std::string(40, ' '), "0", "0", "0", "0", "0", "0", "0",
+      // map 2: cells
+      "6",
+      "0,0,0,1,1",   // floor: dim
+      "0,1,0,2,5",   // floor with a unit's flag: bright
+      "0,2,0,3,65",  // floor with an object's flag: dim
+      "1,0,0,0,2",   // blocked, no floor picture
+      "1,1,0,0,0",   // flags 0: not part of the map
+      "15,0,0,0,1",  // refused: no such row
+      // pictures on layer 4, the second naming a picture the config does not have
+      "2", "0,0,1,0", "0,1,99,0",
+      // units
+      "1", "0,1,2",
+      // enemies: kind 2, whose row follows one that fills the row buffer
+      "1", "0,0,2,1",
+      // pictures on layer 1
+      "1", "1,0,0,0",
+      // pictures of kind 5 on layer 4
+      "1", "1,1,0,0",
+      // special objects, bosses: none
+      "0", "0",
+  };
+}
+
+TEST_F(DataFilesTest, MapIsReadSectionBySectionAfterTheEarlierMaps) {
+  WriteData("config.csv", CrLf(MapConfigLines()));
+  WriteData("check.csv", CrLf(MapLines()));
+  g_game.chosenCharacter = 3;
+  g_game.chosenLevel = 5;
+  AddSprite(9, 4, 4);  // the previous stage's
+  LoadMapData(g_fieldGrid, 2);
+
+  EXPECT_EQ(DataBoxes(), (std::vector<std::string>{kBroken, kBroken}));
+  EXPECT_EQ(Cell(0, 0).flags, kCellFloor | kCellEnemy | kCellUnlit);
+  EXPECT_EQ(Cell(1, 0).flags, kCellFloor | kCellUnit);  // the unit's cell is lit
+  EXPECT_EQ(Cell(2, 0).flags, kCellFloor | kCellObject | kCellUnlit);
+  EXPECT_EQ(Cell(0, 1).flags, kCellBlocked | kCellUnlit);
+  EXPECT_EQ(Cell(1, 1).flags, kEmptyCell);
+  EXPECT_EQ(Cell(0, 14).flags, kEmptyCell);
+  EXPECT_EQ(g_fieldGrid.minimumColumn, 0);
+  EXPECT_EQ(g_fieldGrid.maximumColumn, 2);
+  EXPECT_EQ(g_fieldGrid.minimumRow, 0);
+  EXPECT_EQ(g_fieldGrid.maximumRow, 1);
+
+  ASSERT_EQ(g_unitList.size(), 1u);
+  const UnitRecord& unit = g_unitList.front();
+  EXPECT_EQ(unit.column, 1);
+  EXPECT_EQ(unit.row, 0);
+  EXPECT_EQ(unit.facing, 2);
+  EXPECT_EQ(unit.unitClass, 3);
+  EXPECT_EQ(unit.level, 5);
+  // Its class row, and the curves of class 3 at level 5.
+  EXPECT_STREQ(unit.name, "c3");
+  EXPECT_EQ(unit.damageReduction, 1.3);
+  EXPECT_EQ(unit.actionsLeft, 2);
+  EXPECT_EQ(unit.attackShape.size(), 24u);
+  EXPECT_EQ(unit.moveShape.size(), 4u);
+  EXPECT_EQ((std::vector<int32_t>{unit.hp, unit.maxHp, unit.mp, unit.attack, unit.defence}),
+            (std::vector<int32_t>{67, 67, 19, 37, 8}));
+  EXPECT_NE(g_unitClassTable[3].pictureHandles.at(0), -1);
+
+  // The enemy from its parameter row.
+  ASSERT_EQ(g_enemyList.size(), 1u);
+  const EnemyRecord& enemy = g_enemyList.front();
+  EXPECT_STREQ(enemy.name, "enemy2");
+  EXPECT_EQ((std::vector<int32_t>{enemy.column, enemy.row, enemy.kind, enemy.facing}),
+            (std::vector<int32_t>{0, 0, 2, 1}));
+  EXPECT_EQ((std::vector<int32_t>{enemy.hp, enemy.attack, enemy.defence, enemy.actionsPerTurn}),
+            (std::vector<int32_t>{10, 6, 0, 2}));
+  EXPECT_EQ(enemy.attackShape.size(), 4u);
+  EXPECT_EQ(enemy.moveShape.size(), 8u);
+
+  // The previous stage's sprites went; the unit's stands on its cell.
+  ASSERT_EQ(Layer(9).size(), 1u);
+  EXPECT_EQ((std::vector<int32_t>{Layer(9).front()->column, Layer(9).front()->row}), (std::vector<int32_t>{1, 0}));
+  struct Shown {
+    int32_t layer, kind, index, frame, column, row, brightness;
+  };
+  const std::vector<Shown> want = {
+      {2, 0, 0, 1, 0, 0, 100}, {2, 0, 0, 2, 1, 0, 255}, {2, 0, 0, 3, 2, 0, 100},
+      {4, 1, 1, 0, 0, 0, 100}, {1, 4, 0, 0, 0, 1, 100}, {4, 5, 0, 0, 1, 1, 100},
+  };
+  for (const Shown& w : want) {
+    SCOPED_TRACE(testing::Message() << "layer " << w.layer << " at " << w.column << "," << w.row);
+    uint8_t found = 0;
+    const AnimationPosition a = FindCellSprite(*g_fieldList, w.layer, w.column, w.row, &found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(a->pictureKind, w.kind);
+    EXPECT_EQ(a->pictureIndex, w.index);
+    EXPECT_EQ(a->frame, w.frame);
+    EXPECT_EQ(a->brightness, w.brightness);
+  }
+  EXPECT_EQ(Layer(2).size(), 3u);
+  EXPECT_EQ(Layer(4).size(), 2u);
+  EXPECT_TRUE(FieldListSorted());
+  EXPECT_EQ(FileOf(4, 3), "f.png");  // the config was read anew
+
+  // Map 1 skips nothing.
+  LoadMapData(g_fieldGrid, 1);
+  EXPECT_EQ(DataBoxes(), std::vector<std::string>{});
+  EXPECT_EQ(Cell(0, 0).flags, kCellFloor | kCellUnlit);
+  EXPECT_EQ(Cell(1, 0).flags, kEmptyCell);
+  EXPECT_TRUE(g_unitList.empty());
+  EXPECT_TRUE(g_enemyList.empty());
+  EXPECT_EQ(Layer(2).size(), 1u);
+}
+
+TEST_F(DataFilesTest, BrokenMapEndsTheLoadWithWhatWasRead) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    int32_t map;
+    bool cleared;  // false: broken before the map starts, the previous stage stays
+  };
+  const std::vector<std::string> oneCell = {"1", "0,0,0,0,1"};
+  auto with = [&](std::vector<std::string> tail) {
+    std::vector<std::string> lines = oneCell;
+    lines.insert(lines.end(), tail.begin(), tail.end());
+    return lines;
+  };
+  const Case cases[] = {
+      {"count that does not parse", with({"x"}), 1, true},
+      {"negative count", with({"-1"}), 1, true},
+      {"end of the file", with({"2", "0,0,0,0"}), 1, true},
+      {"line cut short", with({"1", "0,1,x", "0", "0", "0", "0", "0", "0"}), 1, true},
+      {"map beyond the file", with({"0", "0", "0", "0", "0", "0", "0"}), 2, false},
+      {"broken earlier map", {"1", "0,0,0,0,1", "-4"}, 2, false},
+  };
+  WriteData("config.csv", CrLf(MapConfigLines()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fieldtest::ResetFieldState();
+    ResetGrid(g_fieldGrid);
+    AddSprite(9, 4, 4);
+    WriteData("check.csv", CrLf(c.lines));
+    LoadMapData(g_fieldGrid, c.map);
+    EXPECT_EQ(DataBoxes(), std::vector<std::string>{kBroken});
+    EXPECT_EQ(Layer(9).size(), c.cleared ? 0u : 1u);
+    // The cell read before the break keeps its floor picture.
+    EXPECT_EQ(Layer(2).size(), c.cleared ? 1u : 0u);
+    EXPECT_EQ(Cell(0, 0).flags, c.cleared ? kCellFloor | kCellUnlit : kEmptyCell);
+  }
+}
+
+TEST_F(DataFilesTest, MissingMapFileIsReportedAndClearsNothing) {
+  WriteData("config.csv", CrLf(MapConfigLines()));
+  AddSprite(9, 4, 4);
+  LoadMapData(g_fieldGrid, 1);
+  EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"Message|map:ファイルが開けません"});
+  EXPECT_EQ(Layer(9).size(), 1u);
+  EXPECT_TRUE(g_imageTable.empty());
+}
+
+// The sample data program's config and 22 maps, from a folder of this test that links to
+// them, so that the "log" of any message stays here.
+class SampleDataTest : public DataFilesTest {
+ protected:
+  void SetUp() override {
+    DataFilesTest::SetUp();
+    std::filesystem::remove_all(dir_.File("Img"));
+    std::filesystem::remove_all(dir_.File("data"));
+    for (const char* folder : {"data", "Img", "scn"}) {
+      std::filesystem::create_directory_symlink(std::string(QZ_SAMPLE_GAME_DIR) + "/" + folder, dir_.File(folder));
+    }
+  }
+  static size_t Fields(const std::string& line) {
+    return static_cast<size_t>(std::count(line.begin(), line.end(), ',')) + 1;
+  }
+};
+
+TEST_F(SampleDataTest, EverySampleMapLoads) {
+  for (int32_t map = 1; map <= kMapCount; ++map) {
+    SCOPED_TRACE(testing::Message() << "map " << map);
+    g_game.stage.mapNumber = map;  // as the stage start sets it before the load
+    LoadMapData(g_fieldGrid, map);
+    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{});
+    EXPECT_EQ(g_errorFlag, 0);
+    size_t floors = 0, cells = 0;
+    for (const FieldCell& cell : g_fieldGrid.cells) {
+      cells += cell.flags != kEmptyCell;
+      floors += (cell.flags & kCellFloor) != 0;
+    }
+    EXPECT_GT(cells, 0u);
+    EXPECT_EQ(Layer(2).size(), floors);
+    EXPECT_FALSE(g_unitList.empty());
+    EXPECT_TRUE(FieldListSorted());
+  }
+  // The rows the stored positions point at have their sections' shapes.
+  const std::string firstRow = LineAt(g_parameterSectionStart);
+  EXPECT_EQ(Fields(firstRow), 9u);
+  // A row, not the header before the rows: its HP is a number.
+  const size_t hp = firstRow.find(',') + 1;
+  EXPECT_TRUE(hp < firstRow.size() && firstRow[hp] >= '0' && firstRow[hp] <= '9') << firstRow;
+  EXPECT_EQ(Fields(LineAt(g_specialObjectSectionStart)), 6u);
+  EXPECT_EQ(Fields(LineAt(g_bossSectionStart)), 7u);
+}
+
+}  // namespace
