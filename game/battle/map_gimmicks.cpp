@@ -509,19 +509,22 @@ void SetFaucetFlow(uint8_t on, FieldGrid& grid, SpecialObject& faucet) {
       FieldCell& cell = grid.cells[row * kGridSize + column];
       SpecialObject* torch = TorchAt(column, row);
       Animation* torchSprite = torch != nullptr ? ObjectSprite(column, row) : nullptr;
-      if (on) {
+      // Water covers the floor of the line only, and going it gives back only the cells it
+      // covered: a wall or a hole on the line stays what the map made it.
+      if (on && (cell.flags & kCellFloor) != 0) {
         cell.flags = (cell.flags | kCellBlocked) & ~kCellFloor;
         PlaceCellPicture(kFlowLayer, kFlowPictureKind, 0, kFlowPictureIndex, 1, column, row);
         if (torchSprite != nullptr) torchSprite->frame = torchSprite->frame == 0 ? 1 : 3;
-      } else {
-        cell.flags = (cell.flags & ~kCellBlocked) | kCellFloor;
-        // Only the flow goes, not a picture of the map on the same layer.
+      } else if (!on && (cell.flags & kCellFloor) == 0) {
         const auto flow = std::find_if(g_fieldList->begin(), g_fieldList->end(), [&](const Animation& a) {
           return a.layer == kFlowLayer && a.column == column && a.row == row && a.pictureKind == kFlowPictureKind &&
                  a.pictureIndex == kFlowPictureIndex;
         });
-        if (flow != g_fieldList->end()) EraseAnimation(*g_fieldList, flow);
-        if (torchSprite != nullptr) torchSprite->frame = torchSprite->frame == 1 ? 0 : 2;
+        if (flow != g_fieldList->end()) {
+          EraseAnimation(*g_fieldList, flow);
+          cell.flags = (cell.flags & ~kCellBlocked) | kCellFloor;
+          if (torchSprite != nullptr) torchSprite->frame = torchSprite->frame == 1 ? 0 : 2;
+        }
       }
     }
     if (i == end) break;

@@ -32,8 +32,8 @@ void PlaceBridges(int32_t map, int32_t state, int32_t column, int32_t row);
 // (maps 1 and 20).
 void SwitchFaucets(int32_t map, int32_t state);
 // The faucet's flow runs along its row (direction -1) or its column (1), from its own cell
-// to the far edge of the grid bounds: turned on it blocks those cells and douses the
-// torches there, turned off it frees them.
+// to the far edge of the grid bounds: turned on it blocks the floor cells there and douses
+// their torches, turned off it frees the cells it blocked.
 void SetFaucetFlow(uint8_t on, FieldGrid& grid, SpecialObject& faucet);
 // At map load, after PrepareStageObjects: the lasers' and faucets' directions from the
 // edge they stand on, the laser beams and the faucets' pictures, the flows of the faucets

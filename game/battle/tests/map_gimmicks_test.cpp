@@ -377,8 +377,11 @@ TEST_F(MapGimmicksTest, LasersAndFaucetsAreSetGoingFromTheEdgeTheyStandOn) {
 
 TEST_F(MapGimmicksTest, FaucetSwitchesTurnOneFaucetOnAndTheOtherOff) {
   PutObject(kSwitch, 5, 14, 3, 0, -1);
-  PutObject(kSwitch, 6, 7, 0, 0, -1);
-  PutObject(kSwitch, 0, 7, 9, 0, 9);  // a torch in the second faucet's column
+  PutObject(kSwitch, 6, 0, 10, 0, -1);
+  PutObject(kSwitch, 0, 7, 10, 0, 9);  // a torch in the second faucet's row
+  // A wall and a hole in the first faucet's row: the water passes them by.
+  CellOf(3, 3).flags = kCellBlocked;
+  CellOf(9, 3).flags = kEmptyCell;
   PlaceLasersAndFaucets(g_game);
   SpecialObject& first = g_specialObjectList.front();
   SpecialObject& second = *std::next(g_specialObjectList.begin());
@@ -392,11 +395,13 @@ TEST_F(MapGimmicksTest, FaucetSwitchesTurnOneFaucetOnAndTheOtherOff) {
     EXPECT_EQ(first.subkind, c.firstOn ? 5 : 6) << c.map << c.state;
     EXPECT_EQ(second.subkind, c.secondOn ? 5 : 6);
     EXPECT_EQ(CellOf(0, 3).flags & kCellBlocked, c.firstOn ? kCellBlocked : 0u);
-    EXPECT_EQ(CellOf(7, 14).flags & kCellFloor, c.secondOn ? 0u : kCellFloor);
-    EXPECT_EQ(FlowPictures(), (c.firstOn + c.secondOn) * kGridSize);
+    EXPECT_EQ(CellOf(5, 10).flags & kCellFloor, c.secondOn ? 0u : kCellFloor);
+    EXPECT_EQ(CellOf(3, 3).flags, kCellBlocked);
+    EXPECT_EQ(CellOf(9, 3).flags, kEmptyCell);
+    EXPECT_EQ(FlowPictures(), (c.firstOn ? kGridSize - 2 : 0) + (c.secondOn ? kGridSize : 0));
     EXPECT_EQ(FrameAt(14, 3), c.firstOn ? 3 : 2);
-    EXPECT_EQ(FrameAt(7, 0), c.secondOn ? 1 : 0);
-    EXPECT_EQ(FrameAt(7, 9), c.secondOn ? 1 : 0);
+    EXPECT_EQ(FrameAt(0, 10), c.secondOn ? 3 : 2);
+    EXPECT_EQ(FrameAt(7, 10), c.secondOn ? 1 : 0);
   }
 }
 

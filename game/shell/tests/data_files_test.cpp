@@ -10,6 +10,7 @@
 #include "game/battle/boss.h"
 #include "game/battle/bosses.h"
 #include "game/battle/enemy.h"
+#include "game/battle/map_gimmicks.h"
 #include "game/battle/special_object.h"
 #include "game/battle/unit.h"
 #include "game/presentation/tests/support/field_world.h"
@@ -422,6 +423,19 @@ TEST_F(SampleDataTest, EverySampleMapLoads) {
       uint8_t found = 0;
       FindCellSprite(*g_fieldList, 2, index % kGridSize, index / kGridSize, &found);
       EXPECT_TRUE(found) << "floor cell " << index % kGridSize << "," << index / kGridSize;
+    }
+    // The water of a running faucet takes the floor flag of the floor cells of its line
+    // and lays its picture there; their floor pictures stay.
+    for (const SpecialObject& o : g_specialObjectList) {
+      if (o.kind != 6 || o.subkind != 5 || o.workValue == 0) continue;
+      for (int32_t i = 0; i < kGridSize; ++i) {
+        const int32_t column = o.workValue == -1 ? i : o.column, row = o.workValue == -1 ? o.row : i;
+        const bool water = std::any_of(g_game.fieldList.begin(), g_game.fieldList.end(), [&](const Animation& a) {
+          return a.layer == 4 && a.column == column && a.row == row && a.pictureKind == kFlowPictureKind &&
+                 a.pictureIndex == kFlowPictureIndex;
+        });
+        floors += water && (GetCellValue(g_fieldGrid, column, row) & (kCellFloor | kCellBlocked)) == kCellBlocked;
+      }
     }
     EXPECT_GT(cells, 0u);
     for (const Animation* floor : Layer(2)) EXPECT_NE(Cell(floor->column, floor->row).flags, kEmptyCell);
