@@ -18,7 +18,6 @@
 #include "game/shell/buttons.h"
 #include "game/shell/data_files.h"
 #include "game/shell/save_file.h"
-#include "game/shell/shell_placeholders.h"
 #include "game/shell/stage_progress.h"
 #include "game/shell/stage_scripts.h"
 #include "media/qzlib.h"
@@ -144,7 +143,7 @@ void RunScene(Game& game) {
       RunStageSelectScene(game, entering);
       break;
     case kSceneUnitStatus:
-      RunUnitStatusScene(game);
+      RunUnitStatusScene(game, entering);
       break;
     case kSceneExit:
       g_exitFlag = 1;

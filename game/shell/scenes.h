@@ -45,5 +45,8 @@ constexpr int32_t kEncyclopediaAddEnemy = 1;  // the shown kind's enemy joins fi
 constexpr int32_t kEncyclopediaMoveOff = 2;   // the display enemy steps off the field and goes
 void ShowEncyclopediaEnemy(Game& game, int32_t directionCode, int32_t flags);
 void RunStageSelectScene(Game& game, bool entering);
+// Scene 8: a character and its level are chosen, the stage is loaded, and once the
+// scenario playing has ended the stage scene starts on the map's opening scenario.
+void RunUnitStatusScene(Game& game, bool entering);
 // The buttons of the shown chapter's stages; those not yet open are veiled and inactive.
 void MakeStageButtons(Game& game);

@@ -24,7 +24,6 @@
 #include "game/shell/mouse.h"
 #include "game/shell/scenes.h"
 #include "game/shell/buttons.h"
-#include "game/shell/shell_placeholders.h"
 #include "game/shell/sound_slots.h"
 #include "game/shell/stage_scripts.h"
 #include "game/shell/tests/support/shell_fixture.h"
@@ -131,6 +130,8 @@ class ScenesTest : public qztest::ScriptedLibraryTest {
     for (int n = 0; n < kNovelEventCount; ++n) names += "e" + std::to_string(n) + ".txt\r\n";
     Write("data/directory.txt", names);
     Write("scn/e82.txt", "opening\r\n\r\n@pop\r\n@return\r\n");
+    Write("scn/e0.txt", "stage start\r\n\r\n@pop\r\n@return\r\n");
+    Write("Img/ui/arrow.png", shelltest::MakePicture(32, 16));
     Write("Img/nextpagewait.png", shelltest::MakePicture(16, 16));
     Write("Img/ui/brackwell-logo1-vesk.png", shelltest::MakePicture(40, 14));
     Write("Img/ui/title_01.png", shelltest::MakePicture(519, 30));
@@ -150,6 +151,13 @@ class ScenesTest : public qztest::ScriptedLibraryTest {
     for (int kind = 0; kind < kEnemyKindCount; ++kind) config += "kind" + std::to_string(kind) + ",10,0,3,1,0,1,0,0\r\n";
     Write("data/config.csv", config + "\r\n\r\n");
     Write("Img/class.png", shelltest::MakePicture(16, 16));
+    // The characters' field pictures, loaded as a stage places its units.
+    for (const char* name : {"aleksandr", "dolgorukii", "george", "michael", "sable"})
+      Write(std::string("Img/chara/") + name + "_nomal.png", shelltest::MakePicture(64, 32));
+    // Maps 1 to 3, each eight empty sections.
+    std::string maps;
+    for (int i = 0; i < 3 * 8; ++i) maps += "0\r\n";
+    Write("data/check.csv", maps);
     // Longer than the loop position of the title music, 88,917 samples.
     static const sndfix::Bytes music = sndfix::VorbisEncode(22050, 1, sndfix::Signal(90000, 1));
     for (const char* name : {"sound/BGM/interval.ogg", "sound/BGM/cooking.ogg"}) {
@@ -407,7 +415,6 @@ TEST_F(ScenesTest, TheEncyclopediaBrowsesTheMetKindsOneFigureAtATime) {
     Write(std::string("Img/") + idle.fileName,
           shelltest::MakePicture(8 * idle.xDivisions, 10 * idle.yDivisions));
   }
-  Write("Img/ui/arrow.png", shelltest::MakePicture(32, 16));
   Start();
   EnterTitle();
   g_game.enemyKindsMet[0] = 1;
@@ -519,6 +526,120 @@ TEST_F(ScenesTest, StageSelectOpensOnTheHighestMapWithLockedStagesVeiled) {
     ClickOwnPlace(last);
     EXPECT_EQ(g_game.scene, kSceneUnitStatus);
     EXPECT_EQ(g_game.stage.mapNumber, c.highest) << c.highest;
+  }
+  EXPECT_TRUE(TakeBoxes().empty());
+}
+
+// Unit status on map 3: characters 0 and 1 have joined, 1 may rise to level 2; a button
+// left over from stage select shares an id with the screen's own.
+TEST_F(ScenesTest, UnitStatusChoosesAJoinedCharacterAndALevelWithinItsCap) {
+  Start();
+  EnterTitle();
+  RegisterImage("ui/arrow.png", 2, 1, 12, 10, -1);
+  g_characterJoined[1] = 1;
+  g_levelCap[1] = 2;
+  g_game.highestMap = 3;
+  g_game.stage.mapNumber = 3;
+  g_game.scene = kSceneUnitStatus;
+  g_buttonList.push_back(MakeButton(2, 100, "", 102, 100, 0, 1, 0));  // a stage-select button left over
+  ASSERT_TRUE(Frame());
+  const std::string choosing = "0:,100:,101:,104:決定,105:戻す,106:キャンセル";
+  const std::string levels = "0:,102:,103:,104:決定,105:戻す,106:キャンセル";
+  auto ids = [] {
+    std::vector<std::string> out;
+    for (const Button& b : g_buttonList) out.push_back(std::to_string(b.id) + ":" + b.label);
+    std::sort(out.begin(), out.end());
+    std::string joined;
+    for (const std::string& id : out) joined += (joined.empty() ? "" : ",") + id;
+    return joined;
+  };
+  EXPECT_EQ(ids(), choosing);
+  auto portraitActive = [] {
+    for (const Button& b : g_buttonList) {
+      if (b.id == 0) return b.active;
+    }
+    return uint8_t{255};
+  };
+  auto drawn = [&](const char* level) {
+    Texts().clear();
+    ASSERT_TRUE(Frame());
+    std::vector<std::string> lines;
+    for (const std::string& t : Texts()) lines.push_back(t.substr(t.find(':') + 1));
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[3], "RECOMMENDED MAP LEVEL：00");
+    EXPECT_EQ(lines[4], "LEVEL");
+    EXPECT_EQ(lines[5], level);
+  };
+  drawn("-1");
+  ClickOwnPlace(101);
+  ClickOwnPlace(101);
+  EXPECT_EQ(portraitActive(), 0);  // character 2 has not joined: 決定 does nothing
+  ClickOwnPlace(104);
+  EXPECT_EQ(ids(), choosing);
+  ClickOwnPlace(101);
+  ClickOwnPlace(101);
+  ClickOwnPlace(101);  // stops at 4
+  ClickOwnPlace(100);
+  ClickOwnPlace(100);
+  ClickOwnPlace(100);
+  EXPECT_EQ(portraitActive(), 1);
+  // A held right button starts the screen over on character 0.
+  backend_->PushButton(3, true, 10, 10);
+  ASSERT_TRUE(Frame());
+  backend_->PushButton(3, false, 10, 10);
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(ids(), choosing);
+  ClickOwnPlace(101);
+  ClickOwnPlace(104);
+  EXPECT_EQ(ids(), levels);
+  drawn("01");
+  for (int i = 0; i < 3; ++i) ClickOwnPlace(103);
+  drawn("02");
+  // 戻す after the first 決定 stays; the level still lies within 1..cap.
+  ClickOwnPlace(105);
+  EXPECT_EQ(g_game.scene, kSceneUnitStatus);
+  for (int i = 0; i < 3; ++i) ClickOwnPlace(102);
+  drawn("01");
+  ClickOwnPlace(103);
+  // The map's load plays its own scenario (event 57 for map 3); the stage waits for it.
+  Write("scn/e57.txt", "map 3\r\n\r\n@pop\r\n@return\r\n");
+  Write("Img/ui/boss_toka_no_are/senmetsu.png", shelltest::MakePicture(16, 16));
+  ClickOwnPlace(104);
+  EXPECT_EQ(g_game.chosenCharacter, 1);
+  EXPECT_EQ(g_game.chosenLevel, 2);
+  EXPECT_EQ(g_currentCursor, 3);
+  EXPECT_TRUE(g_buttonList.empty());
+  EXPECT_EQ(g_game.stage.mapNumber, 3);
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(g_game.scene, kSceneUnitStatus);
+  EXPECT_EQ(g_game.novel.eventNumber, 57);
+  for (int i = 0; i < 50 && g_game.scene == kSceneUnitStatus; ++i) Click(10, 10);
+  EXPECT_EQ(g_game.scene, kSceneStage);
+  EXPECT_EQ(g_game.novel.eventNumber, 0);
+  EXPECT_TRUE(Playing());
+  EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(ScenesTest, UnitStatusGoesBackToStageSelectOnlyBeforeTheFirstDecision) {
+  struct Case {
+    std::vector<int32_t> clicks;
+    int32_t scene;
+  } cases[] = {
+      {{105}, kSceneStageSelect},
+      {{104, 105}, kSceneUnitStatus},
+      {{106}, kSceneTitle},
+      {{104, 106}, kSceneTitle},
+  };
+  Start();
+  for (const Case& c : cases) {
+    g_game.previousScene = 0;
+    EnterTitle();
+    RegisterImage("ui/arrow.png", 2, 1, 12, 10, -1);
+    g_game.stage.mapNumber = 1;
+    g_game.scene = kSceneUnitStatus;
+    ASSERT_TRUE(Frame());
+    for (int32_t id : c.clicks) ClickOwnPlace(id);
+    EXPECT_EQ(g_game.scene, c.scene) << c.clicks.size();
   }
   EXPECT_TRUE(TakeBoxes().empty());
 }
