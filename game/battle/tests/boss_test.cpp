@@ -147,11 +147,11 @@ TEST_F(BossTest, EachKindIsMadeFromItsLineAndPlacedWithItsSprite) {
   ASSERT_NE(dark, nullptr);
   EXPECT_EQ((std::vector<int32_t>{dark->secondAttack, dark->healAmount, dark->drainAmount}),
             (std::vector<int32_t>{7, 9, 5}));
-  EXPECT_NE(dynamic_cast<Dammy*>(AddBossNoAddList(kBossDammy, 1, 1)), nullptr);
+  // The Dammy is made out of the list, which does not own it.
+  const std::unique_ptr<Boss> dammy(AddBossNoAddList(kBossDammy, 1, 1));
+  EXPECT_NE(dynamic_cast<Dammy*>(dammy.get()), nullptr);
+  EXPECT_EQ(g_game.stage.bosses.size(), 1u);
   TakeBoxes();
-  ClearBosses();
-  // The Dammy made above is no boss of the list and is deleted here.
-  delete AddBossNoAddList(kBossDammy, 1, 1);
 }
 
 TEST_F(BossTest, KindsWithoutALineAndAMissingConfigMakeNoBoss) {
