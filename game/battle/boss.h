@@ -29,6 +29,9 @@ struct Obj : Point {};
 
 class Boss : public Obj {
  public:
+  Boss() = default;
+  Boss(const Boss&) = delete;
+  Boss& operator=(const Boss&) = delete;
   virtual ~Boss() = default;
 
   // One step of the boss's action: nonzero while it is still running.
@@ -51,6 +54,15 @@ class Boss : public Obj {
   int32_t kind = 0;    // 0..6
   int32_t facing = 0;  // from the map file
   int32_t attack = 0;  // the damage of its attacks
+
+ protected:
+  // A boss of a derived class on the cell; the class's own constructor then reads its
+  // line through its own Init.
+  Boss(int32_t facingOnMap, int32_t column, int32_t rowOnMap);
+  // The pacing most classes use: nothing while the gauge is below 1.0; otherwise one
+  // step of Act, and once the action has finished the gauge pays 1.0 for it.
+  bool StandardUpdate();
+  void StandardCharge() { gauge += speed; }
 };
 
 using BossList = std::list<Boss*>;
@@ -64,5 +76,14 @@ int32_t MarkBossSection(FileHandle file);
 // Makes the boss of the kind from its config line, places it in the stage's boss list and
 // answers its position there; the list's end when none is made.
 BossList::iterator AddBoss(int32_t kind, int32_t facing, int32_t col, int32_t row);
+// The same creation for kinds 0..6 (6 the placeholder boss) with facing 0, kept out of
+// every list and without sprites; null when none is made.
+Boss* AddBossNoAddList(int32_t kind, int32_t col, int32_t row);
 // At a map load: empties the unit, enemy and special-object lists and deletes every boss.
 void ClearBossList();
+
+// True at the first boss of the list, from the front, that counts as beaten; the bosses
+// behind it are not asked.
+bool AnyBossDefeated();
+// True at the first boss of the list that defeats the player.
+bool AnyBossDefeatsPlayer();

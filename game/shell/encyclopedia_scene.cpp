@@ -1,7 +1,12 @@
 // Scene 6, the enemy encyclopedia: the met kinds one at a time, each with its text from
 // the scenario engine and, once met in battle, its figure standing beside the text.
-#include "game/battle/battle_placeholders.h"
+#include "game/battle/boss.h"
+#include "game/battle/enemy.h"
 #include "game/battle/field_grid.h"
+#include "game/battle/game_over.h"
+#include "game/battle/goal_stairs.h"
+#include "game/battle/items.h"
+#include "game/battle/map_object.h"
 #include "game/presentation/animation.h"
 #include "game/presentation/animation_list.h"
 #include "game/presentation/sprite_sets.h"

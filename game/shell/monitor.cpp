@@ -2,8 +2,13 @@
 
 #include <cstdio>
 
-#include "game/battle/battle_placeholders.h"
+#include "game/battle/boss.h"
+#include "game/battle/enemy.h"
 #include "game/battle/field_grid.h"
+#include "game/battle/game_over.h"
+#include "game/battle/goal_stairs.h"
+#include "game/battle/items.h"
+#include "game/battle/map_object.h"
 #include "game/battle/unit.h"
 #include "game/shell/game.h"
 #include "game/shell/messages.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/battle/boss.h"
+#include "game/battle/bosses.h"
 #include "game/battle/enemy.h"
 #include "game/battle/map_gimmicks.h"
 #include "game/battle/map_object.h"
@@ -349,6 +350,42 @@ TEST_F(DataFilesTest, MissingMapFileIsReportedAndClearsNothing) {
   EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"Message|map:ファイルが開けません"});
   EXPECT_EQ(Layer(9).size(), 1u);
   EXPECT_TRUE(g_imageTable.empty());
+}
+
+TEST_F(DataFilesTest, BossLinesOfAMapMakeTheirBosses) {
+  std::vector<std::string> config = MapConfigLines();
+  for (const char* line : {"boss2,dorugo,0,0,36,1.0,0", "boss3,dorugo,0,0,36,1.0,0", "boss4,princess,0,0,0,1.0,0"}) {
+    config.push_back(line);
+  }
+  WriteData("config.csv", CrLf(config));
+  const std::vector<std::string> head = {"1", "0,0,0,0,1", "0", "0", "0", "0", "0", "0"};
+  std::vector<std::string> maps = head;
+  // Map 1: row 3, column 5, kind 0, facing 2.
+  for (const char* line : {"1", "3,5,0,2"}) maps.push_back(line);
+  // Map 2: Alec, then the Princess, who takes him over.
+  maps.insert(maps.end(), head.begin(), head.end());
+  for (const char* line : {"2", "4,4,1,0", "6,6,4,1"}) maps.push_back(line);
+  WriteData("check.csv", CrLf(maps));
+
+  LoadMapData(g_fieldGrid, 1);
+  EXPECT_EQ(DataBoxes(), std::vector<std::string>{});
+  ASSERT_EQ(g_game.stage.bosses.size(), 1u);
+  const Boss* michelle = g_game.stage.bosses.front();
+  EXPECT_NE(dynamic_cast<const Michelle*>(michelle), nullptr);
+  EXPECT_EQ((std::vector<int32_t>{michelle->col, michelle->row, michelle->facing, michelle->attack}),
+            (std::vector<int32_t>{5, 3, 2, 10}));
+  EXPECT_STREQ(michelle->name, "boss0");
+
+  LoadMapData(g_fieldGrid, 2);
+  EXPECT_EQ(DataBoxes(), std::vector<std::string>{});
+  ASSERT_EQ(g_game.stage.bosses.size(), 1u);
+  const Princess* princess = dynamic_cast<const Princess*>(g_game.stage.bosses.front());
+  ASSERT_NE(princess, nullptr);
+  const Alec* alec = dynamic_cast<const Alec*>(princess->controlled);
+  ASSERT_NE(alec, nullptr);
+  EXPECT_EQ((std::vector<int32_t>{alec->col, alec->row, alec->attack, alec->tableSet}),
+            (std::vector<int32_t>{4, 4, 18, 1}));
+  ClearBossList();
 }
 
 // The sample data program's config and 22 maps, from a folder of this test that links to

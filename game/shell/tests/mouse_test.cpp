@@ -145,11 +145,13 @@ TEST_F(MouseTest, CursorOnEnterLeaveAndDeactivation) {
   Frame();
   EXPECT_EQ(Cursor(), 108u);
 
-  // Another window takes the focus: the arrow comes back at the next frame.
+  // Another window takes the focus: the arrow comes back at the next frame. An inactive
+  // window's pump waits for the focus to come back, so the reactivation is queued before
+  // that frame: the frame restores the arrow, then its pump takes the focus back.
   plat::SendMessage(Window(), plat::WM_ACTIVATE, plat::WA_INACTIVE, 0);
+  plat::PostMessage(Window(), plat::WM_ACTIVATE, plat::WA_ACTIVE, 0);
   UpdateMouseState(g_game.stage);
   EXPECT_EQ(Cursor(), 0u);
-  plat::SendMessage(Window(), plat::WM_ACTIVATE, plat::WA_ACTIVE, 0);
   // Coming back with the mouse installs the game's cursor again.
   backend_->PushSimple(plat::InputEvent::Kind::MouseLeave);
   backend_->PushMouseMove(10, 10);
