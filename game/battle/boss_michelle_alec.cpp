@@ -64,7 +64,11 @@ int32_t Michelle::Act() {
         if (flags & kCellObject) {
           const SpecialObjectPosition object = GetSpecialObjectAtCell(col, row);
           if (object == g_specialObjectList.end()) return 0;
-          if (object->kind == kTorchKind && object->subkind == kTorchSubkind) SetTorchGlow(col, row);
+          // A torch lit already stays lit: only an unlit one is handed to the torch call,
+          // which reports any other cell as holding no torch.
+          if (object->kind == kTorchKind && object->subkind == kTorchSubkind && object->state == 0) {
+            SetTorchGlow(col, row);
+          }
         }
       }
     }

@@ -379,8 +379,8 @@ TEST_F(BossTest, MichelleHitsEnemiesAndLightsTorchesInTheAreas) {
   EXPECT_EQ(weak.hp, 30 - 8);
   EXPECT_EQ(guarded.hp, 30);
   EXPECT_EQ(unlit.state, 1);
-  // The torch lit already still reaches the torch call, which finds no torch to light.
-  EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"Message|SetTorchGlow:指定した場所に松明はありません"});
+  // The torch lit already stays lit, with no box about it.
+  EXPECT_EQ(TakeBoxes(), std::vector<std::string>{});
   EXPECT_FALSE(michelle->CheckDefeated());
   EXPECT_EQ(g_characterJoined[1], 0);
   away.state = 1;
