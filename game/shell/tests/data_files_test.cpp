@@ -93,6 +93,7 @@ class DataFilesTest : public fieldtest::FieldWorldTest {
   }
   void TearDown() override {
     g_unitList.clear();
+    ClearBossList();  // the maps' bosses are the list's to free
     FieldWorldTest::TearDown();
   }
   void WriteData(const std::string& name, const std::string& bytes) {
