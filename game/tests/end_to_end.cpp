@@ -30,7 +30,6 @@
 #include "game/battle/enemy.h"
 #include "game/battle/field_grid.h"
 #include "game/battle/map_object.h"
-#include "game/battle/move_command.h"
 #include "game/battle/passability.h"
 #include "game/battle/unit.h"
 #include "game/presentation/animation.h"
@@ -142,9 +141,6 @@ class EndToEnd : public qztest::ScriptedLibraryTest {
         << st.phase << " (previous " << st.previousPhase << ") turn " << st.turnCount << " command mode "
         << st.commandMode << " wait " << st.waitFrames << "; units: " << Units() << "enemies: " << Enemies();
     }
-    const std::vector<plat::RecordedMessageBox> boxes = plat::TakeRecordedMessageBoxes();
-    for (const plat::RecordedMessageBox& box : boxes) s << "; message box " << Utf8(box.caption) << ": " << Utf8(box.text);
-    boxes_ += boxes.size();
     return s.str();
   }
 
@@ -252,6 +248,10 @@ class EndToEnd : public qztest::ScriptedLibraryTest {
   // ---- Watchers: the scenarios started and the phases of the stage.
 
   void Watch() {
+    // The sample data must raise no message box: each one fails the step it came in.
+    for (const plat::RecordedMessageBox& box : plat::TakeRecordedMessageBoxes()) {
+      ADD_FAILURE() << step_ << ": a message box " << Utf8(box.caption) << ": " << Utf8(box.text) << "; " << Screen();
+    }
     stillFrames_ = g_animationGateOpen ? stillFrames_ + 1 : 0;
     const NovelEngine& novel = g_game.novel;
     const bool playing = ScenarioPlaying();
@@ -259,16 +259,17 @@ class EndToEnd : public qztest::ScriptedLibraryTest {
                     std::strcmp(novel.scriptName, lastScript_.c_str()) != 0)) {
       lastEvent_ = novel.eventNumber;
       lastScript_ = novel.scriptName;
-      scenes_.push_back(std::to_string(novel.eventNumber) + ":" + lastScript_);
-      Note("scene: event " + std::to_string(novel.eventNumber) + " (" + lastScript_ + ")");
+      const std::string script = lastScript_.substr(lastScript_.rfind('/') + 1);
+      scenes_.push_back(script);
+      Note("scene " + script);
     }
     scenarioWasPlaying_ = playing;
     if (g_game.scene != kSceneStage) return;
     const StageController& st = g_game.stage;
     if (st.phase != watchedPhase_) {
       if (st.phase == 1) {
-        enemiesBefore_ = g_enemyList;
-        unitBefore_ = g_unitList.empty() ? UnitRecord{} : g_unitList.front();
+        enemiesBefore_ = EnemyPlaces();
+        unitHpBefore_ = g_unitList.empty() ? 0 : g_unitList.front().hp;
       }
       if (watchedPhase_ == 1) NoteEnemyPhase();
       watchedPhase_ = st.phase;
@@ -279,32 +280,47 @@ class EndToEnd : public qztest::ScriptedLibraryTest {
     if (recording_) record_.push_back("  " + line);
   }
 
-  // What the enemies did: their moves, their attacks on the unit.
+  // Where each enemy stands, by its record (the list's records keep their places).
+  struct EnemyPlace {
+    const EnemyRecord* record;
+    std::string name;
+    int32_t column, row;
+  };
+  static std::vector<EnemyPlace> EnemyPlaces() {
+    std::vector<EnemyPlace> out;
+    for (const EnemyRecord& e : g_enemyList) out.push_back({&e, Utf8(e.name), e.column, e.row});
+    return out;
+  }
+  static const EnemyRecord* Find(const EnemyRecord* record) {
+    for (const EnemyRecord& e : g_enemyList) {
+      if (&e == record) return &e;
+    }
+    return nullptr;
+  }
+
+  // What the enemies did: where they went, and what the unit's HP became.
   void NoteEnemyPhase() {
     std::string moves;
-    for (const EnemyRecord& before : enemiesBefore_) {
-      const auto after = std::find_if(g_enemyList.begin(), g_enemyList.end(), [&](const EnemyRecord& e) {
-        return std::strcmp(e.name, before.name) == 0 && e.kind == before.kind &&
-               std::abs(e.column - before.column) + std::abs(e.row - before.row) <= 4;
-      });
-      if (after == g_enemyList.end()) continue;
-      moves += " " + Utf8(before.name) + " " + CellText(before.column, before.row);
-      moves += after->column == before.column && after->row == before.row
-                   ? " stays"
-                   : " -> " + CellText(after->column, after->row);
-      moves += ";";
+    for (const EnemyPlace& before : enemiesBefore_) {
+      const EnemyRecord* after = Find(before.record);
+      moves += " " + before.name + " " + CellText(before.column, before.row);
+      if (after == nullptr) {
+        moves += " gone;";
+      } else if (after->column == before.column && after->row == before.row) {
+        moves += " stays;";
+      } else {
+        moves += " -> " + CellText(after->column, after->row) + ";";
+      }
     }
-    const UnitRecord& unit = g_unitList.front();
+    const std::string hp = g_unitList.empty() ? "fallen" : std::to_string(g_unitList.front().hp);
     Note("enemy phase:" + (moves.empty() ? std::string(" no enemy left;") : moves) + " the unit's HP " +
-         std::to_string(unitBefore_.hp) + " -> " + std::to_string(unit.hp));
+         std::to_string(unitHpBefore_) + " -> " + hp);
   }
 
   // ---- The player's choices on the field.
 
   static UnitRecord& Unit() { return g_unitList.front(); }
 
-  // Whether the field waits for the player: the stage in play, its player phase, the
-  // field still, no command running and the unit with an action left.
   // Nothing on the field moves: the gate has stayed open, and no motion waits in the field
   // or overlay list (a banner just shown closes the gate only at its first step).
   bool Still() const {
@@ -314,6 +330,8 @@ class EndToEnd : public qztest::ScriptedLibraryTest {
     return stillFrames_ >= 6 && !moving(g_game.fieldList) && !moving(g_game.overlayList);
   }
 
+  // Whether the field waits for the player: the stage in play, its player phase, the
+  // field still, no command running and the unit with an action left.
   bool PlayerMayAct() const {
     const StageController& st = g_game.stage;
     return g_game.scene == kSceneStage && st.state == 1 && st.phase == 0 && st.previousPhase == 0 &&
@@ -321,30 +339,19 @@ class EndToEnd : public qztest::ScriptedLibraryTest {
            !g_unitList.empty() && Unit().actionsLeft > 0 && !Unit().done && !IsButtonListShown();
   }
 
-  // The open stairs of the map.
-  static std::vector<CellPoint> Stairs() {
-    std::vector<CellPoint> out;
-    for (const SpecialObject& o : g_specialObjectList) {
-      if (o.kind == 4 && o.state == 1) out.push_back({o.column, o.row});
-    }
-    return out;
-  }
-
-  // The first cell of a shortest walk with the unit's move shape to the open stairs,
+  // The first cell of a shortest walk with the unit's move shape to one of the goals,
   // around the enemies; (-1, -1) when there is none.
-  static CellPoint NextStepToStairs() {
+  static CellPoint NextStepTowards(const std::set<std::pair<int, int>>& goals) {
     const UnitRecord& u = Unit();
-    const std::vector<CellPoint> goals = Stairs();
-    std::map<std::pair<int, int>, std::pair<int, int>> from;
-    std::deque<std::pair<int, int>> open{{u.column, u.row}};
-    from[{u.column, u.row}] = {u.column, u.row};
+    const std::pair<int, int> start{u.column, u.row};
+    std::map<std::pair<int, int>, std::pair<int, int>> from{{start, start}};
+    std::deque<std::pair<int, int>> open{start};
     while (!open.empty()) {
       const auto cell = open.front();
       open.pop_front();
-      for (const CellPoint& goal : goals) {
-        if (cell.first != goal.x || cell.second != goal.y) continue;
+      if (cell != start && goals.count(cell) != 0) {
         auto step = cell;
-        while (from[step] != std::make_pair(u.column, u.row)) step = from[step];
+        while (from[step] != start) step = from[step];
         return {step.first, step.second};
       }
       for (const CellOffset& d : u.moveShape) {
@@ -357,6 +364,25 @@ class EndToEnd : public qztest::ScriptedLibraryTest {
       }
     }
     return {-1, -1};
+  }
+
+  // The cells of the open stairs.
+  static std::set<std::pair<int, int>> StairCells() {
+    std::set<std::pair<int, int>> out;
+    for (const SpecialObject& o : g_specialObjectList) {
+      if (o.kind == 4 && o.state == 1) out.insert({o.column, o.row});
+    }
+    return out;
+  }
+
+  // The cells from which the unit's attack reaches an enemy.
+  static std::set<std::pair<int, int>> StrikingCells() {
+    std::set<std::pair<int, int>> out;
+    for (const EnemyRecord& e : g_enemyList) {
+      if (!CanTargetCell(g_fieldGrid, e.column, e.row)) continue;
+      for (const CellOffset& d : Unit().attackShape) out.insert({e.column - d.dx, e.row - d.dy});
+    }
+    return out;
   }
 
   // An enemy within the unit's attack shape, when the unit can pay for an attack.
@@ -399,19 +425,28 @@ class EndToEnd : public qztest::ScriptedLibraryTest {
   }
 
   bool Attack(const EnemyRecord& enemy) {
+    const EnemyRecord* target = &enemy;
     const int32_t column = enemy.column, row = enemy.row;
     const std::string name = Utf8(enemy.name);
     const int32_t hpBefore = enemy.hp;
+    const CellPoint from{Unit().column, Unit().row};
     step_ = "attack on " + name + " at " + CellText(column, row);
     if (!ChooseCommand(2, 3)) return false;
     if (!ClickCell(column, row)) return false;
     if (!CommandEnded()) return false;
-    const auto after = std::find_if(g_enemyList.begin(), g_enemyList.end(),
-                                    [&](const EnemyRecord& e) { return e.column == column && e.row == row; });
-    Note("attack from " + CellText(Unit().column, Unit().row) + " on " + name + " at " + CellText(column, row) +
-         ": HP " + std::to_string(hpBefore) + " -> " +
-         (after == g_enemyList.end() ? std::string("defeated") : std::to_string(after->hp)) + "; the unit's MP " +
-         std::to_string(Unit().mp));
+    // A struck enemy that lives steps away in answer, once the blow has played.
+    if (!RunUntil([this] { return Still() || g_game.stage.phase != 0 || g_game.stage.state != 1; }, 600,
+                  "the end of the blow")) {
+      return false;
+    }
+    const EnemyRecord* after = Find(target);
+    std::string outcome = "defeated";
+    if (after != nullptr) {
+      outcome = std::to_string(after->hp);
+      if (after->column != column || after->row != row) outcome += ", steps to " + CellText(after->column, after->row);
+    }
+    Note("attack from " + CellText(from.x, from.y) + " on " + name + " at " + CellText(column, row) + ": HP " +
+         std::to_string(hpBefore) + " -> " + outcome + "; the unit's MP " + std::to_string(Unit().mp));
     return Settle();
   }
 
@@ -441,6 +476,10 @@ class EndToEnd : public qztest::ScriptedLibraryTest {
     for (int guard = 0; guard < 4000; ++guard) {
       const StageController& st = g_game.stage;
       if (st.state == 4) return true;
+      if (st.state == 3 || g_unitList.empty()) {
+        ADD_FAILURE() << "map 1 is lost; " << Screen();
+        return false;
+      }
       if (st.turnCount != turn && st.phase == 0) {
         turn = st.turnCount;
         record_.push_back("turn " + std::to_string(turn + 1) + ": unit at " + CellText(Unit().column, Unit().row) +
@@ -465,9 +504,12 @@ class EndToEnd : public qztest::ScriptedLibraryTest {
         if (!Attack(*enemy)) return false;
         continue;
       }
-      const CellPoint next = NextStepToStairs();
+      // The enemies first while the unit can strike, then the stairs.
+      CellPoint next{-1, -1};
+      if (Unit().mp >= 2 && !g_enemyList.empty()) next = NextStepTowards(StrikingCells());
+      if (next.x < 0) next = NextStepTowards(StairCells());
       if (next.x < 0) {
-        ADD_FAILURE() << "no way to the stairs; " << Screen();
+        ADD_FAILURE() << "no way to an enemy or to the stairs; " << Screen();
         return false;
       }
       if (!MoveTo(next)) return false;
@@ -479,7 +521,6 @@ class EndToEnd : public qztest::ScriptedLibraryTest {
   bool running_ = false;
   bool endExpected_ = false;  // the player has chosen 終了
   int64_t frames_ = 0;
-  mutable size_t boxes_ = 0;
   std::string step_ = "start";
   bool recording_ = false;
   std::vector<std::string> record_;
@@ -490,8 +531,8 @@ class EndToEnd : public qztest::ScriptedLibraryTest {
   int32_t watchedPhase_ = 0;
   // Frames in a row with the animation gate open; the field list steps every fifth tick.
   int stillFrames_ = 0;
-  EnemyList enemiesBefore_;
-  UnitRecord unitBefore_;
+  std::vector<EnemyPlace> enemiesBefore_;
+  int32_t unitHpBefore_ = 0;
 };
 
 // The save's ten CR LF lines, each value after the key XORed with it.
@@ -627,12 +668,18 @@ TEST_F(EndToEnd, ANewGameWinsMapOneAndASecondRunContinuesFromTheSave) {
     if (g_game.novel.eventFlags[n] != 0) played.insert(n);
   }
   EXPECT_EQ(SavedEventFlags(save.lines[8]), played);
-  // Every scene seen on the way is among them: the opening, the map's intro, the stage
-  // start, the tutorial and the clear.
+  // Every scene seen on the way that an event names is among them (a script that the
+  // scene before chains to names none); so are the opening, the map's intro, the stage
+  // start, the tutorial steps and the clear.
   for (const std::string& scene : scenes_) {
-    EXPECT_EQ(played.count(std::atoi(scene.c_str())), 1u) << scene;
+    std::set<int> events;
+    for (int n = 0; n < kNovelEventCount; ++n) {
+      if (scene == g_game.novel.nameTable[n]) events.insert(n);
+    }
+    const bool flagged = std::any_of(events.begin(), events.end(), [&](int n) { return played.count(n) != 0; });
+    EXPECT_TRUE(events.empty() || flagged) << scene;
   }
-  for (int n : {82, 47, 0, 48, 49, 53, 36}) EXPECT_EQ(played.count(n), 1u) << "event " << n;
+  for (int n : {82, 47, 0, 48, 49, 51, 52, 53, 54, 55, 36}) EXPECT_EQ(played.count(n), 1u) << "event " << n;
 
   // Back to the title and out through 終了.
   step_ = "leaving";
@@ -642,8 +689,6 @@ TEST_F(EndToEnd, ANewGameWinsMapOneAndASecondRunContinuesFromTheSave) {
   ClickButton(1);  // 終了
   for (int i = 0; i < 20 && running_; ++i) Frame();
   ASSERT_FALSE(running_) << "the program does not end after 終了; " << Screen();
-  (void)Screen();
-  EXPECT_EQ(boxes_, 0u) << "message boxes";
   EXPECT_FALSE(std::filesystem::exists(dir_.File("log"))) << qztest::ReadWholeFile(dir_.File("log"));
 
   // A second run of the program, in a process of its own, continues from the save.
@@ -692,8 +737,6 @@ TEST_F(EndToEnd, ContinuesFromTheSave) {
   ASSERT_TRUE(ClickButton(0));
   ASSERT_TRUE(RunUntil([] { return g_game.scene == kSceneUnitStatus; }, 20, "unit status"));
   EXPECT_EQ(g_game.stage.mapNumber, 2);
-  (void)Screen();
-  EXPECT_EQ(boxes_, 0u) << "message boxes";
   EXPECT_FALSE(std::filesystem::exists("log"));
   if (!HasFailure()) qztest::WriteWholeFile("continued", "");
 }
