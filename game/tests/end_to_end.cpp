@@ -31,6 +31,7 @@
 #include "game/battle/field_grid.h"
 #include "game/battle/map_object.h"
 #include "game/battle/passability.h"
+#include "game/battle/stage_flow.h"
 #include "game/battle/unit.h"
 #include "game/presentation/animation.h"
 #include "game/presentation/animation_list.h"
@@ -434,11 +435,7 @@ class EndToEnd : public qztest::ScriptedLibraryTest {
     if (!ChooseCommand(2, 3)) return false;
     if (!ClickCell(column, row)) return false;
     if (!CommandEnded()) return false;
-    // A struck enemy that lives steps away in answer, once the blow has played.
-    if (!RunUntil([this] { return Still() || g_game.stage.phase != 0 || g_game.stage.state != 1; }, 600,
-                  "the end of the blow")) {
-      return false;
-    }
+    // A struck enemy that lives steps away in answer as the command ends.
     const EnemyRecord* after = Find(target);
     std::string outcome = "defeated";
     if (after != nullptr) {
@@ -450,20 +447,54 @@ class EndToEnd : public qztest::ScriptedLibraryTest {
     return Settle();
   }
 
+  // A straight step has a key: Z up a row, S right a column, X left, C down (their USB
+  // usages). The player takes those steps with the keyboard and clicks the others.
+  static int StepKey(CellPoint from, CellPoint to) {
+    struct Key {
+      int dx, dy, usage;
+      const char* name;
+    };
+    static const Key kKeys[] = {{0, -1, 29, "Z"}, {1, 0, 22, "S"}, {-1, 0, 27, "X"}, {0, 1, 6, "C"}};
+    for (const Key& k : kKeys) {
+      if (to.x - from.x == k.dx && to.y - from.y == k.dy) return k.usage;
+    }
+    return 0;
+  }
+
+  // The key down for one frame, up the next.
+  bool PressKey(int usage) {
+    backend_->PushKey(usage, true);
+    if (!Frame()) return false;
+    backend_->PushKey(usage, false);
+    return Frame();
+  }
+
   bool MoveTo(CellPoint to) {
     const CellPoint from{Unit().column, Unit().row};
     step_ = "move from " + CellText(from.x, from.y) + " to " + CellText(to.x, to.y);
     if (!ChooseCommand(1, 5)) return false;
-    if (!ClickCell(to.x, to.y)) return false;
+    const int key = StepKey(from, to);
+    if (key != 0 ? !PressKey(key) : !ClickCell(to.x, to.y)) return false;
     if (!CommandEnded()) return false;
-    Note("move " + CellText(from.x, from.y) + " -> " + CellText(Unit().column, Unit().row) + "; HP " +
+    const char* how = key == 29 ? " (key Z)" : key == 22 ? " (key S)" : key == 27 ? " (key X)" : key == 6 ? " (key C)" : "";
+    Note("move " + CellText(from.x, from.y) + " -> " + CellText(Unit().column, Unit().row) + how + "; HP " +
          std::to_string(Unit().hp));
     return Settle();
   }
 
-  // The frames of the command itself, up to its end.
+  // The frames of the command itself, with the scenes it starts, up to its end.
   bool CommandEnded() {
-    return RunUntil([] { return g_game.stage.commandMode == 0 || g_game.stage.state != 1; }, 600, "end of the command");
+    for (int i = 0; i < 2000; ++i) {
+      if (ScenarioPlaying()) {
+        if (!PageThroughScenario()) return false;
+        continue;
+      }
+      const StageController& st = g_game.stage;
+      if (st.commandMode == 0 || st.state == 3 || st.state == 4) return true;
+      if (!Frame()) return false;
+    }
+    ADD_FAILURE() << step_ << ": the command does not end within 2000 frames; " << Screen();
+    return false;
   }
 
   // After a command: the field at rest with no command running.
@@ -627,6 +658,7 @@ TEST_F(EndToEnd, ANewGameWinsMapOneAndASecondRunContinuesFromTheSave) {
   ASSERT_TRUE(won);
   step_ = "result window";
   const int32_t capBefore = g_levelCap[0];
+  const int32_t experience = ComputeStageExperience(g_game.stage);
   for (int i = 0; i < 40 && g_game.scene == kSceneStage; ++i) {
     if (ScenarioPlaying()) {
       ASSERT_TRUE(PageThroughScenario());
@@ -638,8 +670,8 @@ TEST_F(EndToEnd, ANewGameWinsMapOneAndASecondRunContinuesFromTheSave) {
   }
   ASSERT_TRUE(RunUntil([] { return g_game.scene == kSceneStageSelect && !g_buttonList.empty(); }, 100,
                        "stage select after the result window"));
-  std::printf("Result: the level cap of character 0 %d -> %d; map 1 cleared %d time(s); %d turn(s) used\n",
-              capBefore, g_levelCap[0], g_game.clearCount[0], g_game.stage.turnCount);
+  std::printf("Result: %d experience; the level cap of character 0 %d -> %d; map 1 cleared %d time(s); %d turn(s) used\n",
+              experience, capBefore, g_levelCap[0], g_game.clearCount[0], g_game.stage.turnCount);
   std::printf("Scenes played:");
   for (const std::string& scene : scenes_) std::printf(" %s", scene.c_str());
   std::printf("\n");
