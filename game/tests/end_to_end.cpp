@@ -447,18 +447,18 @@ class EndToEnd : public qztest::ScriptedLibraryTest {
     return Settle();
   }
 
-  // A straight step has a key: Z up a row, S right a column, X left, C down (their USB
-  // usages). The player takes those steps with the keyboard and clicks the others.
-  static int StepKey(CellPoint from, CellPoint to) {
-    struct Key {
-      int dx, dy, usage;
-      const char* name;
-    };
-    static const Key kKeys[] = {{0, -1, 29, "Z"}, {1, 0, 22, "S"}, {-1, 0, 27, "X"}, {0, 1, 6, "C"}};
-    for (const Key& k : kKeys) {
-      if (to.x - from.x == k.dx && to.y - from.y == k.dy) return k.usage;
+  // A straight step has a key: Z up a row, S right a column, X left, C down (with their
+  // USB usages). The player takes those steps with the keyboard and clicks the others.
+  struct StepKey {
+    int dx, dy, usage;
+    const char* name;
+  };
+  static const StepKey* KeyForStep(CellPoint from, CellPoint to) {
+    static const StepKey kKeys[] = {{0, -1, 29, "Z"}, {1, 0, 22, "S"}, {-1, 0, 27, "X"}, {0, 1, 6, "C"}};
+    for (const StepKey& k : kKeys) {
+      if (to.x - from.x == k.dx && to.y - from.y == k.dy) return &k;
     }
-    return 0;
+    return nullptr;
   }
 
   // The key down for one frame, up the next.
@@ -473,11 +473,11 @@ class EndToEnd : public qztest::ScriptedLibraryTest {
     const CellPoint from{Unit().column, Unit().row};
     step_ = "move from " + CellText(from.x, from.y) + " to " + CellText(to.x, to.y);
     if (!ChooseCommand(1, 5)) return false;
-    const int key = StepKey(from, to);
-    if (key != 0 ? !PressKey(key) : !ClickCell(to.x, to.y)) return false;
+    const StepKey* key = KeyForStep(from, to);
+    if (key != nullptr ? !PressKey(key->usage) : !ClickCell(to.x, to.y)) return false;
     if (!CommandEnded()) return false;
-    const char* how = key == 29 ? " (key Z)" : key == 22 ? " (key S)" : key == 27 ? " (key X)" : key == 6 ? " (key C)" : "";
-    Note("move " + CellText(from.x, from.y) + " -> " + CellText(Unit().column, Unit().row) + how + "; HP " +
+    Note("move " + CellText(from.x, from.y) + " -> " + CellText(Unit().column, Unit().row) +
+         (key != nullptr ? std::string(" (key ") + key->name + ")" : std::string()) + "; HP " +
          std::to_string(Unit().hp));
     return Settle();
   }
@@ -500,11 +500,13 @@ class EndToEnd : public qztest::ScriptedLibraryTest {
   // After a command: the field at rest with no command running.
   bool Settle() { return AwaitField(0, "rest after the command"); }
 
-  // Map 1 turn by turn: attack what stands in reach, else walk towards the stairs.
+  // Map 1 turn by turn: strike an enemy in reach; else, while the MP lasts, walk towards a
+  // cell from which an enemy can be struck; else walk to the stairs. The walks go around
+  // the enemies. Each pass takes one command or one frame.
   bool PlayMapOne() {
     recording_ = true;
     int32_t turn = -1;
-    for (int guard = 0; guard < 4000; ++guard) {
+    for (int pass = 0; pass < 30000; ++pass) {
       const StageController& st = g_game.stage;
       if (st.state == 4) return true;
       if (st.state == 3 || g_unitList.empty()) {
@@ -531,7 +533,7 @@ class EndToEnd : public qztest::ScriptedLibraryTest {
         if (!Frame()) return false;
         continue;
       }
-        if (const EnemyRecord* enemy = EnemyInReach()) {
+      if (const EnemyRecord* enemy = EnemyInReach()) {
         if (!Attack(*enemy)) return false;
         continue;
       }
@@ -670,7 +672,8 @@ TEST_F(EndToEnd, ANewGameWinsMapOneAndASecondRunContinuesFromTheSave) {
   }
   ASSERT_TRUE(RunUntil([] { return g_game.scene == kSceneStageSelect && !g_buttonList.empty(); }, 100,
                        "stage select after the result window"));
-  std::printf("Result: %d experience; the level cap of character 0 %d -> %d; map 1 cleared %d time(s); %d turn(s) used\n",
+  std::printf("Result: %d experience; the level cap of character 0 %d -> %d; map 1 cleared %d time(s); "
+              "%d turn(s) used\n",
               experience, capBefore, g_levelCap[0], g_game.clearCount[0], g_game.stage.turnCount);
   std::printf("Scenes played:");
   for (const std::string& scene : scenes_) std::printf(" %s", scene.c_str());
