@@ -16,7 +16,8 @@
 // "F/T" takes picture F of floor set T. What stands on it: "deco I F" (a picture of image
 // kind 1 on layer 4), "back I F" (kind 4 on layer 1), "mark I F" (kind 5 on layer 4),
 // "unit FACING", "enemy KIND FACING", "general KIND FACING" (an enemy that the map lists
-// last, which makes it the enemy general), "obj KIND SUBKIND", "boss KIND FACING".
+// last, which makes it the enemy general), "obj KIND SUBKIND", "boss KIND FACING". The
+// cell the unit stands on gets the unit flag (4) besides its terrain's.
 // The shared legend (legend.txt) holds the characters every map may use; a map's own
 // legend adds to it and overrides it.
 //
@@ -173,9 +174,13 @@ std::vector<std::string> BuildMapLines(const std::string& legendSource, const st
           continue;
         }
         const Entry& e = found->second;
+        // The unit's cell carries the unit flag (4) from the start: the loader places the
+        // unit without setting it, and the command menu opens only on a cell that has it.
+        int flags = e.flags;
+        for (const Thing& t : e.things) flags |= t.what == What::kUnit ? 4 : 0;
         cells.push_back(std::to_string(r) + "," + std::to_string(c) + "," +
                         std::to_string(e.tiles < 0 ? tiles : e.tiles) + "," + std::to_string(e.frame) + "," +
-                        std::to_string(e.flags));
+                        std::to_string(flags));
         for (const Thing& t : e.things) things.push_back({int(r), int(c), t});
       }
     }

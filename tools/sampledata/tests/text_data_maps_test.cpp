@@ -158,10 +158,17 @@ TEST_F(TextDataMaps, EveryLineFitsTheReadersAndEveryThingStandsOnItsMap) {
     SCOPED_TRACE("map " + std::to_string(m));
     const Map& map = Maps()[size_t(m - 1)];
     std::set<std::pair<int, int>> cells;
+    ASSERT_EQ(map.units.size(), 1u);
     for (const Cell& c : map.cells) {
       EXPECT_TRUE(c.row >= 0 && c.row < 15 && c.col >= 0 && c.col < 15);
       EXPECT_TRUE(cells.insert({c.row, c.col}).second) << "cell listed twice";
-      EXPECT_TRUE(c.c == 1 || c.c == 2 || c.c == 3) << "flags " << c.c;
+      // The unit's cell is open floor with the unit flag, which the command menu needs.
+      const bool unitCell = c.row == map.units[0].row && c.col == map.units[0].col;
+      if (unitCell) {
+        EXPECT_EQ(c.c, 5) << "flags of the unit's cell";
+      } else {
+        EXPECT_TRUE(c.c == 1 || c.c == 2 || c.c == 3) << "flags " << c.c;
+      }
       EXPECT_TRUE(c.a >= 0 && c.a < setsOfKind[0] && c.b >= 0 && c.b < 16);
     }
     auto onMap = [&](const std::vector<Cell>& section, const char* what) {
