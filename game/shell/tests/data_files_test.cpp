@@ -444,8 +444,6 @@ TEST_F(SampleDataTest, EverySampleMapLoads) {
   EXPECT_TRUE(hp < firstRow.size() && firstRow[hp] >= '0' && firstRow[hp] <= '9') << firstRow;
   EXPECT_EQ(Fields(LineAt(g_specialObjectSectionStart)), 6u);
   EXPECT_EQ(Fields(LineAt(g_bossSectionStart)), 7u);
-  // The last map's bosses are this test's to free.
-  ClearBossList();
 }
 
 }  // namespace
