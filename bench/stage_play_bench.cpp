@@ -86,6 +86,15 @@ void BM_LoadMapData(benchmark::State& state) {
   const plat::PathCacheStats after = plat::GetPathCacheStats();
   state.counters["listings_read"] = benchmark::Counter(static_cast<double>(after.listingsRead - before.listingsRead), benchmark::Counter::kAvgIterations);
   state.counters["lookups"] = benchmark::Counter(static_cast<double>(after.lookups - before.lookups), benchmark::Counter::kAvgIterations);
+  {
+    long pages = 0, resident = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm != nullptr) {
+      if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+      std::fclose(statm);
+    }
+    state.counters["rss_mb"] = static_cast<double>(resident) * 4096.0 / 1048576.0;
+  }
   state.counters["units"] = static_cast<double>(g_unitList.size());
   state.counters["enemies"] = static_cast<double>(g_enemyList.size());
   state.counters["objects"] = static_cast<double>(g_specialObjectList.size());
