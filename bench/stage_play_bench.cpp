@@ -40,6 +40,7 @@ constexpr int kMapCount = 22;
 
 bool g_started = false;
 bool g_startFailed = false;
+std::string g_folder;
 
 // The library and the game, started once for the whole run.
 bool StartOnce() {
@@ -55,6 +56,13 @@ bool StartOnce() {
                                               std::string(dir) + "/" + folder, error);
   }
   std::filesystem::current_path(dir);
+  g_folder = dir;
+  // The folder goes at the end with its links (not what they point at).
+  std::atexit([] {
+    std::error_code error;
+    std::filesystem::current_path("/", error);
+    std::filesystem::remove_all(g_folder, error);
+  });
   SetMainWindowClassName(("CorvaneStageBench-" + std::to_string(::getpid())).c_str());
   SelectRenderingPath(STAGE_BENCH_DEVICE);
   SetVBlankWaitOnPresent(0);  // before the start: the device presents at once
