@@ -135,6 +135,17 @@ int ApplyDisplayMode() {
 int MeasureVerticalBlank() {
   g_device.VerticalBlankInterval = -1;
   if (plat::VerticalBlankClock* clock = g_device.Clock.get(); clock != nullptr) {
+    // Blanks that keep to the display's refresh period are not waited for: a measurement
+    // could only find that period, after a dozen blanks (a fifth of a second of the
+    // library's start), or fail to settle on a loaded machine. The last blank is the
+    // latest one begun, where the closing wait would have noted the next one.
+    if (const uint64_t period = clock->KnownPeriod(); period != 0) {
+      g_device.VerticalBlankInterval = static_cast<int64_t>(period / 1000);
+      const uint64_t latest = clock->LatestBlank();
+      const uint64_t sinceBlank = plat::PerfCounter() - latest;
+      g_device.LastVerticalBlank = Now() - sinceBlank / 1000;
+      return 0;
+    }
     clock->WaitForVerticalBlank();
     uint64_t previousBlank = Now();
     int64_t previousGap = 0, sum = 0;

@@ -33,6 +33,12 @@ std::vector<const void*>& WindowsWithContext() {
   return windows;
 }
 
+// The SDL windows closed while their context lived: each is hidden and destroyed with it.
+std::vector<SDL_Window*>& WindowsAwaitingDestruction() {
+  static std::vector<SDL_Window*> windows;
+  return windows;
+}
+
 bool Fail(const std::string& why) {
   Failure() = why;
   DebugOutput(("GL device: " + why + "\n").c_str());
@@ -209,6 +215,7 @@ void GlContext::LetGo() {
   SDL_GL_DeleteContext(context);
   context = nullptr;
   std::erase(WindowsWithContext(), static_cast<const void*>(sdlWindow));
+  if (std::erase(WindowsAwaitingDestruction(), sdlWindow) != 0) SDL_DestroyWindow(sdlWindow);
 }
 
 Adapter* OpenGlAdapter(HWND window, const GlOptions& options) {
@@ -238,6 +245,14 @@ std::string GlContextVersion() { return Version(); }
 bool GlContextLivesOn(const void* sdlWindow) {
   const std::vector<const void*>& windows = WindowsWithContext();
   return std::find(windows.begin(), windows.end(), sdlWindow) != windows.end();
+}
+
+bool DeferWindowDestruction(void* sdlWindow) {
+  if (!GlContextLivesOn(sdlWindow)) return false;
+  auto* window = static_cast<SDL_Window*>(sdlWindow);
+  SDL_HideWindow(window);
+  WindowsAwaitingDestruction().push_back(window);
+  return true;
 }
 
 }  // namespace plat::gfx

@@ -28,6 +28,11 @@ std::string GlContextVersion();
 // Whether a context of this device lives on the SDL window: the window's own surface
 // must not be taken then (under X11 that ends the process).
 bool GlContextLivesOn(const void* sdlWindow);
+// A window closed while a context lives on it is hidden, and destroyed once the context
+// goes: the device drawn through it stays whole (its textures, its targets, its presents)
+// until the library releases it, as a device outlives its window. False, and nothing
+// done, when no context lives on the window.
+bool DeferWindowDestruction(void* sdlWindow);
 
 // What the GL holds, read back as R, G, B, A rows top-down, for tests: a level of a
 // texture, and the window image that presents keep.

@@ -71,8 +71,8 @@ struct Listing {
   ino_t inode = 0;
   timespec modified{};
   timespec changed{};
-  // Read within a second or so of the directory's last change: a later change could
-  // carry the same time stamp, so the listing is not trusted again.
+  // Read so soon after the directory's last change that a later change could carry the
+  // same time stamp: the listing is not trusted again.
   bool racy = true;
   std::unordered_set<std::string> names;
   // ASCII-folded name -> the first entry in byte order with that folded name.
@@ -80,6 +80,9 @@ struct Listing {
 };
 
 constexpr size_t kMaxCachedListings = 512;
+// How long after its last change a directory with sub-second time stamps is listed anew
+// at every lookup (nanoseconds).
+constexpr int64_t kFineStampMargin = 50'000'000;
 
 std::mutex& CacheLock() {
   static auto* m = new std::mutex;
@@ -115,8 +118,18 @@ bool ReadListing(const std::string& dir, const struct stat& st, Listing& out) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   // Any later change of the entries sets the modification time to "now": unless the
-  // stored time is already in the past, that change could carry the same stamp.
-  out.racy = now.tv_sec <= st.st_mtim.tv_sec + 1;
+  // stored time is already in the past, that change could carry the same stamp. A file
+  // system that keeps parts of a second (a stamp with nanoseconds) stamps a change with
+  // the kernel's coarse clock, which lags the real time by one scheduler tick (10 ms at
+  // most): a listing read well past that tick is safe. Whole-second stamps need the
+  // second to be over.
+  if (st.st_mtim.tv_nsec != 0) {
+    const int64_t sinceChange = (static_cast<int64_t>(now.tv_sec) - st.st_mtim.tv_sec) * 1'000'000'000 +
+                                (now.tv_nsec - st.st_mtim.tv_nsec);
+    out.racy = sinceChange < kFineStampMargin;
+  } else {
+    out.racy = now.tv_sec <= st.st_mtim.tv_sec + 1;
+  }
   return true;
 }
 

@@ -73,7 +73,8 @@ class SdlWindowBackend : public WindowBackend {
   }
 
   void DestroyNative(uintptr_t native) override {
-    if (SDL_Window* w = Get(native)) SDL_DestroyWindow(w);
+    SDL_Window* w = Get(native);
+    if (w != nullptr && !gfx::DeferWindowDestruction(w)) SDL_DestroyWindow(w);
   }
 
   void SetNativeVisible(uintptr_t native, bool visible) override {

@@ -56,6 +56,31 @@ uint64_t NextVerticalBlankAfter(uint64_t now, int rate) {
   return static_cast<uint64_t>((scaled + static_cast<unsigned>(rate) - 1) / static_cast<unsigned>(rate));
 }
 
+uint64_t LatestVerticalBlankAtOrBefore(uint64_t now, int rate) {
+  if (rate <= 0) rate = kDefaultRate;
+  using Wide = unsigned __int128;
+  // Blank k begins at ceil(k * 1e9 / rate); the largest such start not after now.
+  Wide k = Wide{now} * static_cast<unsigned>(rate) / kNanosecondsPerSecond;
+  auto start = [rate](Wide blank) {
+    return static_cast<uint64_t>((blank * kNanosecondsPerSecond + static_cast<unsigned>(rate) - 1) /
+                                 static_cast<unsigned>(rate));
+  };
+  while (k > 0 && start(k) > now) --k;
+  return start(k);
+}
+
+uint64_t VerticalBlankClock::KnownPeriod() const {
+  {
+    std::lock_guard<std::mutex> lock(g_scriptMutex);
+    if (!g_scripted.empty()) return 0;
+  }
+  return kNanosecondsPerSecond / static_cast<unsigned>(VerticalBlankRate());
+}
+
+uint64_t VerticalBlankClock::LatestBlank() const {
+  return LatestVerticalBlankAtOrBefore(PerfCounter(), VerticalBlankRate());
+}
+
 void VerticalBlankClock::WaitForVerticalBlank() {
   uint64_t target = 0;
   if (!TakeScriptedBlank(target)) target = NextVerticalBlankAfter(PerfCounter(), VerticalBlankRate());

@@ -20,6 +20,13 @@ class VerticalBlankClock {
   // Waits for the start of the next vertical blank (a blank beginning exactly now counts
   // as passed: the wait goes on to the following one).
   void WaitForVerticalBlank();
+  // The spacing of the coming blanks in nanoseconds, known without waiting for them: the
+  // refresh period of the display mode. 0 while scripted blanks are pending, whose spacing
+  // only the waits show.
+  uint64_t KnownPeriod() const;
+  // The start of the latest blank at or before now (PerfCounter nanoseconds), by the
+  // display's refresh period.
+  uint64_t LatestBlank() const;
 };
 
 // The refresh rate the blanks keep to: the display mode's, 60 Hz when it names none.
@@ -27,6 +34,8 @@ int VerticalBlankRate();
 // The start of the first blank after `now` (nanoseconds of the monotonic clock) at a
 // refresh rate in Hz.
 uint64_t NextVerticalBlankAfter(uint64_t now, int rate);
+// The start of the latest blank at or before `now` at a refresh rate in Hz.
+uint64_t LatestVerticalBlankAtOrBefore(uint64_t now, int rate);
 
 // The next waits end at these times of the clock (PerfCounter nanoseconds), in order; a
 // time already past ends its wait at once.

@@ -141,6 +141,40 @@ TEST(PathMapTest, ListingsAndMissesAreCachedUntilTheDirectoryChanges) {
   EXPECT_EQ(plat::GetPathCacheStats().listingsRead, 3u);
 }
 
+// A directory changed a moment ago is trusted once the coarse clock's tick has passed when
+// its stamps keep parts of a second; whole-second stamps need their second to be over.
+TEST(PathMapTest, ARecentChangeIsTrustedSoonerWithSubSecondStamps) {
+  qztest::TempDir dir;
+  MakeFile(dir.File("c/Name.txt"));
+  qztest::ScopedCurrentDir cwd(dir.File("c"));
+  struct Case {
+    const char* name;
+    int64_t agoMs;
+    bool wholeSecond;
+    uint64_t listings;  // read by two lookups
+  } cases[] = {
+      {"fine stamp, 200 ms ago", 200, false, 1},
+      {"fine stamp, just now", 0, false, 2},
+      {"whole-second stamp of this second", 0, true, 2},
+  };
+  for (const Case& c : cases) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    int64_t at = static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec - c.agoMs * 1'000'000;
+    if (c.wholeSecond) at -= at % 1'000'000'000;
+    if (!c.wholeSecond && at % 1'000'000'000 == 0) at += 1;
+    timespec times[2] = {{static_cast<time_t>(at / 1'000'000'000), static_cast<long>(at % 1'000'000'000)}, {}};
+    times[1] = times[0];
+    ASSERT_EQ(utimensat(AT_FDCWD, ".", times, 0), 0);
+    plat::ClearPathCache();
+    std::string out;
+    ASSERT_TRUE(plat::MapPath("NAME.TXT", out));
+    ASSERT_TRUE(plat::MapPath("NAME.TXT", out));
+    EXPECT_EQ(out, "Name.txt");
+    EXPECT_EQ(plat::GetPathCacheStats().listingsRead, c.listings) << c.name;
+  }
+}
+
 TEST(PathMapTest, CurrentDirectoryInWindowsForm) {
   qztest::TempDir dir;
   MakeFile(dir.File("Sub/f"));

@@ -35,6 +35,27 @@ TEST(VerticalBlankTimes, NextBlankIsTheFirstMultipleOfThePeriodAfterNow) {
   }
 }
 
+TEST(VerticalBlankTimes, LatestBlankIsTheLastStartAtOrBeforeNow) {
+  struct Case {
+    uint64_t now;
+    int rate;
+    uint64_t latest;
+  };
+  const Case cases[] = {
+      {0, 60, 0},
+      {16'666'666, 60, 0},
+      {16'666'667, 60, 16'666'667},  // a blank beginning now is the latest
+      {33'333'333, 60, 16'666'667},
+      {1'000'000'000, 60, 1'000'000'000},
+      {13'333'333, 75, 0},
+      {20'000'000, 0, 16'666'667},  // no rate: 60 Hz
+      {1'000'000'000'000'000'001ull, 60, 1'000'000'000'000'000'000ull},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LatestVerticalBlankAtOrBefore(c.now, c.rate), c.latest) << c.now << " at " << c.rate << " Hz";
+  }
+}
+
 class VerticalBlankClockTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -94,6 +115,21 @@ TEST_F(VerticalBlankClockTest, WaitsMoveTheManualClockToTheBlanksThenScriptedTim
   clock.WaitForVerticalBlank();
   EXPECT_EQ(PerfCounter(), 1'050'000'000u);
   EXPECT_EQ(GetManualClockStats().sleepCalls, 0u);
+}
+
+// The periodic blanks' spacing and the latest of them are known without a wait; pending
+// scripted blanks have no known spacing.
+TEST_F(VerticalBlankClockTest, PeriodAndLatestBlankAreKnownWithoutWaitingUnlessBlanksAreScripted) {
+  SetManualClockStep(0);
+  VerticalBlankClock clock;
+  AdvanceManualClock(20'000'000);
+  EXPECT_EQ(clock.KnownPeriod(), 16'666'666u);
+  EXPECT_EQ(clock.LatestBlank(), 1'016'666'667u);
+  EXPECT_EQ(PerfCounter(), 1'020'000'000u);
+  ScriptVerticalBlanks({1'030'000'000});
+  EXPECT_EQ(clock.KnownPeriod(), 0u);
+  clock.WaitForVerticalBlank();
+  EXPECT_EQ(clock.KnownPeriod(), 16'666'666u);
 }
 
 TEST_F(VerticalBlankClockTest, HoldKeepsTheDisplaySystemStartedAfterTheLastWindow) {

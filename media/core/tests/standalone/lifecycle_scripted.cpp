@@ -17,6 +17,7 @@
 #include "media/core/typed_text.h"
 #include "media/core/window.h"
 #include "media/core/window_settings.h"
+#include "media/graphics/draw_target.h"
 #include "media/graphics/graphics_system.h"
 #include "media/platform/clock.h"
 #include "media/platform/debug_output.h"
@@ -156,6 +157,9 @@ TEST_F(LifecycleTest, PumpDispatchesAtMostFiveMessagesPerCall) {
 
 TEST_F(LifecycleTest, TimerMessagesReachTheHookOncePerDuePeriod) {
   ASSERT_EQ(InitMediaLibrary(), 0);
+  // Drawing on the back screen ends the front screen's refresh timer, whose presents
+  // would otherwise move the clock on to a vertical blank in the middle of a pump.
+  ASSERT_EQ(SetDrawTarget(-2), 0);
   PumpWindowMessages();
   SetTimer(GetMainWindowHandle(), 100, 10, nullptr);
   g_hooked.clear();

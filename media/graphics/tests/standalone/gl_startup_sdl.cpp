@@ -15,11 +15,13 @@
 #include "media/core/window.h"
 #include "media/core/window_settings.h"
 #include "media/graphics/device_objects.h"
+#include "media/graphics/draw_calls.h"
 #include "media/graphics/device_seam.h"
 #include "media/graphics/device_startup.h"
 #include "media/graphics/draw_state.h"
 #include "media/graphics/draw_target.h"
 #include "media/graphics/format_tables.h"
+#include "media/graphics/graph_handles.h"
 #include "media/graphics/graphics_system.h"
 #include "media/platform/debug_output.h"
 #include "media/platform/gl_device.h"
@@ -100,6 +102,31 @@ TEST_F(GlStartupTest, StartsOnTheGlDeviceRebuildsItAndStartsAgain) {
     EXPECT_EQ(EndMediaLibrary(), 0);
     EXPECT_FALSE(gfx::GlContextLivesOn(window));
   }
+}
+
+// The window closed before the program ends the library (a close request taken by a pump
+// in the middle of a frame): the device stays whole until the end, so the frame's
+// pictures still load and draw (its present has no window left to show in); the context
+// and the hidden window go with the library.
+TEST_F(GlStartupTest, TheDeviceOutlivesTheClosedWindowUntilTheEnd) {
+  ASSERT_EQ(InitMediaLibrary(), 0) << Log();
+  if (GetRenderingPathInUse() == 0 && !gfx::GlContextFailure().empty()) {
+    GTEST_SKIP() << "NO GL CONTEXT COULD BE MADE: " << gfx::GlContextFailure();
+  }
+  ASSERT_EQ(GetRenderingPathInUse(), 1) << Log();
+  const void* window = MainSdlWindow();
+  plat::PostMessage(GetMainWindowHandle(), plat::WM_CLOSE, 0, 0);
+  for (int i = 0; i < 10 && PumpWindowMessages() == 0; ++i) {
+  }
+  ASSERT_EQ(IsEndRequested(), 1);
+  EXPECT_TRUE(gfx::GlContextLivesOn(window));
+  const int graph = MakeBlankGraph(32, 32);
+  EXPECT_NE(graph, -1);
+  ASSERT_EQ(SetDrawTarget(-2), 0);
+  EXPECT_EQ(DrawGraphAt(0, 0, graph, 1), 0);
+  PresentWholeScreen();
+  EXPECT_EQ(EndMediaLibrary(), 0);
+  EXPECT_FALSE(gfx::GlContextLivesOn(window));
 }
 
 // A back buffer wider than the device's largest texture fails the device step: the
