@@ -19,6 +19,8 @@
 #include "game/presentation/animation_list.h"
 #include "game/shell/buttons.h"
 #include "game/shell/game.h"
+#include "game/shell/game_main.h"
+#include "game/shell/mouse.h"
 #include "game/shell/monitor.h"
 #include "game/shell/scenes.h"
 #include "game/shell/stage_scripts.h"
@@ -222,6 +224,145 @@ TEST_F(StageFlowTest, AScenarioSuspendsTheRetireMenuAndReturnsToIt) {
   EXPECT_EQ(State(), kStageRetireMenu);
   // The menu's buttons are not made a second time.
   EXPECT_EQ(ButtonIds(), (std::vector<int32_t>{kButtonRetire, kButtonBack}));
+}
+
+TEST_F(StageFlowTest, StageExperienceOfAUnitWithoutMaximaOrLevel) {
+  UnitRecord& hero = Hero();
+  Stage().mapNumber = 2;
+  g_game.clearCount[1] = 1;  // no bonus: (hpScore + mpScore) x 1 x 1 / level
+  const struct {
+    int32_t maxHp, maxMp, level, expected;
+  } cases[] = {
+      {0, 10, 1, 25},   // no HP maximum: its score is 0
+      {40, 0, 1, 25},   // no MP maximum
+      {0, 0, 1, 0},
+      {40, 10, 0, 50},  // a level below 1 counts as 1
+      {40, 10, -3, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.maxHp << " " << c.maxMp << " " << c.level);
+    hero.maxHp = c.maxHp;
+    hero.maxMp = c.maxMp;
+    hero.level = c.level;
+    EXPECT_EQ(ComputeStageExperience(Stage()), c.expected);
+  }
+}
+
+TEST_F(StageFlowTest, TheBonusErrorIsReportedOncePerResultWindow) {
+  UnitRecord& hero = Hero();
+  hero.hp = 39;  // HP score 24
+  hero.level = 2;
+  Stage().mapNumber = 3;  // recommended level 1: ratio 0.5
+  Stage().killCounts = {{1, 1}};
+  // Granted: trunc(((25 + 24) + 1 x 5) x 0.5 + 25) = 52; shown: trunc(2.5) + trunc(49.5 + 25) = 51.
+  for (int window = 0; window < 2; ++window) {
+    SCOPED_TRACE(window);
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(UpdateWin(Stage()));
+    EXPECT_EQ(shelltest::TakeBoxes(), std::vector<std::string>{"Message|BonusError:\n51 , 52"});
+    EXPECT_EQ(ResultLines(Stage())[3], "獲得経験値 51");
+    EXPECT_EQ(g_winState.grantedTotal, 52);
+    for (int click = 0; click < 2; ++click) {
+      g_mouse.left = 1;
+      g_mouse.prevLeft = 0;
+      EXPECT_EQ(UpdateWin(Stage()), click == 1);
+    }
+    g_mouse.left = 0;
+    EXPECT_TRUE(shelltest::TakeBoxes().empty());
+  }
+}
+
+TEST_F(StageFlowTest, WaitFramesHoldEveryInputBack) {
+  Hero();
+  PlaceEnemy(1, 12, 12);
+  RunUntilGateOpens();
+  Stage().waitFrames = 3;
+  HoldKey(kUsbZ, true);
+  for (int i = 0; i < 3; ++i) {
+    Frame();
+    EXPECT_EQ(Stage().commandMode, 0) << i;
+  }
+  EXPECT_EQ(Stage().waitFrames, 0);
+  Frame();
+  EXPECT_EQ(Stage().commandMode, kModeMenuOpen);
+  HoldKey(kUsbZ, false);
+}
+
+TEST_F(StageFlowTest, AClickWithinTwentyTicksOfAButtonKeepsTheSelectedCell) {
+  Hero();
+  PlaceEnemy(1, 12, 12);
+  const struct {
+    int32_t ticks;  // from the button's click to the cell's
+    bool taken;
+  } cases[] = {{5, false}, {20, false}, {21, true}, {-21, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ticks);
+    RunUntilGateOpens();
+    Stage().selectedColumn = Stage().selectedRow = 255;
+    // The frame's clock is one tick on.
+    g_buttonState.lastClickStamp = g_playClock + 1 - c.ticks;
+    hoverColumn_ = 7;
+    hoverRow_ = 8;
+    left_ = 1;
+    Frame();
+    left_ = 0;
+    hoverColumn_ = hoverRow_ = 255;
+    Frame();
+    EXPECT_EQ(Stage().selectedColumn, c.taken ? 7 : 255);
+    EXPECT_EQ(Stage().selectedRow, c.taken ? 8 : 255);
+  }
+}
+
+TEST_F(StageFlowTest, ACellWithoutAUnitOpensNoMenuZOpensItAndWaitingEndsThePhase) {
+  Hero();
+  PlaceEnemy(1, 12, 12);
+  ClickCell(7, 8);
+  EXPECT_EQ(Stage().commandMode, 0);
+  EXPECT_TRUE(g_buttonList.empty());
+  // Z opens the menu on the first unit with the mouse elsewhere.
+  HoldKey(kUsbZ, true);
+  Frame();
+  HoldKey(kUsbZ, false);
+  EXPECT_EQ(Stage().commandMode, kModeMenuOpen);
+  EXPECT_EQ(Stage().selectedColumn, 5);
+  EXPECT_EQ(Stage().selectedRow, 5);
+  ASSERT_TRUE(ClickButton(kButtonWait));
+  EXPECT_EQ(g_unitList.front().done, 1);
+  ASSERT_TRUE(RunUntil([] { return Stage().phase != kPhasePlayer; }, 5));
+  EXPECT_EQ(Stage().phase, kPhaseEnemies);
+}
+
+TEST_F(StageFlowTest, ARightClickWhileAnItemIsUsedDoesNotCancelIt) {
+  UnitRecord& hero = Hero();
+  hero.hp = 10;
+  PlaceEnemy(1, 12, 12);
+  OpenMenu();
+  ASSERT_TRUE(ClickButton(kButtonItem));
+  ASSERT_EQ(Stage().commandMode, kModeItemMenu);
+  TakeSounds();
+  ASSERT_TRUE(ClickButton(100, true));  // the healing potion, the right button at once
+  EXPECT_EQ(g_unitList.front().hp, 40);
+  EXPECT_EQ(g_itemState.held[0], 0);
+  EXPECT_EQ(Stage().commandMode, 0);
+  const std::vector<int32_t> sounds = TakeSounds();
+  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 1038), 0) << "no cancel";
+}
+
+TEST_F(StageFlowTest, WithNoUnitZOpensNothingAndTheBossPhaseChecksNoSprite) {
+  Hero();
+  PlaceEnemy(1, 12, 12);
+  RunUntilGateOpens();
+  g_unitList.clear();
+  Stage().stageEndChecksOn = 0;  // an empty list is game over
+  HoldKey(kUsbZ, true);
+  Frame();
+  Frame();
+  HoldKey(kUsbZ, false);
+  EXPECT_EQ(Stage().commandMode, 0);
+  EXPECT_TRUE(g_buttonList.empty());
+  g_skipTurnEnd = 0;
+  EXPECT_EQ(RunBossPhase(Stage()), kPhaseTurnEnd);
+  EXPECT_EQ(g_skipTurnEnd, 0);
+  EXPECT_TRUE(shelltest::TakeBoxes().empty());
 }
 
 }  // namespace
