@@ -6,17 +6,21 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <tuple>
 #include <string>
 #include <vector>
 
 #include "game/battle/attack_command.h"
+#include "game/battle/bosses.h"
 #include "game/battle/enemy.h"
 #include "game/battle/field_grid.h"
 #include "game/battle/items.h"
 #include "game/battle/stage_flow.h"
+#include "game/battle/tests/support/object_world.h"
 #include "game/battle/tests/support/stage_harness.h"
 #include "game/battle/unit.h"
 #include "game/presentation/animation_list.h"
+#include "game/presentation/sprite_sets.h"
 #include "game/shell/buttons.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
@@ -25,6 +29,7 @@
 #include "game/shell/scenes.h"
 #include "game/shell/stage_scripts.h"
 #include "game/shell/tests/support/shell_fixture.h"
+#include "testing/temp_dir.h"
 
 namespace battletest {
 namespace {
@@ -363,6 +368,107 @@ TEST_F(StageFlowTest, WithNoUnitZOpensNothingAndTheBossPhaseChecksNoSprite) {
   EXPECT_EQ(RunBossPhase(Stage()), kPhaseTurnEnd);
   EXPECT_EQ(g_skipTurnEnd, 0);
   EXPECT_TRUE(shelltest::TakeBoxes().empty());
+}
+
+TEST_F(StageFlowTest, AMapChangeKeepsTheFirstUnitsStatsOnTheNewUnitsCell) {
+  // A config of no pictures or items of its own, five classes and the parameter rows,
+  // with the pictures that every config registers; map 2 is a 3 x 3 floor with its unit
+  // at (3, 2) facing 1 and an enemy.
+  std::string config = "0,\n0,\nclasses\n";
+  for (int c = 0; c < 5; ++c) config += "c" + std::to_string(c) + ",class.png,1,1,10,5,3,0,1.0,1,0,0\n";
+  config += "enemies\n";
+  for (int32_t kind = 0; kind < kParameterKinds; ++kind) config += "kind" + std::to_string(kind) + ",30,0,8,2,0,1,0,0\n";
+  WriteConfig(config + "\n\n");
+  for (const auto& [name, width, height] : std::vector<std::tuple<std::string, int, int>>{
+           {"class.png", 16, 16}, {"ui/command_background.png", 30, 30}, {"ui/command_background2.png", 30, 30},
+           {"ui/name_background.png", 150, 218}, {"ui/arrow.png", 40, 20}, {"ui/buck/ababa_c.png", 8, 8}}) {
+    std::filesystem::create_directories(std::filesystem::path(dir_.File("Img/" + name)).parent_path());
+    qztest::WriteWholeFile(dir_.File("Img/" + name), shelltest::MakePicture(width, height));
+  }
+  std::filesystem::copy_file(dir_.File("sound/BGM/interval.ogg"), dir_.File("sound/BGM/dungeon.ogg"));
+  std::string map = "0\n0\n0\n0\n0\n0\n0\n0\n9\n";
+  for (int32_t row = 1; row <= 3; ++row) {
+    for (int32_t column = 2; column <= 4; ++column) {
+      map += std::to_string(row) + "," + std::to_string(column) + ",0,0," + (column == 3 && row == 2 ? "5" : "1") + "\n";
+    }
+  }
+  WriteMapFile(map + "0\n1\n2,3,1\n1\n1,4,1,0\n0\n0\n0\n0\n");
+  g_game.chosenLevel = 1;
+
+  for (const bool withUnit : {true, false}) {
+    SCOPED_TRACE(withUnit);
+    g_unitList.clear();
+    UnitRecord& hero = Hero();
+    hero.hp = 17;
+    hero.mp = 3;
+    hero.level = 4;
+    hero.experience = 9;
+    hero.attack = 33;
+    const UnitRecord before = hero;
+    if (!withUnit) g_unitList.clear();
+    Stage().turnCount = 5;
+    Stage().mapNumber = 2;
+    Stage().state = kStageMapChange;
+    Frame();
+    EXPECT_EQ(State(), kStagePlay);
+    EXPECT_EQ(Stage().turnCount, 0);
+    ASSERT_EQ(g_unitList.size(), 1u);
+    const UnitRecord& unit = g_unitList.front();
+    EXPECT_EQ(std::vector<int32_t>({unit.column, unit.row, unit.facing}), std::vector<int32_t>({3, 2, 1}));
+    if (withUnit) {
+      EXPECT_EQ(std::vector<int32_t>({unit.hp, unit.mp, unit.level, unit.experience, unit.attack}),
+                std::vector<int32_t>({before.hp, before.mp, before.level, before.experience, before.attack}));
+    } else {
+      // Nothing to copy: the map's own unit.
+      EXPECT_EQ(unit.level, 1);
+      EXPECT_EQ(unit.experience, 0);
+      EXPECT_EQ(unit.hp, unit.maxHp);
+    }
+    EXPECT_EQ(g_enemyList.size(), 1u);
+    EXPECT_TRUE(shelltest::TakeBoxes().empty());
+    ASSERT_TRUE(PlayOutScenario());  // the map's introduction
+  }
+}
+
+TEST_F(StageFlowTest, AStageWhoseBossIsBeatenIsWon) {
+  // Michelle is beaten once every torch of the map burns; her strike around the unit
+  // lights the one beside it.
+  for (const auto& set : g_bossSpriteSets) {
+    for (const SpriteSetDescriptor& pose : set) {
+      if (pose.fileName != nullptr && pose.fileName[0] != 0) WriteSheet(pose);
+    }
+  }
+  std::string config = "parameters\n";
+  for (int32_t kind = 0; kind < kParameterKinds; ++kind) config += "kind" + std::to_string(kind) + ",30,0,8,2,0,1,0,0\n";
+  config += "\n";
+  for (const std::string& row : objecttest::DefaultObjectRows()) config += row + "\n";
+  config += "\nミシェル,michelle,0,0,10,1.0,0\n";
+  WriteConfig(config);
+  const FileHandle file = OpenFileForRead("data/config.csv", 0);
+  ASSERT_NE(file, 0);
+  FileSeekThunk(file, g_parameterSectionStart, 0);
+  MarkSpecialObjectSection(file);
+  MarkBossSection(file);
+  FileCloseThunk(file);
+  struct Bosses {
+    ~Bosses() {
+      for (Boss* boss : Stage().bosses) delete boss;
+      Stage().bosses.clear();
+    }
+  } bosses;
+  std::fill(std::begin(g_characterJoined), std::end(g_characterJoined), 0);
+
+  Hero();
+  PlaceEnemy(1, 12, 12);
+  SpecialObject& torch = PutObject(6, 0, 6, 5);
+  ASSERT_NE(AddBoss(0, 0, 9, 9), Stage().bosses.end());
+  OpenMenu();
+  ASSERT_TRUE(ClickButton(kButtonWait));
+  ASSERT_TRUE(RunUntil([this] { return PlayOutScenario() && State() == kStageWon; }));
+  EXPECT_EQ(torch.state, 1);
+  EXPECT_EQ(g_characterJoined[1], 1);
+  EXPECT_LT(g_unitList.front().hp, 40);  // struck on the way
+  EXPECT_EQ(Stage().turnCount, 0);       // won in the boss phase of the first turn
 }
 
 }  // namespace
