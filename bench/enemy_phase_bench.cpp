@@ -47,6 +47,8 @@ constexpr int kEnemies = 60;
 constexpr int kActions = 3;
 constexpr int32_t kUnitColumn = 7, kUnitRow = 7;
 constexpr int32_t kDamageEvent = 9;
+constexpr int32_t kUnitHp = 1'000'000'000;
+constexpr int32_t kEnemyAttack = 8;
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -117,7 +119,7 @@ void StartLibrary() {
   // neighbours as attack and move shapes.
   std::string config = "parameters\r\n";
   for (int32_t kind = 0; kind < kSharedSpriteSetCount; ++kind) {
-    config += "kind" + std::to_string(kind) + ",30,0,8,2,0," + std::to_string(kActions) + ",0,0\r\n";
+    config += "kind" + std::to_string(kind) + ",30,0," + std::to_string(kEnemyAttack) + ",2,0," + std::to_string(kActions) + ",0,0\r\n";
   }
   WriteFile("data/config.csv", config);
   g_parameterSectionStart = static_cast<int32_t>(std::string("parameters\r\n").size());
@@ -162,7 +164,7 @@ void BuildField(bool litHalfStruck) {
   }
 
   UnitRecord unit = CreateUnit(0, 0, kUnitColumn, kUnitRow);
-  unit.hp = unit.maxHp = 1'000'000'000;
+  unit.hp = unit.maxHp = kUnitHp;
   unit.defence = 0;
   unit.damageReduction = 1.0;
   g_unitList.push_back(unit);
@@ -217,7 +219,7 @@ void BM_EnemyPhase(benchmark::State& state) {
   StartLibrary();
   const bool struck = state.range(0) != 0;
   if (state.range(1) != 0) HoldEffectPictures();
-  int64_t actions = 0;
+  int64_t strikes = 0;
   for (auto _ : state) {
     state.PauseTiming();
     BuildField(struck);
@@ -227,11 +229,11 @@ void BM_EnemyPhase(benchmark::State& state) {
     for (const EnemyRecord& enemy : g_enemyList) {
       if (enemy.actionCounter != 0) std::abort();  // the phase ends in the one frame
     }
-    actions += kEnemies * kActions;
+    strikes += (kUnitHp - g_unitList.front().hp) / kEnemyAttack;
     state.ResumeTiming();
   }
   state.counters["field animations"] = static_cast<double>(g_fieldList->size());
-  state.counters["actions"] = benchmark::Counter(static_cast<double>(actions), benchmark::Counter::kAvgIterations);
+  state.counters["strikes on the unit"] = benchmark::Counter(static_cast<double>(strikes), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_EnemyPhase)
     ->ArgNames({"lit_struck", "pictures_held"})
