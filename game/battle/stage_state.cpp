@@ -128,6 +128,7 @@ int32_t RunGameOver(StageController& controller) {
   FillScreen(kBlack);
   controller.state = kStageLeave;
   ClearLists(game, true);
+  DrawNovelWaitIcon(game.novel);
   return kSceneTitle;
 }
 

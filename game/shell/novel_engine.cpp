@@ -384,6 +384,13 @@ int32_t RunNovel(NovelEngine& engine) {
   return engine.state;
 }
 
+void DrawNovelWaitIcon(const NovelEngine& engine) {
+  const NovelLayer* icon = engine.waitIcon;
+  if (icon == nullptr || icon->picture == nullptr || icon->picture->graph == -1) return;
+  SelectBlendMode(0, 0);
+  DrawLayer(*icon);
+}
+
 void FreeNovelResources(NovelEngine& engine) {
   FreeAllLayers(engine);
   FreeAllPictures(engine);

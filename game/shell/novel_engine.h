@@ -129,6 +129,9 @@ int32_t loadFile(int32_t mode, NovelEngine& engine, const char* path);
 // One frame: the click state from the game's mouse record, then RunNovel.
 int32_t AdvanceNovel(NovelEngine& engine);
 int32_t RunNovel(NovelEngine& engine);
+// Draws the page-wait icon where it stands (off the screen unless a page waits for a
+// click), as a frame of the engine draws it; nothing when its picture did not load.
+void DrawNovelWaitIcon(const NovelEngine& engine);
 // At game end: every layer and picture freed.
 void FreeNovelResources(NovelEngine& engine);
 

@@ -6,23 +6,30 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <tuple>
 #include <string>
 #include <vector>
 
 #include "game/battle/attack_command.h"
+#include "game/battle/bosses.h"
 #include "game/battle/enemy.h"
 #include "game/battle/field_grid.h"
 #include "game/battle/items.h"
 #include "game/battle/stage_flow.h"
+#include "game/battle/tests/support/object_world.h"
 #include "game/battle/tests/support/stage_harness.h"
 #include "game/battle/unit.h"
 #include "game/presentation/animation_list.h"
+#include "game/presentation/sprite_sets.h"
 #include "game/shell/buttons.h"
 #include "game/shell/game.h"
+#include "game/shell/game_main.h"
+#include "game/shell/mouse.h"
 #include "game/shell/monitor.h"
 #include "game/shell/scenes.h"
 #include "game/shell/stage_scripts.h"
 #include "game/shell/tests/support/shell_fixture.h"
+#include "testing/temp_dir.h"
 
 namespace battletest {
 namespace {
@@ -222,6 +229,246 @@ TEST_F(StageFlowTest, AScenarioSuspendsTheRetireMenuAndReturnsToIt) {
   EXPECT_EQ(State(), kStageRetireMenu);
   // The menu's buttons are not made a second time.
   EXPECT_EQ(ButtonIds(), (std::vector<int32_t>{kButtonRetire, kButtonBack}));
+}
+
+TEST_F(StageFlowTest, StageExperienceOfAUnitWithoutMaximaOrLevel) {
+  UnitRecord& hero = Hero();
+  Stage().mapNumber = 2;
+  g_game.clearCount[1] = 1;  // no bonus: (hpScore + mpScore) x 1 x 1 / level
+  const struct {
+    int32_t maxHp, maxMp, level, expected;
+  } cases[] = {
+      {0, 10, 1, 25},   // no HP maximum: its score is 0
+      {40, 0, 1, 25},   // no MP maximum
+      {0, 0, 1, 0},
+      {40, 10, 0, 50},  // a level below 1 counts as 1
+      {40, 10, -3, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.maxHp << " " << c.maxMp << " " << c.level);
+    hero.maxHp = c.maxHp;
+    hero.maxMp = c.maxMp;
+    hero.level = c.level;
+    EXPECT_EQ(ComputeStageExperience(Stage()), c.expected);
+  }
+}
+
+TEST_F(StageFlowTest, TheBonusErrorIsReportedOncePerResultWindow) {
+  UnitRecord& hero = Hero();
+  hero.hp = 39;  // HP score 24
+  hero.level = 2;
+  Stage().mapNumber = 3;  // recommended level 1: ratio 0.5
+  Stage().killCounts = {{1, 1}};
+  // Granted: trunc(((25 + 24) + 1 x 5) x 0.5 + 25) = 52; shown: trunc(2.5) + trunc(49.5 + 25) = 51.
+  for (int window = 0; window < 2; ++window) {
+    SCOPED_TRACE(window);
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(UpdateWin(Stage()));
+    EXPECT_EQ(shelltest::TakeBoxes(), std::vector<std::string>{"Message|BonusError:\n51 , 52"});
+    EXPECT_EQ(ResultLines(Stage())[3], "獲得経験値 51");
+    EXPECT_EQ(g_winState.grantedTotal, 52);
+    for (int click = 0; click < 2; ++click) {
+      g_mouse.left = 1;
+      g_mouse.prevLeft = 0;
+      EXPECT_EQ(UpdateWin(Stage()), click == 1);
+    }
+    g_mouse.left = 0;
+    EXPECT_TRUE(shelltest::TakeBoxes().empty());
+  }
+}
+
+TEST_F(StageFlowTest, WaitFramesHoldEveryInputBack) {
+  Hero();
+  PlaceEnemy(1, 12, 12);
+  RunUntilGateOpens();
+  Stage().waitFrames = 3;
+  HoldKey(kUsbZ, true);
+  for (int i = 0; i < 3; ++i) {
+    Frame();
+    EXPECT_EQ(Stage().commandMode, 0) << i;
+  }
+  EXPECT_EQ(Stage().waitFrames, 0);
+  Frame();
+  EXPECT_EQ(Stage().commandMode, kModeMenuOpen);
+  HoldKey(kUsbZ, false);
+}
+
+TEST_F(StageFlowTest, AClickWithinTwentyTicksOfAButtonKeepsTheSelectedCell) {
+  Hero();
+  PlaceEnemy(1, 12, 12);
+  const struct {
+    int32_t ticks;  // from the button's click to the cell's
+    bool taken;
+  } cases[] = {{5, false}, {20, false}, {21, true}, {-21, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ticks);
+    RunUntilGateOpens();
+    Stage().selectedColumn = Stage().selectedRow = 255;
+    // The frame's clock is one tick on.
+    g_buttonState.lastClickStamp = g_playClock + 1 - c.ticks;
+    hoverColumn_ = 7;
+    hoverRow_ = 8;
+    left_ = 1;
+    Frame();
+    left_ = 0;
+    hoverColumn_ = hoverRow_ = 255;
+    Frame();
+    EXPECT_EQ(Stage().selectedColumn, c.taken ? 7 : 255);
+    EXPECT_EQ(Stage().selectedRow, c.taken ? 8 : 255);
+  }
+}
+
+TEST_F(StageFlowTest, ACellWithoutAUnitOpensNoMenuZOpensItAndWaitingEndsThePhase) {
+  Hero();
+  PlaceEnemy(1, 12, 12);
+  ClickCell(7, 8);
+  EXPECT_EQ(Stage().commandMode, 0);
+  EXPECT_TRUE(g_buttonList.empty());
+  // Z opens the menu on the first unit with the mouse elsewhere.
+  HoldKey(kUsbZ, true);
+  Frame();
+  HoldKey(kUsbZ, false);
+  EXPECT_EQ(Stage().commandMode, kModeMenuOpen);
+  EXPECT_EQ(Stage().selectedColumn, 5);
+  EXPECT_EQ(Stage().selectedRow, 5);
+  ASSERT_TRUE(ClickButton(kButtonWait));
+  EXPECT_EQ(g_unitList.front().done, 1);
+  ASSERT_TRUE(RunUntil([] { return Stage().phase != kPhasePlayer; }, 5));
+  EXPECT_EQ(Stage().phase, kPhaseEnemies);
+}
+
+TEST_F(StageFlowTest, ARightClickWhileAnItemIsUsedDoesNotCancelIt) {
+  UnitRecord& hero = Hero();
+  hero.hp = 10;
+  PlaceEnemy(1, 12, 12);
+  OpenMenu();
+  ASSERT_TRUE(ClickButton(kButtonItem));
+  ASSERT_EQ(Stage().commandMode, kModeItemMenu);
+  TakeSounds();
+  ASSERT_TRUE(ClickButton(100, true));  // the healing potion, the right button at once
+  EXPECT_EQ(g_unitList.front().hp, 40);
+  EXPECT_EQ(g_itemState.held[0], 0);
+  EXPECT_EQ(Stage().commandMode, 0);
+  const std::vector<int32_t> sounds = TakeSounds();
+  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 1038), 0) << "no cancel";
+}
+
+TEST_F(StageFlowTest, WithNoUnitZOpensNothingAndTheBossPhaseChecksNoSprite) {
+  Hero();
+  PlaceEnemy(1, 12, 12);
+  RunUntilGateOpens();
+  g_unitList.clear();
+  Stage().stageEndChecksOn = 0;  // an empty list is game over
+  HoldKey(kUsbZ, true);
+  Frame();
+  Frame();
+  HoldKey(kUsbZ, false);
+  EXPECT_EQ(Stage().commandMode, 0);
+  EXPECT_TRUE(g_buttonList.empty());
+  g_skipTurnEnd = 0;
+  EXPECT_EQ(RunBossPhase(Stage()), kPhaseTurnEnd);
+  EXPECT_EQ(g_skipTurnEnd, 0);
+  EXPECT_TRUE(shelltest::TakeBoxes().empty());
+}
+
+TEST_F(StageFlowTest, AMapChangeKeepsTheFirstUnitsStatsOnTheNewUnitsCell) {
+  // A config of no pictures or items of its own, five classes and the parameter rows,
+  // with the pictures that every config registers; map 2 is a 3 x 3 floor with its unit
+  // at (3, 2) facing 1 and an enemy.
+  std::string config = "0,\n0,\nclasses\n";
+  for (int c = 0; c < 5; ++c) config += "c" + std::to_string(c) + ",class.png,1,1,10,5,3,0,1.0,1,0,0\n";
+  config += "enemies\n";
+  for (int32_t kind = 0; kind < kParameterKinds; ++kind) config += "kind" + std::to_string(kind) + ",30,0,8,2,0,1,0,0\n";
+  WriteConfig(config + "\n\n");
+  for (const auto& [name, width, height] : std::vector<std::tuple<std::string, int, int>>{
+           {"class.png", 16, 16}, {"ui/command_background.png", 30, 30}, {"ui/command_background2.png", 30, 30},
+           {"ui/name_background.png", 150, 218}, {"ui/arrow.png", 40, 20}, {"ui/buck/ababa_c.png", 8, 8}}) {
+    std::filesystem::create_directories(std::filesystem::path(dir_.File("Img/" + name)).parent_path());
+    qztest::WriteWholeFile(dir_.File("Img/" + name), shelltest::MakePicture(width, height));
+  }
+  std::filesystem::copy_file(dir_.File("sound/BGM/interval.ogg"), dir_.File("sound/BGM/dungeon.ogg"));
+  std::string map = "0\n0\n0\n0\n0\n0\n0\n0\n9\n";
+  for (int32_t row = 1; row <= 3; ++row) {
+    for (int32_t column = 2; column <= 4; ++column) {
+      map += std::to_string(row) + "," + std::to_string(column) + ",0,0," + (column == 3 && row == 2 ? "5" : "1") + "\n";
+    }
+  }
+  WriteMapFile(map + "0\n1\n2,3,1\n1\n1,4,1,0\n0\n0\n0\n0\n");
+  g_game.chosenLevel = 1;
+
+  for (const bool withUnit : {true, false}) {
+    SCOPED_TRACE(withUnit);
+    g_unitList.clear();
+    UnitRecord& hero = Hero();
+    hero.hp = 17;
+    hero.mp = 3;
+    hero.level = 4;
+    hero.experience = 9;
+    hero.attack = 33;
+    const UnitRecord before = hero;
+    if (!withUnit) g_unitList.clear();
+    Stage().turnCount = 5;
+    Stage().mapNumber = 2;
+    Stage().state = kStageMapChange;
+    Frame();
+    EXPECT_EQ(State(), kStagePlay);
+    EXPECT_EQ(Stage().turnCount, 0);
+    ASSERT_EQ(g_unitList.size(), 1u);
+    const UnitRecord& unit = g_unitList.front();
+    EXPECT_EQ(std::vector<int32_t>({unit.column, unit.row, unit.facing}), std::vector<int32_t>({3, 2, 1}));
+    if (withUnit) {
+      EXPECT_EQ(std::vector<int32_t>({unit.hp, unit.mp, unit.level, unit.experience, unit.attack}),
+                std::vector<int32_t>({before.hp, before.mp, before.level, before.experience, before.attack}));
+    } else {
+      // Nothing to copy: the map's own unit.
+      EXPECT_EQ(unit.level, 1);
+      EXPECT_EQ(unit.experience, 0);
+      EXPECT_EQ(unit.hp, unit.maxHp);
+    }
+    EXPECT_EQ(g_enemyList.size(), 1u);
+    EXPECT_TRUE(shelltest::TakeBoxes().empty());
+    ASSERT_TRUE(PlayOutScenario());  // the map's introduction
+  }
+}
+
+TEST_F(StageFlowTest, AStageWhoseBossIsBeatenIsWon) {
+  // Michelle is beaten once every torch of the map burns; her strike around the unit
+  // lights the one beside it.
+  for (const auto& set : g_bossSpriteSets) {
+    for (const SpriteSetDescriptor& pose : set) {
+      if (pose.fileName != nullptr && pose.fileName[0] != 0) WriteSheet(pose);
+    }
+  }
+  std::string config = "parameters\n";
+  for (int32_t kind = 0; kind < kParameterKinds; ++kind) config += "kind" + std::to_string(kind) + ",30,0,8,2,0,1,0,0\n";
+  config += "\n";
+  for (const std::string& row : objecttest::DefaultObjectRows()) config += row + "\n";
+  config += "\nミシェル,michelle,0,0,10,1.0,0\n";
+  WriteConfig(config);
+  const FileHandle file = OpenFileForRead("data/config.csv", 0);
+  ASSERT_NE(file, 0);
+  FileSeekThunk(file, g_parameterSectionStart, 0);
+  MarkSpecialObjectSection(file);
+  MarkBossSection(file);
+  FileCloseThunk(file);
+  struct Bosses {
+    ~Bosses() {
+      for (Boss* boss : Stage().bosses) delete boss;
+      Stage().bosses.clear();
+    }
+  } bosses;
+  std::fill(std::begin(g_characterJoined), std::end(g_characterJoined), 0);
+
+  Hero();
+  PlaceEnemy(1, 12, 12);
+  SpecialObject& torch = PutObject(6, 0, 6, 5);
+  ASSERT_NE(AddBoss(0, 0, 9, 9), Stage().bosses.end());
+  OpenMenu();
+  ASSERT_TRUE(ClickButton(kButtonWait));
+  ASSERT_TRUE(RunUntil([this] { return PlayOutScenario() && State() == kStageWon; }));
+  EXPECT_EQ(torch.state, 1);
+  EXPECT_EQ(g_characterJoined[1], 1);
+  EXPECT_LT(g_unitList.front().hp, 40);  // struck on the way
+  EXPECT_EQ(Stage().turnCount, 0);       // won in the boss phase of the first turn
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ void StageHarnessTest::RightClick() {
   Frame();
 }
 
-bool StageHarnessTest::ClickButton(int32_t id) {
+bool StageHarnessTest::ClickButton(int32_t id, bool rightOnRelease) {
   RunUntilGateOpens();
   // Past the buttons' click spacing.
   for (int i = 0; i < 30; ++i) Frame();
@@ -160,7 +160,12 @@ bool StageHarnessTest::ClickButton(int32_t id) {
         left_ = 1;
         Frame();
         left_ = 0;
+        right_ = rightOnRelease ? 1 : 0;
         Frame();
+        if (rightOnRelease) {
+          right_ = 0;
+          Frame();
+        }
         return true;
       }
     }

@@ -33,9 +33,10 @@ class StageHarnessTest : public CommandWorldTest {
   // The same with the right button.
   void RightClick();
   // Once the field is still and the buttons' click spacing has passed: the mouse on the
-  // button with the id, pressed for one frame and let go for one. False when no shown
-  // button has that id.
-  bool ClickButton(int32_t id);
+  // button with the id, pressed for one frame and let go for one (with `rightOnRelease`
+  // the right button goes down as the left one is let go, for one frame). False when no
+  // shown button has that id.
+  bool ClickButton(int32_t id, bool rightOnRelease = false);
   // Clicks through the scenario playing until the engine is idle again (at most `cap`
   // frames); whether it ended.
   bool PlayOutScenario(int cap = 2000);

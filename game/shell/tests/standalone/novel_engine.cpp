@@ -478,4 +478,31 @@ TEST_F(NovelEngineTest, AMissingWaitIconIsReportedAtTheFirstFrame) {
   EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"NovelEngine.HTEXTURE2|Img/nextpagewait.png を画像ファイルとして開けません。"});
 }
 
+TEST_F(NovelEngineTest, TheWaitIconIsDrawnAloneWhereItStands) {
+  NovelEngine& e = Engine();
+  WriteImage("Img/a.bmp", 8, 8);
+  WriteScript("scn/t.txt", "@image storage=Img/a.bmp layer=2 clipwidth=8 clipheight=8\nabc\n\n@return\n");
+  ASSERT_EQ(loadFile(1, e, "scn/t.txt"), kNovelReading);
+  Frame();
+  TakeNovelDrawCalls();
+  // Neither the other layers nor the text: the icon alone, off the screen while no page
+  // waits, then where a page wait puts it.
+  DrawNovelWaitIcon(e);
+  EXPECT_EQ(TakeNovelDrawCalls().size(), 1u);
+  DrawNovelWaitIcon(e);
+  EXPECT_EQ(IconPlace(), "1000,525");
+  e.waitIcon->left = 565;
+  e.waitIcon->top = 405;
+  DrawNovelWaitIcon(e);
+  EXPECT_EQ(IconPlace(), "565,405");
+  // An icon whose picture did not load draws nothing.
+  std::filesystem::remove(dir_.File("Img/nextpagewait.png"));
+  ResetNovel(e);
+  TakeNovelDrawCalls();
+  DrawNovelWaitIcon(e);
+  EXPECT_TRUE(TakeNovelDrawCalls().empty());
+  Frame();
+  TakeBoxes();
+}
+
 }  // namespace
