@@ -370,14 +370,14 @@ TEST_F(XvfbPlayer, FromTheIntroToTheStageInPlay) {
   EXPECT_EQ(g_currentCursor, 2);
 
   // The map's load fires its intro scene; the stage waits until it has been read, and
-  // opens with its stage-start scene.
-  Step("map 1 intro scene");
+  // opens with its stage-start scene, which follows at once.
+  Step("map 1 opening scenes");
   ASSERT_TRUE(RunUntil([] { return ScenarioPlaying(); }, 200, "intro scene"));
   EXPECT_EQ(g_game.novel.eventNumber, 47);
   ASSERT_TRUE(PageThroughScenario());
-  Step("stage-start scene");
   ASSERT_TRUE(RunUntil([] { return g_game.scene == kSceneStage; }, 200, "stage scene"));
   ASSERT_TRUE(AwaitField(0, "field at rest"));
+  EXPECT_NE(g_game.novel.eventFlags[0], 0) << "the stage-start scene was not played";
   ASSERT_EQ(g_unitList.size(), 1u);
   for (const UnitRecord& unit : g_unitList) EXPECT_EQ(unit.level, 1);
 
