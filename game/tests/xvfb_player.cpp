@@ -1,23 +1,43 @@
 // The game played in process on the SDL backend under a private Xvfb server, on the
-// sample data: a scripted player moves the X pointer over the buttons and sends its
-// clicks through SDL's event queue, and the screen is read back from the server's frame
-// buffer. From the intro to the title, a new game, the opening scenario, stage select,
-// map 1 and its unit status, where a character and a level are chosen and the stage
-// starts. The title and the unit-status screens are kept as PNG files beside the test.
+// sample data: a scripted player moves the X pointer over the buttons and cells and sends
+// its clicks through SDL's event queue, and the screen is read back from the server's
+// frame buffer. From the intro to the title, a new game, the opening scenario, stage
+// select, map 1 and its unit status, where a character and a level are chosen, the map's
+// opening scenes, and the stage in play with the command menu opened on the unit. The
+// screens it checks are kept as PNG files beside the test.
+//
+// The player waits on what the game shows (its scene, its scenario state, its buttons,
+// the pointer as the game reads it), never on a span of wall time: the sanitizer build
+// drawing through a software GL driver runs each frame many times slower than the
+// optimised one, and the play clock, which counts timer ticks taken once a frame at most,
+// slows down with it. Each wait has a generous cap in frames. The time each step took is
+// printed on stdout.
+//
+// With CORVANE_PLAYER_PATH=software in the environment the library draws on its software
+// path; else it draws through GL, and the test checks that it does. The sanitizer build
+// plays on the software path: GL there runs on softpipe, at half a second a frame or
+// more, too slow for the seven hundred frames the intro alone takes.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "game/battle/field_grid.h"
+#include "game/battle/stage_flow.h"
 #include "game/battle/unit.h"
+#include "game/presentation/animation.h"
+#include "game/presentation/animation_list.h"
 #include "game/shell/buttons.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
@@ -65,6 +85,14 @@ bool WritePng(const std::string& path, const Shot& shot) {
   return std::fclose(file) == 0;
 }
 
+int64_t NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
+
+bool ScenarioPlaying() { return g_game.novel.state >= kNovelReading && g_game.novel.state <= kNovelClickWait; }
+
 class XvfbPlayer : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -76,10 +104,17 @@ class XvfbPlayer : public ::testing::Test {
     cwd_ = std::make_unique<qztest::ScopedCurrentDir>(dir_.path());
     const std::string className = "CorvanePlayer-" + std::to_string(::getpid());
     SetMainWindowClassName(className.c_str());
+    stepStart_ = NowMs();
+    const char* path = std::getenv("CORVANE_PLAYER_PATH");
+    const bool software = path != nullptr && std::string(path) == "software";
+    if (software) SelectRenderingPath(0);
     ASSERT_EQ(StartGame(), 0);
     running_ = true;
     window_ = static_cast<SDL_Window*>(plat::GetNativeWindow(GetMainWindowHandle()));
     ASSERT_NE(window_, nullptr);
+    EXPECT_EQ(GetRenderingPathInUse(), software ? 0 : 1);
+    std::printf("drawing on the %s path\n", GetRenderingPathInUse() != 0 ? "GL" : "software");
+    Step("intro");
   }
 
   void TearDown() override {
@@ -87,28 +122,75 @@ class XvfbPlayer : public ::testing::Test {
     cwd_.reset();
   }
 
-  // One frame, about a play-clock tick after the last.
-  bool Frame() {
-    if (!running_) return false;
-    ::usleep(10000);
-    running_ = RunGameFrame();
-    return running_;
+  // Ends the step under way: prints its frames and wall time, and names the next one for
+  // the failure messages.
+  void Step(const std::string& next) {
+    const int64_t now = NowMs();
+    std::printf("%-28s %6lld frames %7lld ms\n", step_.c_str(), static_cast<long long>(frames_ - stepFrames_),
+                static_cast<long long>(now - stepStart_));
+    std::fflush(stdout);
+    step_ = next;
+    stepFrames_ = frames_;
+    stepStart_ = now;
   }
 
-  bool FramesUntil(const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit && !done(); ++i) {
+  std::string Screen() const {
+    std::ostringstream s;
+    s << "step '" << step_ << "', frame " << frames_ << ", play clock " << g_playClock << ", scene " << g_game.scene
+      << ", scenario state " << g_game.novel.state << " event " << g_game.novel.eventNumber << ", buttons [";
+    for (const Button& b : g_buttonList) s << " " << b.id << (b.active ? "" : "(off)");
+    s << " ], mouse (" << g_mouse.x << "," << g_mouse.y << ") hovered button " << GetHoveredButtonId() << " cell ("
+      << g_hoverColumn << "," << g_hoverRow << ")";
+    if (g_game.scene == kSceneStage) {
+      const StageController& st = g_game.stage;
+      s << "; stage state " << st.state << " phase " << st.phase << " command mode " << st.commandMode << " wait "
+        << st.waitFrames;
+    }
+    return s.str();
+  }
+
+  // One frame, lasting a play-clock tick at least, so that the clock moves on each frame
+  // in the optimised build too.
+  bool Frame() {
+    if (!running_) {
+      ADD_FAILURE() << "the program has ended; " << Screen();
+      return false;
+    }
+    const int64_t start = NowMs();
+    running_ = RunGameFrame();
+    ++frames_;
+    const int64_t spent = NowMs() - start;
+    if (spent < 11) ::usleep(static_cast<useconds_t>((11 - spent) * 1000));
+    if (!running_) {
+      ADD_FAILURE() << "the program ended; " << Screen();
+      return false;
+    }
+    stillFrames_ = g_animationGateOpen ? stillFrames_ + 1 : 0;
+    return true;
+  }
+
+  // Frames until the condition holds, at most `cap`.
+  bool RunUntil(const std::function<bool()>& done, int cap, const char* what) {
+    for (int i = 0; i < cap; ++i) {
+      if (done()) return true;
       if (!Frame()) return false;
     }
-    return done();
+    if (done()) return true;
+    ADD_FAILURE() << "no " << what << " within " << cap << " frames; " << Screen();
+    return false;
   }
 
-  // The X pointer goes to the client point; the press and release go through SDL's queue.
-  void Click(int x, int y) {
+  // The X pointer goes to the client point; the frames run until the game reads it there.
+  bool MovePointer(int x, int y) {
     int wx = 0, wy = 0;
     SDL_GetWindowPosition(window_, &wx, &wy);
     SDL_WarpMouseGlobal(wx + x, wy + y);
-    // Buttons take no click within 200 ms of the last one.
-    for (int i = 0; i < 25; ++i) Frame();
+    return RunUntil([x, y] { return g_mouse.x == x && g_mouse.y == y; }, 200, "pointer at its place");
+  }
+
+  // The left button down through SDL's queue until the game reads it down, then up until
+  // it reads it up.
+  bool PressAndRelease(int x, int y) {
     for (const bool down : {true, false}) {
       SDL_Event e{};
       e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
@@ -119,28 +201,95 @@ class XvfbPlayer : public ::testing::Test {
       e.button.x = x;
       e.button.y = y;
       SDL_PushEvent(&e);
-      Frame();
-      Frame();
+      if (!RunUntil([down] { return (g_mouse.left != 0) == down; }, 200, down ? "button down" : "button up")) {
+        return false;
+      }
     }
+    return true;
   }
 
-  bool ClickButton(int32_t id) {
-    for (const Button& b : g_buttonList) {
-      if (b.id != id) continue;
-      int x = b.centreX, y = b.centreY;
-      if (b.group == 0 || b.group == 1 || b.group == 4) {
-        x = g_buttonGroups[b.group].originX + b.xOffset;
-        y = g_buttonGroups[b.group].originY + b.yOffset;
-      }
-      Click(x, y);
-      return true;
+  // A click where the pointer is moved to; buttons take no click within 20 play-clock
+  // ticks of the last one, so the click waits those out.
+  bool Click(int x, int y) {
+    if (!MovePointer(x, y)) return false;
+    if (!RunUntil([] { return std::llabs(int64_t{g_playClock} - g_buttonState.lastClickStamp) > 20; }, 400,
+                  "click spacing")) {
+      return false;
     }
-    ADD_FAILURE() << "no button " << id << " in scene " << g_game.scene;
+    return PressAndRelease(x, y);
+  }
+
+  // The button with the id at its place: its own centre, or for the stacked groups the
+  // group's origin and its offset in the stack. The pointer must hover it before it is
+  // pressed.
+  bool ClickButton(int32_t id) {
+    const auto button = std::find_if(g_buttonList.begin(), g_buttonList.end(),
+                                     [id](const Button& b) { return b.id == id && b.active; });
+    if (button == g_buttonList.end()) {
+      ADD_FAILURE() << "no active button " << id << "; " << Screen();
+      return false;
+    }
+    int x = button->centreX, y = button->centreY;
+    if (button->group == 0 || button->group == 1 || button->group == 4) {
+      x = g_buttonGroups[button->group].originX + button->xOffset;
+      y = g_buttonGroups[button->group].originY + button->yOffset;
+    }
+    if (!MovePointer(x, y)) return false;
+    if (!RunUntil([id] { return GetHoveredButtonId() == id; }, 50, "hover over the button")) return false;
+    return Click(x, y);
+  }
+
+  // The cell's anchor, 8 pixels above its screen point; the pointer must hover the cell.
+  bool ClickCell(int32_t column, int32_t row) {
+    const CellPoint point = CellScreenPoint(g_fieldGrid, column, row);
+    const int x = point.x, y = point.y - 8;
+    if (!MovePointer(x, y)) return false;
+    if (!RunUntil([column, row] { return g_hoverColumn == column && g_hoverRow == row; }, 50, "hover over the cell")) {
+      return false;
+    }
+    return PressAndRelease(x, y);
+  }
+
+  // Clicks through the scenario playing until the engine is idle again; each click
+  // finishes the page being typed or turns the page shown.
+  bool PageThroughScenario() {
+    for (int i = 0; i < 600 && ScenarioPlaying(); ++i) {
+      if (!PressAndRelease(20, 20)) return false;
+    }
+    if (!ScenarioPlaying()) return true;
+    ADD_FAILURE() << "the scenario does not end after 600 clicks; " << Screen();
+    return false;
+  }
+
+  // Nothing on the field moves: the gate has stayed open for a few frames, and no motion
+  // waits in the field or overlay list.
+  bool Still() const {
+    auto moving = [](const AnimationList& list) {
+      return std::any_of(list.begin(), list.end(), [](const Animation& a) { return !a.motions.empty() && !a.looping; });
+    };
+    return stillFrames_ >= 6 && !moving(g_game.fieldList) && !moving(g_game.overlayList);
+  }
+
+  // Pages through the scenarios that start until the field takes input again: the stage
+  // in play, no wait frames left, the field still, the command mode `command`.
+  bool AwaitField(int32_t command, const char* what) {
+    for (int i = 0; i < 3000; ++i) {
+      if (ScenarioPlaying()) {
+        if (!PageThroughScenario()) return false;
+        continue;
+      }
+      const StageController& st = g_game.stage;
+      if (g_game.scene == kSceneStage && st.state == 1 && st.waitFrames == 0 && Still() && st.commandMode == command) {
+        return true;
+      }
+      if (!Frame()) return false;
+    }
+    ADD_FAILURE() << "no " << what << " within 3000 frames; " << Screen();
     return false;
   }
 
   // The window's client area as the server shows it.
-  Shot Screen() {
+  Shot Capture() {
     Shot shot;
     qztest::XwdScreen screen;
     std::string error;
@@ -158,7 +307,7 @@ class XvfbPlayer : public ::testing::Test {
   // Kept beside the test; unless it is a page of text on black, it must not be blank: 16
   // colours at least, none over 90 % of the pixels.
   Shot ExpectPicture(const char* name, bool textOnBlack = false) {
-    const Shot shot = Screen();
+    const Shot shot = Capture();
     EXPECT_TRUE(WritePng(std::string(CORVANE_SHOT_DIR) + "/" + name + ".png", shot)) << name;
     if (textOnBlack) return shot;
     std::map<uint32_t, int> counts;
@@ -170,53 +319,79 @@ class XvfbPlayer : public ::testing::Test {
     return shot;
   }
 
-  static bool Playing() { return g_game.novel.state >= 200 && g_game.novel.state <= 260; }
+  // Two screens clearly differ: a tenth of the pixels at least.
+  static void ExpectDifferent(const Shot& a, const Shot& b, const char* what) {
+    size_t differing = 0;
+    for (size_t i = 0; i < std::min(a.rgb.size(), b.rgb.size()); ++i) differing += a.rgb[i] != b.rgb[i];
+    EXPECT_GE(differing, std::max(a.rgb.size(), b.rgb.size()) / 10) << what;
+  }
 
   qztest::TempDir dir_;
   std::unique_ptr<qztest::ScopedCurrentDir> cwd_;
   SDL_Window* window_ = nullptr;
   bool running_ = false;
+  int64_t frames_ = 0;
+  int stillFrames_ = 0;
+  std::string step_ = "start";
+  int64_t stepFrames_ = 0;
+  int64_t stepStart_ = 0;
 };
 
-TEST_F(XvfbPlayer, FromTheIntroToTheStartOfMapOne) {
-  // The intro's timed motions run for about seven seconds of the play clock.
-  ASSERT_TRUE(FramesUntil([] { return g_game.scene == kSceneTitle && !g_buttonList.empty(); }, 3000));
+TEST_F(XvfbPlayer, FromTheIntroToTheStageInPlay) {
+  // The intro's timed motions run for some seven hundred ticks of the play clock.
+  ASSERT_TRUE(RunUntil([] { return g_game.scene == kSceneTitle && !g_buttonList.empty(); }, 5000, "title menu"));
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(Frame());
   const Shot title = ExpectPicture("corvane_title");
 
-  ClickButton(3);  // はじめから
-  ASSERT_EQ(g_game.scene, kSceneScenario);
-  Click(20, 20);
+  Step("new game");
+  ASSERT_TRUE(ClickButton(3));  // はじめから
+  ASSERT_TRUE(RunUntil([] { return g_game.scene == kSceneScenario && ScenarioPlaying(); }, 200, "opening scenario"));
+  ASSERT_TRUE(RunUntil([] { return g_game.novel.state == kNovelClickWait; }, 2000, "first page of the opening"));
   ExpectPicture("corvane_opening", true);
-  for (int i = 0; i < 200 && g_game.scene == kSceneScenario; ++i) Click(20, 20);
-  ASSERT_EQ(g_game.scene, kSceneStageSelect);
+  Step("opening scenario");
+  ASSERT_TRUE(PageThroughScenario());
+  ASSERT_TRUE(RunUntil([] { return g_game.scene == kSceneStageSelect && !g_buttonList.empty(); }, 200,
+                       "stage select"));
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(Frame());
   const Shot stageSelect = ExpectPicture("corvane_stage_select");
-  EXPECT_NE(stageSelect.rgb, title.rgb);
-  ClickButton(0);  // map 1
-  ASSERT_EQ(g_game.scene, kSceneUnitStatus);
+  ExpectDifferent(stageSelect, title, "stage select and title");
+
+  Step("unit status");
+  ASSERT_TRUE(ClickButton(0));  // map 1
+  ASSERT_TRUE(RunUntil([] { return g_game.scene == kSceneUnitStatus && !g_buttonList.empty(); }, 200, "unit status"));
   ASSERT_EQ(g_game.stage.mapNumber, 1);
-  ASSERT_TRUE(Frame());
-  ClickButton(104);  // 決定: the character
-  ClickButton(103);  // a level above the cap is not offered
-  ASSERT_TRUE(Frame());
+  ASSERT_TRUE(ClickButton(104));  // 決定: the character
+  ASSERT_TRUE(ClickButton(103));  // a level above the cap is not offered
   const Shot status = ExpectPicture("corvane_unit_status");
-  EXPECT_NE(status.rgb, title.rgb);
-  ClickButton(104);  // 決定: the level
+  ExpectDifferent(status, title, "unit status and title");
+  ASSERT_TRUE(ClickButton(104));  // 決定: the level
   EXPECT_EQ(g_game.chosenCharacter, 0);
   EXPECT_EQ(g_game.chosenLevel, 1);
   EXPECT_EQ(g_currentCursor, 2);
-  // The map's load fires its opening scenario; the stage waits until it has been read.
-  for (int i = 0; i < 200 && g_game.scene == kSceneUnitStatus; ++i) Click(20, 20);
-  ASSERT_EQ(g_game.scene, kSceneStage);
-  ASSERT_FALSE(g_unitList.empty());
+
+  // The map's load fires its intro scene; the stage waits until it has been read, and
+  // opens with its stage-start scene, which follows at once.
+  Step("map 1 opening scenes");
+  ASSERT_TRUE(RunUntil([] { return ScenarioPlaying(); }, 200, "intro scene"));
+  EXPECT_EQ(g_game.novel.eventNumber, 47);
+  ASSERT_TRUE(PageThroughScenario());
+  ASSERT_TRUE(RunUntil([] { return g_game.scene == kSceneStage; }, 200, "stage scene"));
+  ASSERT_TRUE(AwaitField(0, "field at rest"));
+  EXPECT_NE(g_game.novel.eventFlags[0], 0) << "the stage-start scene was not played";
+  ASSERT_EQ(g_unitList.size(), 1u);
   for (const UnitRecord& unit : g_unitList) EXPECT_EQ(unit.level, 1);
-  for (int i = 0; i < 20; ++i) ASSERT_TRUE(Frame());
+
+  // The stage in play: the unit clicked, its command menu open.
+  Step("command menu");
+  ASSERT_TRUE(ClickCell(g_unitList.front().column, g_unitList.front().row));
+  ASSERT_TRUE(AwaitField(1024, "command menu"));
+  ASSERT_TRUE(IsButtonListShown()) << Screen();
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(Frame());
   const Shot stage = ExpectPicture("corvane_stage");
-  EXPECT_NE(stage.rgb, title.rgb);
-  EXPECT_EQ(g_game.novel.eventNumber, 0);
-  EXPECT_TRUE(Playing());
+  ExpectDifferent(stage, title, "stage in play and title");
+  ExpectDifferent(stage, status, "stage in play and unit status");
   EXPECT_FALSE(std::filesystem::exists("log"));
+  Step("end");
 }
 
 }  // namespace
