@@ -61,6 +61,13 @@ void FillPoseSequence(Animation& animation, const SpriteSetDescriptor& pose, int
   }
 }
 
+// A pose drawn from another sheet shows its first picture at once: the picture number
+// of the set it replaces would pick an unrelated picture of the new sheet (another
+// facing's) until the sequence takes its first step.
+void ShowFirstPicture(Animation& animation) {
+  if (!animation.frameSequence.empty()) animation.frame = animation.frameSequence.front();
+}
+
 void AddPlaceholderJob(Animation& animation) { animation.jobs.push_back(AnimationJob{0, 0, 0, {}}); }
 
 // Holds the gate while the sequence plays, one step per entry, then lets it open.
@@ -159,6 +166,7 @@ void AnimateCharaAttack(Animation& animation, const UnitRecord& unit, int32_t co
                 kAttackVariant);
   animation.variant = kAttackVariant;
   FillPoseSequence(animation, *attack, animation.facing * attack->framesPerFacing);
+  ShowFirstPicture(animation);
   HoldWhileSequencePlays(animation);
 }
 
@@ -187,6 +195,7 @@ void AnimateBossAttack(Animation& animation, const Boss& boss, int32_t column, i
   animation.pictureIndex = index;
   animation.variant = kAttackVariant;
   FillPoseSequence(animation, *sheet, animation.facing * sheet->framesPerFacing);
+  ShowFirstPicture(animation);
   HoldWhileSequencePlays(animation);
 }
 

@@ -84,6 +84,8 @@ int32_t WinMain() {
 }
 
 void ShutdownGame() {
+  // A stage left in play still holds its bosses, which its boss list owns.
+  ClearBossList();
   FreeClassPictures();
   FreeAllImages();
   plat::KillTimer(GetMainWindowHandle(), kPlayClockTimerId);

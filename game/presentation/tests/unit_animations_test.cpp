@@ -193,6 +193,9 @@ TEST_F(UnitAnimationsTest, AttacksInEightDirections) {
     EXPECT_EQ(a.frameSequence, sequence);
     EXPECT_EQ(a.sequencePosition, 0u);
     EXPECT_EQ(a.repeatCount, 1);
+    // The attack's first picture shows before the first step, not the idle number on the
+    // attack sheet.
+    EXPECT_EQ(a.frame, sequence.front());
     ExpectHeldForTheSequence(a);
     // The gate stays closed while the pictures play; then the idle picture of the
     // folded facing comes back and the gate opens.
@@ -254,6 +257,7 @@ TEST_F(UnitAnimationsTest, BossAttacks) {
     EXPECT_EQ(*FindImageRecord(11, c.kind + 1, 2)->fileName, c.file);
     EXPECT_EQ(a.frameSequence.size(), 16u);
     EXPECT_EQ(a.frameSequence.front(), 56);
+    EXPECT_EQ(a.frame, 56);  // at once, not the idle picture's number on the attack sheet
     ExpectHeldForTheSequence(a);
     // The end of the attack brings back the boss's own set and its idle picture.
     PlayField(a, 16);

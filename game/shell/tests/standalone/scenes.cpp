@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/battle/boss.h"
+#include "game/battle/bosses.h"
 #include "game/battle/enemy.h"
 #include "game/battle/field_grid.h"
 #include "game/battle/game_over.h"
@@ -662,8 +663,11 @@ TEST_F(ScenesTest, ClosingTheWindowShutsTheGameDown) {
   EnterTitle();
   ASSERT_EQ(g_savedArrow, 1);
   ASSERT_FALSE(g_imageTable.empty());
+  // A boss of a stage still in play goes with the game.
+  g_game.stage.bosses.push_back(new Dammy(0, 0, 1, 1));
   backend_->PushSimple(plat::InputEvent::Kind::CloseRequest);
   EXPECT_FALSE(Frame());
+  EXPECT_TRUE(g_game.stage.bosses.empty());
   EXPECT_TRUE(g_imageTable.empty());
   EXPECT_EQ(g_savedArrow, 0);
   EXPECT_EQ(GetMainWindowHandle(), nullptr);
