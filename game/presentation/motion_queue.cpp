@@ -68,7 +68,7 @@ void ReturnToIdle(Animation& animation) {
   } else {
     return;
   }
-  animation.frame = FacingOfDirection(animation.facing) * idle->framesPerFacing;
+  animation.frame = PictureOnSheet(*idle, FacingOfDirection(animation.facing) * idle->framesPerFacing);
   animation.variant = 0;
 }
 

@@ -25,6 +25,13 @@ constexpr int32_t kCharaClassCount = 5;
 // A class has room for six poses; the last three are empty.
 constexpr int32_t kCharaPosesPerClass = 6;
 
+// The picture a frame number names on a sheet. A sheet of one picture (the dragon's
+// poses, the sleeping Dorugo) shows it for every facing and offset: the numbers that
+// pick a facing on the larger sheets name no picture there.
+inline int32_t PictureOnSheet(const SpriteSetDescriptor& sheet, int32_t frame) {
+  return sheet.xDivisions * sheet.yDivisions == 1 ? 0 : frame;
+}
+
 // The poses of a set, in their order.
 constexpr int32_t kIdlePose = 0;
 constexpr int32_t kSecondPose = 1;  // the run of playable classes

@@ -53,7 +53,7 @@ void FillPoseSequence(Animation& animation, const SpriteSetDescriptor& pose, int
   animation.looping = 0;
   animation.frameSequence.clear();
   for (int32_t i = 0; i < kSpriteSetOffsetCount && pose.offsets[i] != -1; ++i) {
-    animation.frameSequence.push_back(pose.offsets[i] + base);
+    animation.frameSequence.push_back(PictureOnSheet(pose, pose.offsets[i] + base));
   }
   if (animation.sequencePosition >= animation.frameSequence.size() && animation.repeatCount > 0) {
     animation.repeatCount -= 1;
@@ -203,7 +203,11 @@ void TurnToFaceCell(Animation& animation, int32_t column, int32_t row) {
   if (animation.pictureKind != kUnitPictureKind && animation.pictureIndex == kDigitsIndex) return;
   const int32_t facing =
       FacingOfDirection(DirectionBetweenCells(animation.column, animation.row, column, row, animation.facing));
-  const int32_t pose = facing + kHitPoseOffset;
+  int32_t pose = facing + kHitPoseOffset;
+  if (animation.pictureKind == kEnemyPictureKind && animation.pictureIndex >= 0 &&
+      animation.pictureIndex < kSharedSpriteSetCount) {
+    pose = PictureOnSheet(g_sharedSpriteSets[animation.pictureIndex][kIdlePose], pose);
+  }
   animation.frame = pose;
   animation.variant = 0;
   animation.sequencePosition = 0;

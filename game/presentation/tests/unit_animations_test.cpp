@@ -301,6 +301,32 @@ TEST_F(UnitAnimationsTest, TheDragonBreathesAlikeInEveryDirection) {
   EXPECT_TRUE(a.motions.empty());
 }
 
+// The dragon among the enemies has one picture per pose: turning, being hit and coming
+// back to rest all show that picture, never a facing's number that its sheet lacks.
+TEST_F(UnitAnimationsTest, TheDragonEnemyShowsItsOnePictureInEveryPose) {
+  WriteSheet(g_sharedSpriteSets[25][0]);
+  EnemyRecord enemy;
+  enemy.kind = 25;
+  enemy.facing = 2;
+  enemy.column = 3;
+  enemy.row = 3;
+  AddEnemyAnimation(enemy);
+  Animation& a = *FindCellSprite(*g_fieldList, 8, 3, 3);
+  EXPECT_EQ(a.frame, 0);
+  FaceUnitToward(a, enemy, 2, 5);
+  EXPECT_EQ(a.frameSequence, std::vector<int32_t>{0});
+  PlayField(a, 2);
+  EXPECT_EQ(a.frame, 0);
+  TurnToFaceCell(a, 5, 3);
+  EXPECT_EQ(a.frame, 0);
+  EXPECT_EQ(a.frameSequence, std::vector<int32_t>(16, 0));
+  const fieldtest::Played played = PlayField(a, 16);
+  EXPECT_EQ(std::vector<int32_t>(played.frames.begin(), played.frames.end()),
+            std::vector<int32_t>(played.frames.size(), 0));
+  EXPECT_EQ(a.frame, 0);
+  EXPECT_NE(GetImageHandleByKey(3, 25, 0, a.frame), -1);
+}
+
 TEST_F(UnitAnimationsTest, HitPoses) {
   UnitRecord unit;
   Animation& a = PlaceUnit(unit, 1, 1, 5, 5);
