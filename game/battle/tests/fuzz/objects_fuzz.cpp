@@ -30,6 +30,7 @@
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/image_table.h"
+#include "game/shell/tests/fuzz/fuzz_folder.h"
 #include "game/shell/tests/fuzz/replay_main.h"
 #include "media/platform/clock.h"
 #include "media/platform/debug_output.h"
@@ -45,48 +46,8 @@ constexpr size_t kMaxInput = 64 * 1024;
   std::abort();
 }
 
-void WriteFile(const std::string& path, const void* data, size_t size) {
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
-// A 24-bit BMP of the size.
-std::string Picture(int width, int height) {
-  const int row = (width * 3 + 3) & ~3;
-  std::string out = "BM";
-  auto u16 = [&](uint32_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>(v >> 8));
-  };
-  auto u32 = [&](uint32_t v) {
-    u16(v & 0xFFFF);
-    u16(v >> 16);
-  };
-  u32(54 + row * height);
-  u32(0);
-  u32(54);
-  u32(40);
-  u32(width);
-  u32(height);
-  u16(1);
-  u16(24);
-  for (int i = 0; i < 6; ++i) u32(0);
-  out.append(static_cast<size_t>(row * height), '\x40');
-  return out;
-}
-
-// The folder's own files only: relative names without a parent step or a drive.
+// The file functions with the opener that keeps to the folder.
 FileFunctionTable g_guarded;
-FileHandle GuardedOpen(const char* path, int cacheFlag, int unused, int asyncFlag) {
-  const std::string name = path != nullptr ? path : "";
-  if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos ||
-      name.find("..") != std::string::npos) {
-    return 0;
-  }
-  return GetPlainFileFunctionTable()->open(path, cacheFlag, unused, asyncFlag);
-}
 
 std::string g_folder;
 
@@ -113,11 +74,11 @@ void Start() {
     for (const EffectDescriptor& row : g_objectSheets) {
       std::string file = row.sheet.fileName;
       std::replace(file.begin(), file.end(), '\\', '/');
-      const std::string picture = Picture(row.sheet.xDivisions * 4, 4);
-      WriteFile("Img/" + file, picture.data(), picture.size());
+      const std::string picture = fuzzfolder::Picture(row.sheet.xDivisions * 4, 4);
+      fuzzfolder::WriteFile("Img/" + file, picture.data(), picture.size());
     }
-    const std::string icon = Picture(8, 4);
-    WriteFile("Img/item.png", icon.data(), icon.size());
+    const std::string icon = fuzzfolder::Picture(8, 4);
+    fuzzfolder::WriteFile("Img/item.png", icon.data(), icon.size());
     // A window class of its own: the double-start check would refuse a second program
     // running under the default one at the same time.
     static const std::string className = "QzObjectsFuzz-" + std::to_string(::getpid());
@@ -127,7 +88,7 @@ void Start() {
     SetDrawTarget(-2);
     plat::SetManualClockStep(0);
     g_guarded = *GetPlainFileFunctionTable();
-    g_guarded.open = &GuardedOpen;
+    g_guarded.open = &fuzzfolder::GuardedOpen;
     SetFileFunctionTable(&g_guarded);
     std::atexit(&Finish);
     return true;
@@ -165,7 +126,7 @@ void PlaceObjects() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Start();
   size = std::min(size, kMaxInput);
-  WriteFile("data/config.csv", data, size);
+  fuzzfolder::WriteFile("data/config.csv", data, size);
   g_itemState = InitItemCounters();
   const FileHandle file = OpenFileForRead("data/config.csv", 0);
   if (file == 0) Breach("the config did not open");
