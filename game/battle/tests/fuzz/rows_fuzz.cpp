@@ -25,6 +25,7 @@
 #include "game/battle/unit.h"
 #include "game/presentation/animation_list.h"
 #include "game/shell/image_table.h"
+#include "game/shell/tests/fuzz/fuzz_folder.h"
 #include "media/graphics/tests/fuzz/loader_fuzz.h"
 #include "media/platform/clock.h"
 #include "media/platform/debug_output.h"
@@ -50,42 +51,8 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A 24-bit BMP of the size.
-std::string Picture(int width, int height) {
-  const int row = (width * 3 + 3) & ~3;
-  std::string out = "BM";
-  auto u16 = [&](uint32_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>(v >> 8));
-  };
-  auto u32 = [&](uint32_t v) {
-    u16(v & 0xFFFF);
-    u16(v >> 16);
-  };
-  u32(54 + row * height);
-  u32(0);
-  u32(54);
-  u32(40);
-  u32(width);
-  u32(height);
-  u16(1);
-  u16(24);
-  for (int i = 0; i < 6; ++i) u32(0);
-  out.append(static_cast<size_t>(row * height), '\x40');
-  return out;
-}
-
-// The folder's own files only: relative names without a parent step or a drive.
+// The file functions with the opener that keeps to the folder.
 FileFunctionTable g_guarded;
-FileHandle GuardedOpen(const char* path, int cacheFlag, int unused, int asyncFlag) {
-  const std::string name = path != nullptr ? path : "";
-  if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos ||
-      name.find("..") != std::string::npos) {
-    return 0;
-  }
-  return GetPlainFileFunctionTable()->open(path, cacheFlag, unused, asyncFlag);
-}
-
 std::string g_folder;
 
 void Finish() {
@@ -106,7 +73,7 @@ void Start() {
     if (mkdtemp(pattern) == nullptr) Breach("no folder to run in");
     g_folder = pattern;
     std::filesystem::current_path(g_folder);
-    WriteFile("Img/a.bmp", Picture(64, 32));
+    WriteFile("Img/a.bmp", fuzzfolder::Picture(64, 32));
     EnableLogOutput(0);
     // A window class of its own: the library refuses a second start under one name, and
     // other programs of the project may be running meanwhile.
@@ -116,7 +83,7 @@ void Start() {
     SetDrawTarget(-2);
     plat::SetManualClockStep(0);
     g_guarded = *GetPlainFileFunctionTable();
-    g_guarded.open = &GuardedOpen;
+    g_guarded.open = &fuzzfolder::GuardedOpen;
     SetFileFunctionTable(&g_guarded);
     std::atexit(&Finish);
     return true;

@@ -27,6 +27,7 @@
 #include "game/shell/data_files.h"
 #include "game/shell/game.h"
 #include "game/shell/image_table.h"
+#include "game/shell/tests/fuzz/fuzz_folder.h"
 #include "game/shell/tests/fuzz/replay_main.h"
 #include "media/platform/clock.h"
 #include "media/platform/debug_output.h"
@@ -42,37 +43,8 @@ constexpr size_t kMaxInput = 256 * 1024;
   std::abort();
 }
 
-void WriteFile(const std::string& path, const void* data, size_t size) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
-void WriteText(const std::string& path, const std::string& text) { WriteFile(path, text.data(), text.size()); }
-
-// A 24-bit BMP of the size.
-std::string Picture(int width, int height) {
-  const int row = (width * 3 + 3) & ~3;
-  std::string out = "BM";
-  auto u16 = [&](uint32_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>(v >> 8));
-  };
-  auto u32 = [&](uint32_t v) {
-    u16(v & 0xFFFF);
-    u16(v >> 16);
-  };
-  u32(54 + row * height);
-  u32(0);
-  u32(54);
-  u32(40);
-  u32(width);
-  u32(height);
-  u16(1);
-  u16(24);
-  for (int i = 0; i < 6; ++i) u32(0);
-  out.append(static_cast<size_t>(row * height), '\x40');
-  return out;
+void WriteText(const std::string& path, const std::string& text) {
+  fuzzfolder::WriteFile(path, text.data(), text.size());
 }
 
 // The config beside an input read as the map file: a floor picture of four frames, an
@@ -81,17 +53,8 @@ constexpr char kMapConfig[] =
     "1,t.png,4,1,0\r\n1,item,0,t.png,1,1,0\r\nheader\r\nc0\r\nc1\r\nc2\r\nc3\r\nc4\r\nheader\r\n"
     "e0,10,0,5,0,0,1,0,0\r\n\r\no0,none,0,0,0,0\r\n\r\nb0,m,0,0,10,1.0,0\r\n";
 
-// The folder's own files only: relative names without a parent step or a drive.
+// The file functions with the opener that keeps to the folder.
 FileFunctionTable g_guarded;
-FileHandle GuardedOpen(const char* path, int cacheFlag, int unused, int asyncFlag) {
-  const std::string name = path != nullptr ? path : "";
-  if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos ||
-      name.find("..") != std::string::npos) {
-    return 0;
-  }
-  return GetPlainFileFunctionTable()->open(path, cacheFlag, unused, asyncFlag);
-}
-
 std::string g_folder;
 
 void Finish() {
@@ -112,11 +75,11 @@ void Start() {
     if (mkdtemp(pattern) == nullptr) Breach("no folder to run in");
     g_folder = pattern;
     std::filesystem::current_path(g_folder);
-    WriteText("Img/t.png", Picture(16, 8));
-    WriteText("Img/ui/command_background.png", Picture(30, 30));
-    WriteText("Img/ui/command_background2.png", Picture(30, 30));
-    WriteText("Img/ui/name_background.png", Picture(150, 218));
-    WriteText("Img/ui/arrow.png", Picture(20, 10));
+    WriteText("Img/t.png", fuzzfolder::Picture(16, 8));
+    WriteText("Img/ui/command_background.png", fuzzfolder::Picture(30, 30));
+    WriteText("Img/ui/command_background2.png", fuzzfolder::Picture(30, 30));
+    WriteText("Img/ui/name_background.png", fuzzfolder::Picture(150, 218));
+    WriteText("Img/ui/arrow.png", fuzzfolder::Picture(20, 10));
     // A class name of its own, so that the double-start check never meets another
     // program of the library running beside it.
     static const std::string className = "QzDataFilesFuzz-" + std::to_string(getpid());
@@ -126,7 +89,7 @@ void Start() {
     SetDrawTarget(-2);
     plat::SetManualClockStep(0);
     g_guarded = *GetPlainFileFunctionTable();
-    g_guarded.open = &GuardedOpen;
+    g_guarded.open = &fuzzfolder::GuardedOpen;
     SetFileFunctionTable(&g_guarded);
     std::atexit(&Finish);
     return true;
@@ -184,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Start();
   size = std::min(size, kMaxInput);
 
-  WriteFile(kConfigFilePath, data, size);
+  fuzzfolder::WriteFile(kConfigFilePath, data, size);
   g_parameterSectionStart = g_specialObjectSectionStart = g_bossSectionStart = 0;
   ReadConfig();
   CheckPositions(static_cast<int32_t>(size));
@@ -192,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Clear();
 
   WriteText(kConfigFilePath, kMapConfig);
-  WriteFile(kMapFilePath, data, size);
+  fuzzfolder::WriteFile(kMapFilePath, data, size);
   const int32_t maps[] = {1, 2, size > 0 ? 1 + data[size - 1] % kMapCount : 22};
   for (int32_t map : maps) {
     LoadMapData(g_fieldGrid, map);

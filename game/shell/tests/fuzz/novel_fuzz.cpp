@@ -27,6 +27,7 @@
 #include "game/shell/mouse.h"
 #include "game/shell/novel_engine.h"
 #include "game/shell/stage_scripts.h"
+#include "game/shell/tests/fuzz/fuzz_folder.h"
 #include "media/platform/clock.h"
 #include "media/platform/debug_output.h"
 #include "media/platform/window_backend.h"
@@ -49,48 +50,8 @@ uint32_t Next() {
   return static_cast<uint32_t>(g_random >> 33);
 }
 
-void WriteFile(const std::string& path, const void* data, size_t size) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
-// A 24-bit BMP of the size.
-std::string Picture(int width, int height) {
-  const int row = (width * 3 + 3) & ~3;
-  std::string out = "BM";
-  auto u16 = [&](uint32_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>(v >> 8));
-  };
-  auto u32 = [&](uint32_t v) {
-    u16(v & 0xFFFF);
-    u16(v >> 16);
-  };
-  u32(54 + row * height);
-  u32(0);
-  u32(54);
-  u32(40);
-  u32(width);
-  u32(height);
-  u16(1);
-  u16(24);
-  for (int i = 0; i < 6; ++i) u32(0);
-  out.append(static_cast<size_t>(row * height), '\x40');
-  return out;
-}
-
-// The folder's own files only: relative names without a parent step or a drive.
+// The file functions with the opener that keeps to the folder.
 FileFunctionTable g_guarded;
-FileHandle GuardedOpen(const char* path, int cacheFlag, int unused, int asyncFlag) {
-  const std::string name = path != nullptr ? path : "";
-  if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos ||
-      name.find("..") != std::string::npos) {
-    return 0;
-  }
-  return GetPlainFileFunctionTable()->open(path, cacheFlag, unused, asyncFlag);
-}
-
 std::string g_folder;
 NovelEngine* g_engine = nullptr;
 
@@ -116,11 +77,11 @@ NovelEngine* Start() {
     if (mkdtemp(pattern) == nullptr) Breach("no folder to run in");
     g_folder = pattern;
     std::filesystem::current_path(g_folder);
-    const std::string icon = Picture(32, 32), picture = Picture(48, 30);
-    WriteFile("Img/nextpagewait.png", icon.data(), icon.size());
-    WriteFile("Img/a.bmp", picture.data(), picture.size());
+    const std::string icon = fuzzfolder::Picture(32, 32), picture = fuzzfolder::Picture(48, 30);
+    fuzzfolder::WriteFile("Img/nextpagewait.png", icon.data(), icon.size());
+    fuzzfolder::WriteFile("Img/a.bmp", picture.data(), picture.size());
     const char script[] = "waiting\n\n@pop\n@return\n";
-    WriteFile("scn/b.txt", script, sizeof script - 1);
+    fuzzfolder::WriteFile("scn/b.txt", script, sizeof script - 1);
     // A class name of its own, so that the double-start check never meets another
     // program of the library running beside it.
     static const std::string className = "QzNovelFuzz-" + std::to_string(getpid());
@@ -132,7 +93,7 @@ NovelEngine* Start() {
     SetDrawTarget(-2);
     plat::SetManualClockStep(0);
     g_guarded = *GetPlainFileFunctionTable();
-    g_guarded.open = &GuardedOpen;
+    g_guarded.open = &fuzzfolder::GuardedOpen;
     SetFileFunctionTable(&g_guarded);
     g_engine = new NovelEngine{};
     InitNovel(*g_engine);
@@ -176,7 +137,7 @@ void Check(const NovelEngine& e) {
 }
 
 void RunScript(NovelEngine& e, const uint8_t* data, size_t size) {
-  WriteFile("scn/f.txt", data, size);
+  fuzzfolder::WriteFile("scn/f.txt", data, size);
   loadFile(1, e, "scn/f.txt");
   SetNovelArgs(e, "sd", "名%前", -12);
   loadFile(0, e, "scn/b.txt");
@@ -204,7 +165,7 @@ void RunScript(NovelEngine& e, const uint8_t* data, size_t size) {
 }
 
 void ReadNameTable(NovelEngine& e, const uint8_t* data, size_t size) {
-  WriteFile("data/directory.txt", data, size);
+  fuzzfolder::WriteFile("data/directory.txt", data, size);
   ReadScenarioNameTable(e);
   for (const char* slot : e.nameTable) {
     if (std::memchr(slot, 0, kNovelNameSize) == nullptr) Breach("a name without its end");
