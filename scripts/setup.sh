@@ -16,6 +16,8 @@ packages=(
   # pictures, sound, movies
   libpng-dev zlib1g-dev libjpeg62-turbo-dev
   libogg-dev libvorbis-dev libtheora-dev libmpg123-dev
+  # movies other than Ogg Theora: demuxing, decoding, picture and sound conversion
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   # tests only: compressed WAVs and reference decodes (libsndfile), MP3 fixtures (LAME)
   libsndfile1-dev libmp3lame-dev
   # the fuzz build: clang with libFuzzer and the sanitizers' runtimes, and the symbolizer

@@ -304,10 +304,16 @@ HRESULT RendererFilter::Stop() {
     std::lock_guard<std::mutex> guard(waitMutex_);
     endOfStream_ = false;
     completeSent_ = false;
+    rendered_ = false;
     lastStop_ = 0;
   }
   stateChanged_.notify_all();
   return hr;
+}
+
+bool RendererFilter::EndOfStreamReceived() {
+  std::lock_guard<std::mutex> guard(waitMutex_);
+  return endOfStream_;
 }
 
 HRESULT RendererFilter::Pause() {
@@ -362,10 +368,12 @@ HRESULT RendererFilter::ReceiveSample(MediaSample* sample) {
   {
     std::unique_lock<std::mutex> lock(waitMutex_);
     if (State() == FilterState::Stopped) return VFW_E_WRONG_STATE;
-    // A sample without times is due at once.
-    if (!WaitUntilDue(lock, timed ? start : INT64_MIN / 2, [this] { return endOfStream_; })) {
+    // A sample without times is due at once; so is the first picture of a paused graph.
+    const bool poster = scheduled_ && !rendered_ && State() == FilterState::Paused && !flushing_;
+    if (!poster && !WaitUntilDue(lock, timed ? start : INT64_MIN / 2, [this] { return endOfStream_; })) {
       return State() == FilterState::Stopped ? VFW_E_WRONG_STATE : S_FALSE;
     }
+    rendered_ = true;
     if (timed && stop > lastStop_) lastStop_ = stop;
   }
   return DoRenderSample(sample);
@@ -398,6 +406,7 @@ void RendererFilter::Flush(bool begin) {
     if (begin) {
       endOfStream_ = false;
       completeSent_ = false;
+      rendered_ = false;
       lastStop_ = 0;
     }
   }

@@ -36,14 +36,22 @@ std::mutex& RegistryMutex() {
 int g_nextRegistryId = 1;
 
 std::vector<TransformEntry>& Transforms() {
-  static std::vector<TransformEntry> list{{g_nextRegistryId++, "MPEG Audio Decoder", &CreateMpegAudioDecoder}};
+  static std::vector<TransformEntry> list{{g_nextRegistryId++, "MPEG Audio Decoder", &CreateMpegAudioDecoder},
+                                          {g_nextRegistryId++, "Video Decoder", &CreateVideoDecoder},
+                                          {g_nextRegistryId++, "Audio Decoder", &CreateAudioDecoder}};
   return list;
 }
 
 std::vector<SourceEntry>& Sources() {
-  static std::vector<SourceEntry> list;
+  static std::vector<SourceEntry> list{
+      {g_nextRegistryId++, GraphSourceEntry{"Movie Source", &SniffMovieFile, &OpenMovieSource}}};
   return list;
 }
+
+// Problems met while rendering, kept per thread: a file is rendered on one thread.
+thread_local std::vector<std::string> t_problems;
+// More than this many are not kept: a file with thousands of refused streams says enough.
+constexpr size_t kMaxProblems = 16;
 
 template <class F>
 void ForEachPin(GraphFilter* filter, PinDirection direction, F f) {
@@ -72,6 +80,19 @@ void DisconnectBoth(GraphPin* pin) {
 }
 
 }  // namespace
+
+void NoteGraphProblem(const std::string& text) {
+  if (t_problems.size() < kMaxProblems &&
+      std::find(t_problems.begin(), t_problems.end(), text) == t_problems.end()) {
+    t_problems.push_back(text);
+  }
+}
+
+std::vector<std::string> TakeGraphProblems() {
+  std::vector<std::string> taken;
+  taken.swap(t_problems);
+  return taken;
+}
 
 int AddGraphTransform(const char* name, GraphFilterMaker make) {
   std::lock_guard<std::mutex> guard(RegistryMutex());
@@ -493,6 +514,34 @@ HRESULT FilterGraph::SetPositions(const int64_t* current, uint32_t currentFlags,
   positionBase_ = target;
   if (was == FilterState::Paused) return Pause();
   if (was == FilterState::Running) return Run();
+  return S_OK;
+}
+
+HRESULT FilterGraph::SetVolume(int32_t volume) {
+  if (volume < -10000 || volume > 0) return E_INVALIDARG;
+  volume_.store(volume);
+  CriticalSectionGuard guard(graphLock_);
+  for (GraphFilter* f : filters_) f->AudioLevelsChanged(volume, balance_.load());
+  return S_OK;
+}
+
+HRESULT FilterGraph::GetVolume(int32_t* volume) {
+  if (volume == nullptr) return E_POINTER;
+  *volume = volume_.load();
+  return S_OK;
+}
+
+HRESULT FilterGraph::SetBalance(int32_t balance) {
+  if (balance < -10000 || balance > 10000) return E_INVALIDARG;
+  balance_.store(balance);
+  CriticalSectionGuard guard(graphLock_);
+  for (GraphFilter* f : filters_) f->AudioLevelsChanged(volume_.load(), balance);
+  return S_OK;
+}
+
+HRESULT FilterGraph::GetBalance(int32_t* balance) {
+  if (balance == nullptr) return E_POINTER;
+  *balance = balance_.load();
   return S_OK;
 }
 

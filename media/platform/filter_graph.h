@@ -21,9 +21,12 @@
 //
 // The bases the library's own filters build on are here too: a source whose one output
 // pin is read by pulling, a transform that works in place, a renderer-shaped sink, a
-// video renderer that presents by the clock, and the memory allocator. So are the platform's filters: an MPEG audio decoder over the
-// audio codec layer (the only entry of the product's transform registry), a null
-// renderer, and a silent audio renderer that ends audio chains nothing else takes.
+// video renderer that presents by the clock, and the memory allocator. So are the
+// platform's filters: a movie source over the platform's demuxers (the product's source
+// registry), an MPEG audio decoder over the audio codec layer and the video and audio
+// decoders of movie streams (its transform registry), a null renderer, and an audio
+// renderer that plays PCM through the sound device and ends audio chains nothing else
+// takes.
 #pragma once
 
 #include <atomic>
@@ -38,6 +41,8 @@
 #include "media/platform/thread.h"
 
 namespace plat {
+
+struct SoundDevice;
 
 using HRESULT = int32_t;
 
@@ -206,6 +211,14 @@ MediaType MakeVideoMediaType(MediaTypeId subType, int32_t width, int32_t height,
 // The header of a type whose format is FORMAT_VideoInfo; false for another format or a
 // format block shorter than the header.
 bool ReadVideoInfo(const MediaType& type, VideoInfo* info);
+
+// The packets of one compressed stream of a movie file, as the movie source gives them:
+// video or audio major type, this subtype, and a format block that only the platform's
+// movie decoders read (the stream's codec and its parameters).
+inline constexpr MediaTypeIdTag kCodecPacketsTag{"CodecPackets"};
+inline constexpr MediaTypeIdTag kCodecParametersTag{"CodecParameters"};
+inline constexpr MediaTypeId MEDIASUBTYPE_CodecPackets = &kCodecPacketsTag;
+inline constexpr MediaTypeId FORMAT_CodecParameters = &kCodecParametersTag;
 
 // --- samples and allocators ---
 
@@ -473,6 +486,9 @@ class GraphFilter : public GraphObject {
   // of the stream to a position while stopped. The base knows neither.
   virtual HRESULT GetDuration(int64_t* duration) { return E_NOTIMPL; }
   virtual HRESULT SetStreamPosition(int64_t position) { return E_NOTIMPL; }
+  // The graph's volume and balance changed (see FilterGraph::SetVolume); filters that
+  // play sound take them.
+  virtual void AudioLevelsChanged(int32_t volume, int32_t balance) {}
 
  protected:
   friend class FilterGraph;
@@ -598,6 +614,8 @@ class RendererFilter : public GraphFilter {
   HRESULT Stop() override;
   HRESULT Pause() override;
   HRESULT Run(int64_t start) override;
+  // Whether the end of the stream has come since the last stop or flush.
+  bool EndOfStreamReceived();
 
  protected:
   explicit RendererFilter(const char* pinName) : RendererFilter(pinName, false) {}
@@ -627,14 +645,17 @@ class RendererFilter : public GraphFilter {
   bool flushing_ = false;
   bool endOfStream_ = false;
   bool completeSent_ = false;
+  bool rendered_ = false;  // a sample was rendered since the last stop or flush
   int64_t lastStop_ = 0;  // stream time at which the samples rendered so far end
 };
 
 // The base of video renderers. Each sample is handed to DoRenderSample on the streaming
 // thread once the graph's clock reaches its start time (a sample without times, or a late
-// one, at once); while paused the sample is held and the clock's time does not count. The
-// end of the stream is announced (EC_COMPLETE) once running with the clock past the stop
-// time of the last sample, the streaming thread waiting for it.
+// one, at once); while paused the sample is held and the clock's time does not count,
+// except the first sample after a stop or a flush, which is shown at once, so that a
+// paused graph shows its first picture. The end of the stream is announced (EC_COMPLETE)
+// once running with the clock past the stop time of the last sample, the streaming thread
+// waiting for it.
 class VideoRendererFilter : public RendererFilter {
  protected:
   explicit VideoRendererFilter(const char* pinName) : RendererFilter(pinName, true) {}
@@ -691,6 +712,13 @@ class FilterGraph : public GraphObject {
   HRESULT GetStopPosition(int64_t* position);
   HRESULT SetPositions(const int64_t* current, uint32_t currentFlags, const int64_t* stop, uint32_t stopFlags);
 
+  // The sound of the graph's audio renderers: volume in 1/100 dB (-10000 silence .. 0
+  // full) and balance (-10000 left only .. 10000 right only); E_INVALIDARG outside.
+  HRESULT SetVolume(int32_t volume);
+  HRESULT GetVolume(int32_t* volume);
+  HRESULT SetBalance(int32_t balance);
+  HRESULT GetBalance(int32_t* balance);
+
   // From filters, on any thread.
   void NotifyEvent(GraphFilter* from, int32_t code, intptr_t parameter1, intptr_t parameter2);
 
@@ -717,6 +745,8 @@ class FilterGraph : public GraphObject {
   // Stream time reached when the graph paused (0 after a stop).
   int64_t pausedStreamTime_ = 0;
   int64_t stopPosition_ = -1;  // -1: the duration
+  std::atomic<int32_t> volume_{0};
+  std::atomic<int32_t> balance_{0};
 
   std::mutex eventMutex_;
   std::condition_variable eventSignal_;
@@ -737,12 +767,23 @@ struct GraphSourceEntry {
 };
 
 // Transforms that Render and Connect try, in the order added; the product registers the
-// MPEG audio decoder. An id for removal.
+// MPEG audio decoder and the movie video and audio decoders. An id for removal.
 int AddGraphTransform(const char* name, GraphFilterMaker make);
 void RemoveGraphTransform(int id);
-// Sources that RenderFile chooses from; the product registers none.
+// Sources that RenderFile chooses from, in the order added; the product registers the
+// movie source. Sources added later are tried only when no earlier sniff took the file.
 int AddGraphSource(const GraphSourceEntry& entry);
 void RemoveGraphSource(int id);
+
+// What went wrong while a file was rendered, in the words of the filters that refused it
+// (a stream no decoder takes, a picture too large): collected on the rendering thread and
+// taken, each text once, by the caller that logs them. CP932.
+void NoteGraphProblem(const std::string& text);
+std::vector<std::string> TakeGraphProblems();
+
+// The sound device that audio renderers play on; null (the start) makes them play
+// nothing. Changing it takes their buffers away first, so that the device can go.
+void SetGraphSoundDevice(SoundDevice* device);
 
 // --- the platform's filters ---
 
@@ -753,7 +794,26 @@ void RemoveGraphSource(int id);
 GraphFilter* CreateMpegAudioDecoder();
 // Takes any type and drops every sample.
 GraphFilter* CreateNullRenderer();
-// Takes audio/PCM with a wave format and plays nothing.
+// Takes audio/PCM (8 or 16 bits, one or two channels) with a wave format and plays it
+// through the graph's sound device at the graph's volume and balance, from a buffer of a
+// second that it keeps filled ahead of the play cursor; the end of the stream is
+// announced once what was written has played. Without a sound device it drops every
+// sample as it comes.
 GraphFilter* CreateAudioRenderer();
+
+// Movies: the source sniffs the first bytes of a file for a movie container (program
+// and transport streams, AVI, MP4/MOV, Matroska/WebM, Ogg and a few more), and gives one
+// output pin per video and audio stream of the file, pushing its packets (video or
+// audio, MEDIASUBTYPE_CodecPackets) from threads of its own, stamped in stream time. It
+// knows its duration and seeks. Files whose pictures exceed kMaxMoviePixels are refused.
+bool SniffMovieFile(const uint8_t* head, size_t size);
+GraphFilter* OpenMovieSource(const char* path, HRESULT* result);
+// Takes a video stream's packets and gives each decoded picture as 24-bit RGB of the
+// stream's size, top row first, stamped with its presentation time.
+GraphFilter* CreateVideoDecoder();
+// Takes an audio stream's packets and gives 16-bit PCM in one or two channels.
+GraphFilter* CreateAudioDecoder();
+// The largest picture of a movie stream: 2^26 pixels.
+constexpr int64_t kMaxMoviePixels = int64_t{1} << 26;
 
 }  // namespace plat

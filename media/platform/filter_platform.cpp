@@ -1,5 +1,6 @@
 // The platform's own filters: the MPEG audio decoder, which stands for a parser and a
-// decoder in one, the null renderer and the silent audio renderer.
+// decoder in one, and the null renderer. The audio renderer and the movie filters have
+// files of their own.
 #include <cstring>
 #include <new>
 
@@ -286,24 +287,9 @@ class NullRenderer : public RendererFilter {
   HRESULT DoRenderSample(MediaSample*) override { return S_OK; }
 };
 
-class AudioRenderer : public RendererFilter {
- public:
-  AudioRenderer() : RendererFilter("Audio Input pin") {}
-
- protected:
-  HRESULT CheckMediaType(const MediaType& type) override {
-    const bool pcm = type.majorType == MEDIATYPE_Audio && type.subType == MEDIASUBTYPE_PCM &&
-                     type.formatType == FORMAT_WaveFormatEx && type.format.size() >= 16 &&
-                     Le16(type.format.data()) == kAudioTagPcm && Le16(type.format.data() + 2) >= 1;
-    return pcm ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
-  }
-  HRESULT DoRenderSample(MediaSample*) override { return S_OK; }
-};
-
 }  // namespace
 
 GraphFilter* CreateMpegAudioDecoder() { return new (std::nothrow) MpegAudioDecoder; }
 GraphFilter* CreateNullRenderer() { return new (std::nothrow) NullRenderer; }
-GraphFilter* CreateAudioRenderer() { return new (std::nothrow) AudioRenderer; }
 
 }  // namespace plat

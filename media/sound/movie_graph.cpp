@@ -1,6 +1,7 @@
 // Movies through a filter graph: the graph that renders the file into the movie renderer,
 // the temporary copy of a file the graph cannot open itself (one inside an archive), the
-// frame taken over from the renderer, and the end of the movie.
+// first frame shown while the movie is stopped, the frame taken over from the renderer,
+// and the end of the movie.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "media/core/file_access.h"
 #include "media/core/log.h"
 #include "media/core/memory.h"
+#include "media/platform/clock.h"
 #include "media/platform/file.h"
 #include "media/platform/filter_graph.h"
 #include "media/sound/movie_handle.h"
@@ -20,6 +22,8 @@ namespace {
 
 // Bytes of the file copied at a time.
 constexpr int32_t kCopyChunk = 0x100000;
+// How long the open waits for the movie's first frame, in steps of a millisecond.
+constexpr int kFirstFrameWaitMs = 2000;
 
 // A reference of the record's to what the graph answers itself.
 FilterGraph* Query(FilterGraph* graph) {
@@ -33,10 +37,38 @@ void ReleaseSlot(T*& slot) {
   slot = nullptr;
 }
 
+// What the graph's filters found wrong with the file, one line each.
+void LogGraphProblems() {
+  for (const std::string& line : TakeGraphProblems()) WriteLogFormat("%s\n", line.c_str());
+}
+
 int Fail(MovieRecord* r, const std::string& message) {
   ReleaseDirectShowMovie(r);
+  LogGraphProblems();
   WriteLogFormat("%s", message.c_str());
   return -1;
+}
+
+// Whether the file's streams reach the movie renderer: a file without a picture the
+// decoders take (sound alone, or a video codec they do not know) is no movie to show.
+bool ShowsPictures(MovieRecord* r) {
+  GraphPin* in = r->Renderer->GetPin(0);
+  return in != nullptr && in->IsConnected();
+}
+
+// Pauses the graph so that the renderer takes the first frame, and waits a moment for it:
+// the stopped movie then shows its first frame from the first draw on. A file whose
+// pictures end, or whose streams fail, before one comes is not waited for.
+void CueFirstFrame(MovieRecord* r) {
+  if (Failed(r->MediaControl->Pause())) return;
+  for (int i = 0; i < kFirstFrameWaitMs; ++i) {
+    int32_t code = 0;
+    if (r->Renderer->newFrame.load(std::memory_order_acquire) != 0 || r->Renderer->EndOfStreamReceived() ||
+        (r->Graph->WaitForCompletion(0, &code) == S_OK && code == EC_ERRORABORT)) {
+      return;
+    }
+    Sleep(1);
+  }
 }
 
 // Copies the file, read through the file-access table, into a new temporary file whose
@@ -106,21 +138,30 @@ int OpenDirectShowMovie(MovieRecord* r, const char* fileName, int* width, int* h
   r->MediaSeeking = Query(r->Graph);
 
   const std::string name = fileName != nullptr ? fileName : "";
+  const std::string message = "ファイル:" + name + " が開けませんでした";
+  TakeGraphProblems();
   HRESULT hr = E_FAIL;
   if (name.size() < sizeof r->TempPath) {
     std::memcpy(r->TempPath, name.c_str(), name.size() + 1);
     hr = r->Graph->RenderFile(r->TempPath);
   }
   if (Failed(hr)) {
-    const std::string message = "ファイル:" + name + " が開けませんでした";
     // A file the graph cannot open itself (one inside an archive) plays from a copy.
     if (r->TempFileFlag || !CopyToTemporaryFile(r, fileName)) return Fail(r, message);
-    if (Failed(r->Graph->RenderFile(r->TempPath))) {
+    hr = r->Graph->RenderFile(r->TempPath);
+  }
+  if (Failed(hr) || !ShowsPictures(r)) {
+    if (r->TempFileFlag) {
+      // The graph reads the copy until it is released.
+      ReleaseDirectShowMovie(r);
       DeleteFileWin(r->TempPath);
       r->TempFileFlag = 0;
-      return Fail(r, message);
     }
+    return Fail(r, message);
   }
+  // A file that opens with a stream left out (a sound codec the decoders do not know)
+  // says so.
+  LogGraphProblems();
 
   // A graph that cannot say where its streams end never reaches the end.
   if (Failed(r->MediaSeeking->GetStopPosition(&r->StopPosition))) r->StopPosition = INT64_MAX;
@@ -131,6 +172,7 @@ int OpenDirectShowMovie(MovieRecord* r, const char* fileName, int* width, int* h
   }
   if (width != nullptr) *width = r->FrameWidth;
   if (height != nullptr) *height = r->FrameHeight;
+  CueFirstFrame(r);
   return 0;
 }
 

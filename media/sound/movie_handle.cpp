@@ -13,6 +13,7 @@
 #include "media/platform/filter_graph.h"
 #include "media/sound/sound_api.h"
 #include "media/sound/sound_decoder.h"
+#include "media/sound/movie_renderer.h"
 #include "media/sound/theora_movie.h"
 
 MovieHandleTable g_movieHandles;
@@ -156,6 +157,9 @@ int SetMovieFrameCallback(int movie, MovieFrameCallback routine, int value) {
   if (r->TheoraState != nullptr) {
     r->TheoraState->rgbCurrent = 0;
     r->TheoraState->yuvCurrent = 0;
+  }
+  if (r->Renderer != nullptr && r->Renderer->hasFrame.load(std::memory_order_acquire) != 0) {
+    r->Renderer->newFrame.store(1, std::memory_order_release);
   }
   return 0;
 }

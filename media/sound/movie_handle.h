@@ -3,8 +3,11 @@
 // An Ogg Theora file is decoded by the library (theora_movie.h) and its sound, when the
 // file has one, plays from the same file as a stream sound; its frame follows the sound's
 // position, or else the microsecond clock. Every other file goes through a filter graph
-// that renders the file into the movie renderer (movie_renderer.h); the product registers
-// no source of video for such graphs, so those files fail to open with their log lines.
+// that renders the file into the movie renderer (movie_renderer.h): the platform's movie
+// source and decoders take the usual movie containers and codecs, and the graph's audio
+// renderer plays the sound through the sound device. A file whose pictures the graph
+// cannot decode fails to open with its log lines. The graph of a movie is paused at the
+// open, so that its first frame shows while the movie is stopped.
 //
 // The graph loader opens a movie when a file named as a picture is no image, makes a graph
 // of its size and registers its frame transfer as the movie's frame callback; each draw of

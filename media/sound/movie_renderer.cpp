@@ -54,6 +54,7 @@ HRESULT MovieRenderer::SetMediaType(const MediaType& type) {
   QZ_FREE(frameBuffer);
   frameBuffer = static_cast<uint8_t*>(QZ_ALLOC(size_t(rowBytes * h)));
   newFrame.store(0, std::memory_order_release);
+  hasFrame.store(0, std::memory_order_release);
   return S_OK;
 }
 
@@ -75,6 +76,7 @@ HRESULT MovieRenderer::DoRenderSample(MediaSample* sample) {
   } else {
     std::memcpy(frameBuffer, data, size_t(std::min(length, frameBytes)));
   }
+  hasFrame.store(1, std::memory_order_release);
   newFrame.store(1, std::memory_order_release);
   return S_OK;
 }

@@ -29,6 +29,7 @@ class MovieRenderer : public plat::VideoRendererFilter {
   std::mutex frameLock;
   uint8_t* frameBuffer = nullptr;      // tracked block, null until a type is set
   std::atomic<int32_t> newFrame{0};    // 1 after a sample was copied in
+  std::atomic<int32_t> hasFrame{0};    // 1 once the buffer holds a picture
   int32_t bottomUp = 0;                // the samples' bitmaps are stored bottom row first
   int32_t width = 0;
   int32_t height = 0;                  // always positive

@@ -9,6 +9,7 @@
 #include "media/core/log.h"
 #include "media/core/window.h"
 #include "media/platform/clock.h"
+#include "media/platform/filter_graph.h"
 #include "media/platform/text.h"
 #include "media/sound/sound_device_choice.h"
 #include "media/sound/sound_handle.h"
@@ -126,6 +127,8 @@ plat::SoundDeviceKind PlatformKindOf(int choice) {
 
 // Releases the device and what was made on it; the system is not started afterwards.
 void ReleaseDevice() {
+  // The movies' audio renderers let their buffers go first.
+  plat::SetGraphSoundDevice(nullptr);
   if (g_sound.silence != nullptr) {
     plat::SoundBufferStop(g_sound.silence);
     plat::SoundBufferRelease(g_sound.silence);
@@ -191,6 +194,8 @@ int InitSoundSystem() {
 
   // 5.
   StartSilenceBuffer();
+  // Movies played through filter graphs are heard on the same device.
+  plat::SetGraphSoundDevice(device);
 
   // 6.
   g_soundLoadMode = kSoundLoadWhole;

@@ -378,10 +378,12 @@ TEST_F(MovieHandleTest, GraphMoviesShowTheirFramesAndStopAtTheEnd) {
   EXPECT_EQ(r->FrameImage, &r->Frame);
   EXPECT_EQ(r->Stopped, 1);
   SetMovieFrameCallback(movie, &FrameLog::Take, log.Value());
-  // Nothing comes until the movie is started.
+  // The first frame shows from the open on; nothing more comes until the movie is started.
+  UpdateMovieFrame(movie, 0);
+  EXPECT_EQ(log.frames, std::vector<int>{0});
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   UpdateMovieFrame(movie, 0);
-  EXPECT_TRUE(log.frames.empty());
+  EXPECT_EQ(log.frames, std::vector<int>{0});
 
   Start(movie, 1);
   ASSERT_TRUE(UpdateUntil(movie, [&] { return r->Stopped == 1; }));
@@ -479,8 +481,9 @@ TEST_F(MovieHandleTest, ACopyCutShortIsNotPlayed) {
   }
 }
 
-// Files that are no Theora movie go to the graph, which the product gives no source of
-// video: each fails with its lines, leaves no copy and takes no slot.
+// Files that are no Theora movie go to the graph: a file of sound alone, one that no
+// source takes, one whose pictures nothing converts and one that is not there each fail
+// with their lines, leave no copy and take no slot.
 TEST_F(MovieHandleTest, FilesTheGraphCannotRenderFailWithTheirLines) {
   FrameFileRecipe wide;
   wide.bits = 32;
