@@ -292,7 +292,7 @@ HRESULT FilterGraph::RenderPin(GraphPin* output, int depth) {
     RemoveFilter(f.get());
   }
 
-  // Audio that nothing else takes ends in the silent audio renderer.
+  // Audio that nothing else takes ends in the audio renderer.
   Ref<GraphFilter> audio = Ref<GraphFilter>::Adopt(CreateAudioRenderer());
   if (audio && Succeeded(AddFilter(audio.get(), "Audio Renderer"))) {
     if (tryFilter(audio.get())) return S_OK;

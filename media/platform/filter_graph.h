@@ -688,7 +688,7 @@ class FilterGraph : public GraphObject {
   HRESULT Connect(GraphPin* output, GraphPin* input);
   HRESULT Disconnect(GraphPin* pin);
   // Builds a chain from an output pin to sinks: pins of filters already in the graph
-  // first, then the registered transforms, then, for audio, the silent audio renderer.
+  // first, then the registered transforms, then, for audio, the audio renderer.
   HRESULT Render(GraphPin* output);
   // A source for the file, chosen by the sources' sniffs of its first bytes, added under
   // the path's name and rendered. `path` is a CP932 Windows-form path.

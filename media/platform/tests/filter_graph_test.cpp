@@ -310,7 +310,7 @@ TEST(FilterGraphTest, RenderTakesGraphFiltersThenTransformsThenTheAudioRenderer)
     EXPECT_EQ(source->GetPin(0)->ConnectedTo(), sink->GetPin(0));
     EXPECT_EQ(g->Render(source->GetPin(0)), VFW_E_ALREADY_CONNECTED);
   }
-  // Audio that nothing takes ends in the silent audio renderer.
+  // Audio that nothing takes ends in the audio renderer.
   {
     Ref<FilterGraph> g = FilterGraph::Create();
     auto source = Make(new PushSource(kPcm, 1, 4));

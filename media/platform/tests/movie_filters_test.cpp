@@ -261,6 +261,25 @@ TEST_F(MovieFiltersTest, VolumeAndBalanceReachTheSound) {
   graph_->Stop();
 }
 
+// The sound device may go while a movie plays (the sound system ends first): the audio
+// renderer lets its buffer go, and the movie plays on to its end unheard.
+TEST_F(MovieFiltersTest, TheSoundDeviceMayGoWhileAMoviePlays) {
+  UseManualDevice();
+  Ref<PictureSink> sink = Build(Write("movie.webm", Fixture(Container::WebM)), true);
+  ASSERT_EQ(rendered_, S_OK);
+  ASSERT_EQ(graph_->Run(), S_OK);
+  std::vector<int16_t> mix(2 * 4410);
+  RenderManualSoundDevice(mix.data(), 4410);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  SetGraphSoundDevice(nullptr);
+  SoundRelease(device_);
+  device_ = nullptr;
+  int32_t code = 0;
+  ASSERT_EQ(graph_->WaitForCompletion(5000, &code), S_OK);
+  EXPECT_EQ(code, EC_COMPLETE);
+  EXPECT_EQ(sink->Pictures().size(), 25u);
+}
+
 // A stream whose pictures exceed 2^26 pixels is refused by the decoder, which says why; a
 // video stream of a codec no decoder knows is refused too.
 TEST_F(MovieFiltersTest, TheDecoderRefusesPicturesBeyondTheBoundAndUnknownCodecs) {
