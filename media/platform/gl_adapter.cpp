@@ -2,6 +2,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "media/platform/gl_texels.h"
 #include "media/platform/window.h"
 #include "media/platform/window_backend.h"
+#include "media/platform/x11_error_guard.h"
 
 namespace plat::gfx {
 
@@ -54,7 +57,8 @@ std::string Printable(const GLubyte* text) {
 }
 
 // The context, made with its attributes set just before: SDL takes them at that moment,
-// also on a window made earlier and again after a rebuild.
+// also on a window made earlier and again after a rebuild. An X error on the way (GLX
+// refused by the server) is a context that cannot be had, not the end of the program.
 bool MakeContext(GlContext& c, const GlOptions& options) {
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, options.es2 ? SDL_GL_CONTEXT_PROFILE_ES : 0);
@@ -67,25 +71,43 @@ bool MakeContext(GlContext& c, const GlOptions& options) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  XErrorGuard guard;
+  guard.Watch(c.sdlWindow);
   c.context = SDL_GL_CreateContext(c.sdlWindow);
-  if (c.context == nullptr) return Fail(std::string("no GL context: ") + SDL_GetError());
+  if (c.context == nullptr) {
+    return Fail(std::string("no GL context: ") + (guard.Failed() ? guard.What() : std::string(SDL_GetError())));
+  }
   c.es = options.es2;
+  std::string why;
   std::string missing;
-  if (SDL_GL_MakeCurrent(c.sdlWindow, c.context) != 0 || !gl::LoadFunctions(c.gl, &missing)) {
-    const std::string why = missing.empty() ? std::string("GL context not current: ") + SDL_GetError()
-                                            : "the GL context lacks " + missing;
+  if (SDL_GL_MakeCurrent(c.sdlWindow, c.context) != 0) {
+    why = std::string("GL context not current: ") + SDL_GetError();
+  } else if (!gl::LoadFunctions(c.gl, &missing)) {
+    why = "the GL context lacks " + missing;
+  } else {
+    c.gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &c.maxTextureSize);
+    c.vendor = Printable(c.gl.GetString(GL_VENDOR));
+    c.renderer = Printable(c.gl.GetString(GL_RENDERER));
+    Version() = Printable(c.gl.GetString(GL_VERSION));
+    if (c.renderer.empty() || Version().empty()) why = "the GL context names no renderer";
+  }
+  if (why.empty() && guard.Failed()) why = "GL context: " + guard.What();
+  if (!why.empty()) {
+    SDL_GL_MakeCurrent(c.sdlWindow, nullptr);
     SDL_GL_DeleteContext(c.context);
     c.context = nullptr;
     return Fail(why);
   }
-  c.gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &c.maxTextureSize);
   if (options.maxTextureSize > 0) c.maxTextureSize = std::min<GLint>(c.maxTextureSize, options.maxTextureSize);
-  c.vendor = Printable(c.gl.GetString(GL_VENDOR));
-  c.renderer = Printable(c.gl.GetString(GL_RENDERER));
-  Version() = Printable(c.gl.GetString(GL_VERSION));
   WindowsWithContext().push_back(c.sdlWindow);
   Failure().clear();
   return true;
+}
+
+// QZ_GL_SOFTWARE=1: a software rasterizer serves as the device all the same.
+bool SoftwareRasterizerAllowed() {
+  const char* value = std::getenv("QZ_GL_SOFTWARE");
+  return value != nullptr && std::strcmp(value, "1") == 0;
 }
 
 uint32_t FormatOfBits(int bits) {
@@ -235,10 +257,26 @@ Adapter* OpenGlAdapter(HWND window, const GlOptions& options) {
     return nullptr;
   }
   if (!MakeContext(*context, options)) return nullptr;
+  // The device stands for a hardware device: a context drawn by the processor costs many
+  // times what the library's own software path does, so it is given back.
+  if (IsSoftwareRasterizer(context->vendor, context->renderer) && !SoftwareRasterizerAllowed()) {
+    Fail("the GL renderer \"" + context->renderer + "\" is a software rasterizer (QZ_GL_SOFTWARE=1 draws on it)");
+    context->LetGo();
+    return nullptr;
+  }
   return new GlAdapter(std::move(context));
 }
 
 std::string GlContextFailure() { return Failure(); }
+
+bool IsSoftwareRasterizer(const std::string& vendor, const std::string& renderer) {
+  std::string text = vendor + " " + renderer;
+  for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swr (", "lavapipe"}) {
+    if (text.find(name) != std::string::npos) return true;
+  }
+  return false;
+}
 
 std::string GlContextVersion() { return Version(); }
 

@@ -18,11 +18,15 @@
 namespace plat::gfx {
 
 // Opens the adapter on the window's GL context: null (with the reason kept for
-// GlContextFailure) when the window is not an SDL window, carries no GL, or the context
-// lacks an entry point.
+// GlContextFailure) when the window is not an SDL window, carries no GL, the context
+// lacks an entry point, or it is drawn by a software rasterizer and QZ_GL_SOFTWARE is
+// not 1.
 Adapter* OpenGlAdapter(HWND window, const GlOptions& options);
-// Why the last context could not be made ("" after one was).
+// Why the last context could not be made or was given back ("" after one was kept).
 std::string GlContextFailure();
+// Whether the GL vendor and renderer strings name a rasterizer that runs on the
+// processor (llvmpipe, softpipe, swrast and their kin) rather than a hardware device.
+bool IsSoftwareRasterizer(const std::string& vendor, const std::string& renderer);
 // The version string of the last context made.
 std::string GlContextVersion();
 // Whether a context of this device lives on the SDL window: the window's own surface
