@@ -1,5 +1,7 @@
 // The GL adapter: the context on the main window, what the device can do, and the device.
 #include <SDL.h>
+#include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -102,12 +104,6 @@ bool MakeContext(GlContext& c, const GlOptions& options) {
   WindowsWithContext().push_back(c.sdlWindow);
   Failure().clear();
   return true;
-}
-
-// QZ_GL_SOFTWARE=1: a software rasterizer serves as the device all the same.
-bool SoftwareRasterizerAllowed() {
-  const char* value = std::getenv("QZ_GL_SOFTWARE");
-  return value != nullptr && std::strcmp(value, "1") == 0;
 }
 
 uint32_t FormatOfBits(int bits) {
@@ -241,6 +237,11 @@ void GlContext::LetGo() {
 }
 
 Adapter* OpenGlAdapter(HWND window, const GlOptions& options) {
+  if (!GlWindowWanted()) {
+    Fail("no GPU device node here (/dev/dri, /dev/nvidiactl, /dev/dxg): no hardware GL (QZ_GL_SOFTWARE=1 draws "
+         "through GL all the same)");
+    return nullptr;
+  }
   if (window == nullptr) {
     Fail("no window for the GL context");
     return nullptr;
@@ -268,6 +269,33 @@ Adapter* OpenGlAdapter(HWND window, const GlOptions& options) {
 }
 
 std::string GlContextFailure() { return Failure(); }
+
+bool SoftwareRasterizerAllowed() {
+  const char* value = std::getenv("QZ_GL_SOFTWARE");
+  return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+bool HardwareGlPossible() {
+  if (DIR* dri = opendir("/dev/dri")) {
+    bool found = false;
+    while (dirent* entry = readdir(dri)) {
+      const std::string name = entry->d_name;
+      if ((name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) &&
+          access(("/dev/dri/" + name).c_str(), R_OK | W_OK) == 0) {
+        found = true;
+        break;
+      }
+    }
+    closedir(dri);
+    if (found) return true;
+  }
+  for (const char* node : {"/dev/nvidiactl", "/dev/dxg"}) {
+    if (access(node, R_OK | W_OK) == 0) return true;
+  }
+  return false;
+}
+
+bool GlWindowWanted() { return SoftwareRasterizerAllowed() || HardwareGlPossible(); }
 
 bool IsSoftwareRasterizer(const std::string& vendor, const std::string& renderer) {
   std::string text = vendor + " " + renderer;

@@ -67,9 +67,10 @@ class SdlWindowBackend : public WindowBackend {
     // The graphics device draws into the window through OpenGL when it can; a window
     // that cannot carry a GL context still serves the software path. Making a GL window
     // loads the GL library and tries a context: where the X server refuses it (indirect
-    // GLX, a driver that cannot load), the window is made again without GL.
+    // GLX, a driver that cannot load), the window is made again without GL. On a machine
+    // without a GPU no GL window is made at all (gl_device.h).
     SDL_Window* window = nullptr;
-    {
+    if (gfx::GlWindowWanted()) {
       XErrorGuard guard;
       window = SDL_CreateWindow(p.titleUtf8.c_str(), p.x, p.y, w, h, flags | SDL_WINDOW_OPENGL);
       guard.Watch(window);
