@@ -6,13 +6,10 @@
 // on the path a start-up takes (the software path here), and on the device path with
 // QZ_GL_SOFTWARE=1.
 //
-// The covering window is this program run again with QZ_TEST_COVER set: a separate X
-// client, as another program's window is.
+// The covering window is made through a connection of its own to the server: a separate
+// X client, as another program's window is.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -35,36 +32,51 @@
 #include "testing/temp_dir.h"
 #include "testing/xwd_screen.h"
 
-extern char** environ;
+// Xlib last: its macros would otherwise rename what the headers above declare.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef None
 
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 constexpr uint32_t kMagenta = 0xFF00FF;
 
-// The covering program: a magenta window at the place given, until SIGTERM.
-[[noreturn]] void RunCover(const char* place) {
-  int x = 0, y = 0;
-  if (std::sscanf(place, "%d %d", &x, &y) != 2 || SDL_Init(SDL_INIT_VIDEO) != 0) std::_Exit(2);
-  SDL_Window* w = SDL_CreateWindow("cover", x, y, kWidth, kHeight, SDL_WINDOW_SHOWN);
-  if (w == nullptr) std::_Exit(3);
-  for (;;) {
-    if (SDL_Surface* s = SDL_GetWindowSurface(w)) {
-      SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 0, 255));
-      SDL_UpdateWindowSurface(w);
-    }
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, 50) != 0 && e.type == SDL_QUIT) break;
+// Another client's window over the game's: magenta (the server fills it, the window
+// having that background), placed where the game's client area is.
+class Cover {
+ public:
+  Cover(int x, int y) {
+    display_ = XOpenDisplay(nullptr);
+    if (display_ == nullptr) return;
+    const int screen = DefaultScreen(display_);
+    XColor magenta{};
+    magenta.red = magenta.blue = 0xFFFF;
+    XAllocColor(display_, DefaultColormap(display_, screen), &magenta);
+    window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), x, y, kWidth, kHeight, 0, 0, magenta.pixel);
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = x;
+    hints.y = y;
+    hints.width = kWidth;
+    hints.height = kHeight;
+    XSetWMNormalHints(display_, window_, &hints);
+    XMapRaised(display_, window_);
+    XSync(display_, False);
   }
-  SDL_DestroyWindow(w);
-  SDL_Quit();
-  std::_Exit(0);
-}
+  ~Cover() {
+    if (display_ == nullptr) return;
+    XDestroyWindow(display_, window_);
+    XCloseDisplay(display_);
+  }
+  Cover(const Cover&) = delete;
+  Cover& operator=(const Cover&) = delete;
+  bool Made() const { return display_ != nullptr; }
 
-const bool g_cover = [] {
-  if (const char* place = std::getenv("QZ_TEST_COVER")) RunCover(place);
-  return false;
-}();
+ private:
+  Display* display_ = nullptr;
+  Window window_ = 0;
+};
 
 struct Area {
   int x = 0, y = 0;
@@ -74,12 +86,7 @@ struct Area {
 // The game window's client area as the X server shows it now.
 Area ReadArea(int x, int y) {
   Area a{x, y, {}};
-  qztest::XwdScreen screen;
-  if (!qztest::ReadXwdScreen(qztest::XvfbScreenFile(), screen)) return a;
-  if (x < 0 || y < 0 || x + kWidth > screen.width || y + kHeight > screen.height) return a;
-  for (int row = 0; row < kHeight; ++row) {
-    for (int col = 0; col < kWidth; ++col) a.rgb.push_back(screen.At(x + col, y + row));
-  }
+  if (!qztest::ReadXwdArea(qztest::XvfbScreenFile(), x, y, kWidth, kHeight, a.rgb)) a.rgb.clear();
   return a;
 }
 
@@ -109,8 +116,10 @@ TEST(PaintOnRealWindow, AnExposedWindowShowsTheBackScreenAgain) {
   const std::string className = "QzPaintXvfb-" + std::to_string(::getpid());
   SetMainWindowClassName(className.c_str());
   SetWindowModeFlag(1);
+  const int64_t begin = NowMs();
   ASSERT_EQ(InitMediaLibrary(), 0) << plat::Cp932ToUtf8Lossy(qztest::ReadWholeFile(dir.File("Log.txt")));
-  std::printf("[ path     ] %s\n", GetRenderingPathInUse() != 0 ? "device" : "software");
+  std::printf("[ path     ] %s, started in %lld ms\n", GetRenderingPathInUse() != 0 ? "device" : "software",
+              static_cast<long long>(NowMs() - begin));
 
   ASSERT_EQ(SetDrawTarget(-2), 0);
   ClearDrawTarget(nullptr);
@@ -133,6 +142,7 @@ TEST(PaintOnRealWindow, AnExposedWindowShowsTheBackScreenAgain) {
     plat::Sleep(20);
   }
   ASSERT_TRUE(ShowsTheFrame(frame)) << "the presented frame never showed at " << origin.x << "," << origin.y;
+  std::printf("[ shown    ] the frame on the screen %lld ms after the start\n", static_cast<long long>(NowMs() - begin));
 
   // From here on nothing is presented: the main thread only pumps. The watcher maps the
   // cover, unmaps it and waits for the frame; at the end it lets a pump that waits for
@@ -142,22 +152,12 @@ TEST(PaintOnRealWindow, AnExposedWindowShowsTheBackScreenAgain) {
   double magentaLeft = 0.0;
   int64_t repaintMs = -1;
   std::thread watcher([&] {
-    char place[64];
-    std::snprintf(place, sizeof place, "QZ_TEST_COVER=%d %d", origin.x, origin.y);
-    std::vector<char*> env;
-    for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
-    env.push_back(place);
-    env.push_back(nullptr);
-    char self[] = "/proc/self/exe";
-    char* argv[] = {self, nullptr};
-    pid_t cover = -1;
-    if (posix_spawn(&cover, "/proc/self/exe", nullptr, nullptr, argv, env.data()) == 0) {
-      for (const int64_t start = NowMs(); NowMs() - start < 10'000 && !covered; plat::Sleep(20)) {
+    {
+      Cover cover(origin.x, origin.y);
+      for (const int64_t start = NowMs(); cover.Made() && NowMs() - start < 10'000 && !covered; plat::Sleep(20)) {
         covered = Share(ReadArea(origin.x, origin.y), kMagenta) > 0.5;
       }
-      kill(cover, SIGTERM);
-      int status = 0;
-      waitpid(cover, &status, 0);
+      std::printf("[ covered  ] %lld ms after the start\n", static_cast<long long>(NowMs() - begin));
     }
     if (covered) {
       const int64_t start = NowMs();

@@ -86,9 +86,17 @@ Mask TextMask(const std::string& cp932) {
   return mask;
 }
 
+// A part of the screen: its place and its pixels.
+struct Shot {
+  int x = 0, y = 0, width = 0, height = 0;
+  std::vector<uint32_t> rgb;
+  bool Has(int sx, int sy) const { return sx >= x && sy >= y && sx < x + width && sy < y + height; }
+  uint32_t At(int sx, int sy) const { return rgb[static_cast<size_t>(sy - y) * width + (sx - x)]; }
+};
+
 // Pixels of the screen that disagree with the mask at its best place near (x, y): dark
 // pixels where the mask has ink, light ones where it has none.
-size_t Mismatches(const qztest::XwdScreen& screen, const Mask& mask, int x, int y) {
+size_t Mismatches(const Shot& shot, const Mask& mask, int x, int y) {
   size_t best = SIZE_MAX;
   for (int dy = -4; dy <= 4; ++dy) {
     for (int dx = -4; dx <= 4; ++dx) {
@@ -96,11 +104,11 @@ size_t Mismatches(const qztest::XwdScreen& screen, const Mask& mask, int x, int 
       for (int my = 0; my < mask.height && n < best; ++my) {
         for (int mx = 0; mx < mask.width; ++mx) {
           const int sx = x + dx + mx, sy = y + dy + my;
-          if (sx < 0 || sy < 0 || sx >= screen.width || sy >= screen.height) {
+          if (!shot.Has(sx, sy)) {
             ++n;
             continue;
           }
-          const uint32_t p = screen.At(sx, sy);
+          const uint32_t p = shot.At(sx, sy);
           const int luminance = static_cast<int>(((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF)) / 10;
           n += (luminance < 128) != mask.ink[static_cast<size_t>(my) * mask.width + mx];
         }
@@ -111,19 +119,14 @@ size_t Mismatches(const qztest::XwdScreen& screen, const Mask& mask, int x, int 
   return best;
 }
 
-void WriteShot(const qztest::XwdScreen& screen, const plat::OpenBox& box) {
+void WriteShot(const Shot& shot) {
   const char* dir = std::getenv("QZ_SCREENSHOT_DIR");
   if (dir == nullptr) return;
-  const int x0 = std::max(box.x - 8, 0), y0 = std::max(box.y - 24, 0);
-  const int w = std::min(box.picture.width + 16, screen.width - x0), h = std::min(box.picture.height + 32, screen.height - y0);
   std::ofstream out(std::string(dir) + "/message_box.ppm", std::ios::binary);
-  out << "P6\n" << w << " " << h << "\n255\n";
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const uint32_t p = screen.At(x0 + x, y0 + y);
-      const char rgb[3] = {static_cast<char>(p >> 16), static_cast<char>(p >> 8), static_cast<char>(p)};
-      out.write(rgb, 3);
-    }
+  out << "P6\n" << shot.width << " " << shot.height << "\n255\n";
+  for (uint32_t p : shot.rgb) {
+    const char rgb[3] = {static_cast<char>(p >> 16), static_cast<char>(p >> 8), static_cast<char>(p)};
+    out.write(rgb, 3);
   }
 }
 
@@ -191,15 +194,20 @@ TEST_F(MessageBoxTest, TheScreenShowsTheTextAsTheLibrarysFontDrawsIt) {
   int64_t shownMs = -1;
   WithBox(kText, [&](const plat::OpenBox& box) {
     const int64_t start = NowMs();
-    qztest::XwdScreen screen;
     while (NowMs() - start < 10'000) {
-      if (qztest::ReadXwdScreen(qztest::XvfbScreenFile(), screen)) {
-        plat::OpenBox now;
-        plat::GetOpenBox(now);  // the window manager may have moved it
-        mismatches = Mismatches(screen, mask, now.x + now.picture.textLeft, now.y + now.picture.textTop);
+      plat::OpenBox now;
+      plat::GetOpenBox(now);  // the window manager may have moved it
+      // The box with a margin around it, for the search and the picture.
+      Shot shot;
+      shot.x = std::max(now.x - 8, 0);
+      shot.y = std::max(now.y - 24, 0);
+      shot.width = now.picture.width + 16;
+      shot.height = now.picture.height + 32;
+      if (qztest::ReadXwdArea(qztest::XvfbScreenFile(), shot.x, shot.y, shot.width, shot.height, shot.rgb)) {
+        mismatches = Mismatches(shot, mask, now.x + now.picture.textLeft, now.y + now.picture.textTop);
         if (mismatches <= mask.inkCount / 50) {
           shownMs = NowMs() - start;
-          WriteShot(screen, now);
+          WriteShot(shot);
           break;
         }
       }
