@@ -93,9 +93,10 @@ if command -v Xvfb >/dev/null 2>&1; then
       failures=$((failures + 1))
     fi
   done
+  # A GL start that fails does so before the first frame: half the run shows it.
   for broken in LIBGL_ALWAYS_INDIRECT=1 LIBGL_DRIVERS_PATH=/nonexistent; do
     if ! env "$broken" QZ_SMOKE_EXPECT_SOFTWARE=1 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$xvfb" bash -c \
-        "failures=0; run_once 'xvfb-${broken%%=*}'; exit \$failures"; then
+        "failures=0; run_seconds=\$((run_seconds / 2)); run_once 'xvfb-${broken%%=*}'; exit \$failures"; then
       failures=$((failures + 1))
     fi
   done

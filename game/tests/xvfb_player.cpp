@@ -118,7 +118,9 @@ class XvfbPlayer : public ::testing::Test {
     running_ = true;
     window_ = static_cast<SDL_Window*>(plat::GetNativeWindow(GetMainWindowHandle()));
     ASSERT_NE(window_, nullptr);
-    if (!chosen) EXPECT_EQ(GetRenderingPathInUse(), software ? 0 : 1);
+    if (!chosen) {
+      EXPECT_EQ(GetRenderingPathInUse(), software ? 0 : 1);
+    }
     std::printf("drawing on the %s path\n", GetRenderingPathInUse() != 0 ? "GL" : "software");
     Step("intro");
   }
