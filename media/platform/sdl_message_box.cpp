@@ -62,6 +62,12 @@ bool RunSdlMessageBox(SDL_Window* owner, const std::string& captionUtf8, const s
   const Uint32 id = SDL_GetWindowID(box);
   Show(box, picture);
   Publish(box, picture);
+  // The pointer over the box is the plain arrow, shown, whatever picture the game gave
+  // its own window or however it hid it; both come back when the box goes.
+  SDL_Cursor* gameCursor = SDL_GetCursor();
+  const int cursorShown = SDL_ShowCursor(SDL_QUERY);
+  SDL_SetCursor(SDL_GetDefaultCursor());
+  SDL_ShowCursor(SDL_ENABLE);
 
   // The box takes the keys wherever the program's keyboard focus is: with no owner the
   // game's window stays where it was, and the player answers the box with Enter all the
@@ -100,6 +106,8 @@ bool RunSdlMessageBox(SDL_Window* owner, const std::string& captionUtf8, const s
     }
   }
   SetOpenBox(nullptr);
+  SDL_SetCursor(gameCursor);
+  SDL_ShowCursor(cursorShown);
   SDL_DestroyWindow(box);
   for (SDL_Event& e : held) SDL_PushEvent(&e);
   return true;
