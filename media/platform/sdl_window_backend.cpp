@@ -70,17 +70,24 @@ class SdlWindowBackend : public WindowBackend {
     // GLX, a driver that cannot load), the window is made again without GL. On a machine
     // without a GPU no GL window is made at all (gl_device.h).
     SDL_Window* window = nullptr;
-    if (gfx::GlWindowWanted()) {
+    {
+      // GLX may report its refusal late, at the next round trip: the guard stays until
+      // the window made in the end has had its display flushed.
       XErrorGuard guard;
-      window = SDL_CreateWindow(p.titleUtf8.c_str(), p.x, p.y, w, h, flags | SDL_WINDOW_OPENGL);
-      guard.Watch(window);
-      if (window != nullptr && guard.Failed()) {
-        DebugOutput(("GL window: " + guard.What() + "; the window is made without GL\n").c_str());
-        SDL_DestroyWindow(window);
-        window = nullptr;
+      if (gfx::GlWindowWanted()) {
+        window = SDL_CreateWindow(p.titleUtf8.c_str(), p.x, p.y, w, h, flags | SDL_WINDOW_OPENGL);
+        guard.Watch(window);
+        if (window != nullptr && guard.Failed()) {
+          DebugOutput(("GL window: " + guard.What() + "; the window is made without GL\n").c_str());
+          SDL_DestroyWindow(window);
+          window = nullptr;
+        }
+      }
+      if (window == nullptr) {
+        window = SDL_CreateWindow(p.titleUtf8.c_str(), p.x, p.y, w, h, flags);
+        guard.Watch(window);
       }
     }
-    if (window == nullptr) window = SDL_CreateWindow(p.titleUtf8.c_str(), p.x, p.y, w, h, flags);
     if (window == nullptr) {
       ReportError("SDL window creation");
       return 0;
