@@ -97,6 +97,8 @@ bool Use(Path path) {
   g_run.path = path;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // The GL device is weighed on whatever GL this machine has, a software rasterizer too.
+  setenv("QZ_GL_SOFTWARE", "1", 0);
   plat::SetDebugOutputEnabled(false);
   EnableLogOutput(0);
   const std::string name = "QzDeviceFrameBench-" + std::to_string(::getpid()) + "-" + std::to_string(g_run.starts++);

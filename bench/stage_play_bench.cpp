@@ -48,6 +48,9 @@ bool StartOnce() {
   g_started = true;
   ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
   ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // The device build weighs the GL device on whatever GL this machine has, a software
+  // rasterizer too.
+  ::setenv("QZ_GL_SOFTWARE", "1", 0);
   char dir[] = "/tmp/corvane-stage-bench-XXXXXX";
   if (::mkdtemp(dir) == nullptr) return !(g_startFailed = true);
   for (const char* folder : {"data", "Img", "scn", "sound"}) {

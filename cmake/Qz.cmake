@@ -36,8 +36,9 @@ if(QZ_SANITIZE)
   list(APPEND QZ_NATIVE_TEST_ENVIRONMENT "GALLIUM_DRIVER=softpipe")
 endif()
 
-# Tests that draw through GL on real SDL windows.
-set(QZ_GL_TEST_ENVIRONMENT ${QZ_NATIVE_TEST_ENVIRONMENT})
+# Tests that draw through GL on real SDL windows: the device path also on a software
+# rasterizer, which a start-up otherwise leaves for the software path.
+set(QZ_GL_TEST_ENVIRONMENT ${QZ_NATIVE_TEST_ENVIRONMENT} "QZ_GL_SOFTWARE=1")
 
 # qz_gl_tests(<test program> [XVFB_ARGS args...])
 # Runs a GL test program on both context flavours (OpenGL 2.1, and ES 2.0 with

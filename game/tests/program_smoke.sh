@@ -5,7 +5,9 @@
 # a sound driver that cannot open (the library's null device takes over). Every run must
 # end with status 0, write no "log" (no game error) and show no message box (headless,
 # a box is written to stderr; on a display it would wait for a click, which the time
-# limit catches).
+# limit catches). On the display also where GL cannot be had at all, as over ssh -X
+# (indirect GLX, which the server refuses) and with a GL driver that cannot load: the
+# program must play on the software path, as it says on standard error.
 # Usage: program_smoke.sh <corvane> <folder with Img, data, scn, sound> <run-in-xvfb.sh>
 set -uo pipefail
 
@@ -68,6 +70,11 @@ run_once() {
     echo "$name: a message box: $(grep '^Message: ' "$dir/stderr")"
     failures=$((failures + 1))
   fi
+  # The library says on standard error why it could not make its GL device.
+  if [ -n "${QZ_SMOKE_EXPECT_SOFTWARE:-}" ] && ! grep -q '^GL device: ' "$dir/stderr"; then
+    echo "$name: no word of the software path on standard error"
+    failures=$((failures + 1))
+  fi
   if [ "$failures" -eq "$before" ]; then echo "$name: ok"; fi
 }
 
@@ -83,6 +90,13 @@ if command -v Xvfb >/dev/null 2>&1; then
     # Under the server the failures are counted in the child shell: its status reports them.
     if ! SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=$audio "$xvfb" bash -c \
         'failures=0; run_once "xvfb-$SDL_AUDIODRIVER"; exit $failures'; then
+      failures=$((failures + 1))
+    fi
+  done
+  # A GL start that fails does so before the first frame: half the run shows it.
+  for broken in LIBGL_ALWAYS_INDIRECT=1 LIBGL_DRIVERS_PATH=/nonexistent; do
+    if ! env "$broken" QZ_SMOKE_EXPECT_SOFTWARE=1 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$xvfb" bash -c \
+        "failures=0; run_seconds=\$((run_seconds / 2)); run_once 'xvfb-${broken%%=*}'; exit \$failures"; then
       failures=$((failures + 1))
     fi
   done

@@ -14,7 +14,9 @@
 // printed on stdout.
 //
 // With CORVANE_PLAYER_PATH=software in the environment the library draws on its software
-// path; else it draws through GL, and the test checks that it does. The sanitizer build
+// path; with CORVANE_PLAYER_PATH=default on the path its start-up chooses; else it draws
+// through GL, and the test checks that it does (on a machine whose GL is a software
+// rasterizer only with QZ_GL_SOFTWARE=1, which CTest sets). The sanitizer build
 // plays on the software path: GL there runs on softpipe, at half a second a frame or
 // more, too slow for the seven hundred frames the intro alone takes.
 #include <SDL.h>
@@ -26,8 +28,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -107,12 +112,15 @@ class XvfbPlayer : public ::testing::Test {
     stepStart_ = NowMs();
     const char* path = std::getenv("CORVANE_PLAYER_PATH");
     const bool software = path != nullptr && std::string(path) == "software";
+    const bool chosen = path != nullptr && std::string(path) == "default";
     if (software) SelectRenderingPath(0);
     ASSERT_EQ(StartGame(), 0);
     running_ = true;
     window_ = static_cast<SDL_Window*>(plat::GetNativeWindow(GetMainWindowHandle()));
     ASSERT_NE(window_, nullptr);
-    EXPECT_EQ(GetRenderingPathInUse(), software ? 0 : 1);
+    if (!chosen) {
+      EXPECT_EQ(GetRenderingPathInUse(), software ? 0 : 1);
+    }
     std::printf("drawing on the %s path\n", GetRenderingPathInUse() != 0 ? "GL" : "software");
     Step("intro");
   }
@@ -319,6 +327,52 @@ class XvfbPlayer : public ::testing::Test {
     return shot;
   }
 
+  // With CORVANE_PLAYER_MEASURE_SECONDS=n in the environment, the scene is played on for
+  // two seconds to settle and then for n seconds, and the process's share of one core
+  // over those n seconds (user and system time from /proc), its resident memory and its
+  // threads are printed. The figures only inform: nothing is compared.
+  void Measure(const char* scene) {
+    const char* seconds = std::getenv("CORVANE_PLAYER_MEASURE_SECONDS");
+    if (seconds == nullptr || std::atoi(seconds) <= 0) return;
+    auto cpuTicks = [] {
+      std::ifstream stat("/proc/self/stat");
+      std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      std::istringstream fields(text.substr(text.rfind(')') + 2));
+      std::string field;
+      long long utime = 0, stime = 0;
+      for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::atoll(field.c_str());
+        if (i == 15) stime = std::atoll(field.c_str());
+      }
+      return utime + stime;
+    };
+    auto status = [](const char* key) {
+      std::ifstream in("/proc/self/status");
+      std::string line;
+      while (std::getline(in, line)) {
+        if (line.rfind(key, 0) == 0) return line.substr(std::strlen(key));
+      }
+      return std::string();
+    };
+    for (const int64_t start = NowMs(); NowMs() - start < 2000;) {
+      if (!Frame()) return;
+    }
+    const int64_t start = NowMs();
+    const long long ticks = cpuTicks();
+    const int64_t startFrames = frames_;
+    while (NowMs() - start < 1000 * std::atoi(seconds)) {
+      if (!Frame()) return;
+    }
+    const double wall = static_cast<double>(NowMs() - start) / 1000.0;
+    const double cpu = static_cast<double>(cpuTicks() - ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::printf("[ measured ] %s on the %s path: %.1f %% of one core over %.1f s, %.1f frames/s, resident%s, "
+                "threads%s\n",
+                scene, GetRenderingPathInUse() != 0 ? "device" : "software", 100.0 * cpu / wall, wall,
+                static_cast<double>(frames_ - startFrames) / wall, status("VmRSS:").c_str(),
+                status("Threads:").c_str());
+    std::fflush(stdout);
+  }
+
   // Two screens clearly differ: a tenth of the pixels at least.
   static void ExpectDifferent(const Shot& a, const Shot& b, const char* what) {
     size_t differing = 0;
@@ -342,6 +396,7 @@ TEST_F(XvfbPlayer, FromTheIntroToTheStageInPlay) {
   ASSERT_TRUE(RunUntil([] { return g_game.scene == kSceneTitle && !g_buttonList.empty(); }, 5000, "title menu"));
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(Frame());
   const Shot title = ExpectPicture("corvane_title");
+  Measure("title screen");
 
   Step("new game");
   ASSERT_TRUE(ClickButton(3));  // はじめから
@@ -388,6 +443,7 @@ TEST_F(XvfbPlayer, FromTheIntroToTheStageInPlay) {
   ASSERT_TRUE(IsButtonListShown()) << Screen();
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(Frame());
   const Shot stage = ExpectPicture("corvane_stage");
+  Measure("map 1 in play");
   ExpectDifferent(stage, title, "stage in play and title");
   ExpectDifferent(stage, status, "stage in play and unit status");
   EXPECT_FALSE(std::filesystem::exists("log"));

@@ -2,6 +2,7 @@
 #include "media/graphics/device_objects.h"
 
 #include <algorithm>
+#include <string>
 
 #include "media/core/log.h"
 #include "media/core/system_info.h"
@@ -140,7 +141,13 @@ int CreateDirect3DObject() {
   ReleaseAndForget(g_deviceObjects.Adapter);
   WriteLog("IDirect3D9 オブジェクトを取得します.... ");
   g_deviceObjects.Adapter = gfx::OpenAdapter(GetMainWindowHandle());
-  if (g_deviceObjects.Adapter == nullptr) return WriteLog("IDirect3D9 オブジェクトの取得に失敗しました\n");
+  if (g_deviceObjects.Adapter == nullptr) {
+    WriteLog("IDirect3D9 オブジェクトの取得に失敗しました\n");
+    // The reason, for a player who wonders why the picture is drawn in software.
+    const std::string why = gfx::OpenAdapterFailure();
+    if (!why.empty()) WriteLogFormat("%s\n", why.c_str());
+    return -1;
+  }
   WriteLog("成功\n");
   return 0;
 }

@@ -24,9 +24,9 @@ int ApplyDisplayMode();
 // Measures the vertical-blank interval (-1 when it never settles), then waits for one
 // blank; 0.
 int MeasureVerticalBlank();
-// Waits for the start of the next vertical blank: sleeps in 1 ms steps until shortly
-// before it is due (3 ms before with a measured interval, 4 ms after the last blank
-// without one), then waits for it.
+// Waits for the start of the next vertical blank: sleeps until shortly before it is due
+// (3 ms before with a measured interval, 4 ms after the last blank without one), in whole
+// milliseconds, then waits for it.
 void WaitVerticalBlank();
 
 // The measured interval in microseconds (-1: not measured), and the time of the last

@@ -1,7 +1,11 @@
 // The GL adapter: the context on the main window, what the device can do, and the device.
 #include <SDL.h>
+#include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -12,6 +16,7 @@
 #include "media/platform/gl_texels.h"
 #include "media/platform/window.h"
 #include "media/platform/window_backend.h"
+#include "media/platform/x11_error_guard.h"
 
 namespace plat::gfx {
 
@@ -54,7 +59,8 @@ std::string Printable(const GLubyte* text) {
 }
 
 // The context, made with its attributes set just before: SDL takes them at that moment,
-// also on a window made earlier and again after a rebuild.
+// also on a window made earlier and again after a rebuild. An X error on the way (GLX
+// refused by the server) is a context that cannot be had, not the end of the program.
 bool MakeContext(GlContext& c, const GlOptions& options) {
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, options.es2 ? SDL_GL_CONTEXT_PROFILE_ES : 0);
@@ -67,22 +73,34 @@ bool MakeContext(GlContext& c, const GlOptions& options) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  XErrorGuard guard;
+  guard.Watch(c.sdlWindow);
   c.context = SDL_GL_CreateContext(c.sdlWindow);
-  if (c.context == nullptr) return Fail(std::string("no GL context: ") + SDL_GetError());
+  if (c.context == nullptr) {
+    return Fail(std::string("no GL context: ") + (guard.Failed() ? guard.What() : std::string(SDL_GetError())));
+  }
   c.es = options.es2;
+  std::string why;
   std::string missing;
-  if (SDL_GL_MakeCurrent(c.sdlWindow, c.context) != 0 || !gl::LoadFunctions(c.gl, &missing)) {
-    const std::string why = missing.empty() ? std::string("GL context not current: ") + SDL_GetError()
-                                            : "the GL context lacks " + missing;
+  if (SDL_GL_MakeCurrent(c.sdlWindow, c.context) != 0) {
+    why = std::string("GL context not current: ") + SDL_GetError();
+  } else if (!gl::LoadFunctions(c.gl, &missing)) {
+    why = "the GL context lacks " + missing;
+  } else {
+    c.gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &c.maxTextureSize);
+    c.vendor = Printable(c.gl.GetString(GL_VENDOR));
+    c.renderer = Printable(c.gl.GetString(GL_RENDERER));
+    Version() = Printable(c.gl.GetString(GL_VERSION));
+    if (c.renderer.empty() || Version().empty()) why = "the GL context names no renderer";
+  }
+  if (why.empty() && guard.Failed()) why = "GL context: " + guard.What();
+  if (!why.empty()) {
+    SDL_GL_MakeCurrent(c.sdlWindow, nullptr);
     SDL_GL_DeleteContext(c.context);
     c.context = nullptr;
     return Fail(why);
   }
-  c.gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &c.maxTextureSize);
   if (options.maxTextureSize > 0) c.maxTextureSize = std::min<GLint>(c.maxTextureSize, options.maxTextureSize);
-  c.vendor = Printable(c.gl.GetString(GL_VENDOR));
-  c.renderer = Printable(c.gl.GetString(GL_RENDERER));
-  Version() = Printable(c.gl.GetString(GL_VERSION));
   WindowsWithContext().push_back(c.sdlWindow);
   Failure().clear();
   return true;
@@ -219,6 +237,11 @@ void GlContext::LetGo() {
 }
 
 Adapter* OpenGlAdapter(HWND window, const GlOptions& options) {
+  if (!GlWindowWanted()) {
+    Fail("no GPU device node here (/dev/dri, /dev/nvidiactl, /dev/dxg): no hardware GL (QZ_GL_SOFTWARE=1 draws "
+         "through GL all the same)");
+    return nullptr;
+  }
   if (window == nullptr) {
     Fail("no window for the GL context");
     return nullptr;
@@ -235,10 +258,53 @@ Adapter* OpenGlAdapter(HWND window, const GlOptions& options) {
     return nullptr;
   }
   if (!MakeContext(*context, options)) return nullptr;
+  // The device stands for a hardware device: a context drawn by the processor costs many
+  // times what the library's own software path does, so it is given back.
+  if (IsSoftwareRasterizer(context->vendor, context->renderer) && !SoftwareRasterizerAllowed()) {
+    Fail("the GL renderer \"" + context->renderer + "\" is a software rasterizer (QZ_GL_SOFTWARE=1 draws on it)");
+    context->LetGo();
+    return nullptr;
+  }
   return new GlAdapter(std::move(context));
 }
 
 std::string GlContextFailure() { return Failure(); }
+
+bool SoftwareRasterizerAllowed() {
+  const char* value = std::getenv("QZ_GL_SOFTWARE");
+  return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+bool HardwareGlPossible() {
+  if (DIR* dri = opendir("/dev/dri")) {
+    bool found = false;
+    while (dirent* entry = readdir(dri)) {
+      const std::string name = entry->d_name;
+      if ((name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) &&
+          access(("/dev/dri/" + name).c_str(), R_OK | W_OK) == 0) {
+        found = true;
+        break;
+      }
+    }
+    closedir(dri);
+    if (found) return true;
+  }
+  for (const char* node : {"/dev/nvidiactl", "/dev/dxg"}) {
+    if (access(node, R_OK | W_OK) == 0) return true;
+  }
+  return false;
+}
+
+bool GlWindowWanted() { return SoftwareRasterizerAllowed() || HardwareGlPossible(); }
+
+bool IsSoftwareRasterizer(const std::string& vendor, const std::string& renderer) {
+  std::string text = vendor + " " + renderer;
+  for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swr (", "lavapipe"}) {
+    if (text.find(name) != std::string::npos) return true;
+  }
+  return false;
+}
 
 std::string GlContextVersion() { return Version(); }
 

@@ -23,16 +23,15 @@
 #include <unordered_map>
 #include <utility>
 
-#include "media/platform/clock.h"
 #include "media/platform/debug_output.h"
 #include "media/platform/device_pixels.h"
+#include "media/platform/frame_pacer.h"
 #include "media/platform/gl_context.h"
 #include "media/platform/gl_draw_states.h"
 #include "media/platform/gl_objects.h"
 #include "media/platform/gl_stage_programs.h"
 #include "media/platform/gl_texels.h"
 #include "media/platform/gl_vertices.h"
-#include "media/platform/vblank_clock.h"
 
 namespace plat::gfx {
 
@@ -179,8 +178,9 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
     viewport_ = {0, 0, parameters_.BackBufferWidth, parameters_.BackBufferHeight, 0.0f, 1.0f};
     // Where the display has no blank to wait for (the offscreen driver, Xvfb) the request
     // fails or the swap comes back at once; the present then keeps to the clock itself.
-    intervalOne_ = parameters_.PresentationInterval == kPresentIntervalOne;
-    SDL_GL_SetSwapInterval(intervalOne_ ? 1 : 0);
+    const bool intervalOne = parameters_.PresentationInterval == kPresentIntervalOne;
+    const bool inForce = SDL_GL_SetSwapInterval(intervalOne ? 1 : 0) == 0 && SDL_GL_GetSwapInterval() == 1;
+    pacer_ = std::make_unique<FramePacer>(intervalOne, intervalOne && inForce);
     BindTarget(target_);
     return true;
   }
@@ -200,12 +200,13 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
 
   // Draws the back buffer's source rectangle into the destination rectangle of the window
   // image, which keeps what earlier presents left elsewhere, shows that image turned
-  // upright on the window, and keeps to the refresh with interval one. A display that
-  // went away is not reported: the frame is simply not shown.
+  // upright on the window, and keeps to the refresh with interval one (frame_pacer.h). A
+  // display that went away is not reported: the frame is simply not shown.
   int32_t PresentFrame(const Rect* source, const Rect* dest) {
     if (inScene_) return kErrInvalidCall;
     const Rect s = source != nullptr ? *source : Whole(backBuffer_->desc.Width, backBuffer_->desc.Height);
     if (!RectInside(s, backBuffer_->desc.Width, backBuffer_->desc.Height)) return kErrInvalidCall;
+    bool shown = false;
     if (ctx_->Use()) {
       int width = 0, height = 0;
       SDL_GL_GetDrawableSize(ctx_->sdlWindow, &width, &height);
@@ -219,11 +220,13 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
         }
         ctx_->gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
         DrawCopyQuad(windowTexture_, width, height, whole, width, height, whole, true, true);
-        SDL_GL_SwapWindow(ctx_->sdlWindow);
-        BindTarget(target_);
+        shown = true;
       }
     }
-    Pace();
+    pacer_->Present([&] {
+      if (shown) SDL_GL_SwapWindow(ctx_->sdlWindow);
+    });
+    if (shown) BindTarget(target_);
     return kOk;
   }
 
@@ -885,17 +888,6 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   }
 
-  // With interval one a present follows the previous one no sooner than the next
-  // vertical blank after it: a swap that came back before that boundary (no blank to wait
-  // for) waits on the vertical-blank clock.
-  void Pace() {
-    if (intervalOne_ && lastPresent_ != 0 &&
-        PerfCounter() < NextVerticalBlankAfter(lastPresent_, VerticalBlankRate())) {
-      VerticalBlankClock().WaitForVerticalBlank();
-    }
-    lastPresent_ = PerfCounter();
-  }
-
   std::shared_ptr<GlContext> ctx_;
   PresentParameters parameters_;
   Caps caps_;
@@ -917,8 +909,7 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
   GLint uSource_ = -1, uSourceRect_ = -1, uDestRect_ = -1, uSizes_ = -1;
   GLuint windowTexture_ = 0, windowFbo_ = 0;
   int windowWidth_ = 0, windowHeight_ = 0;
-  bool intervalOne_ = false;
-  uint64_t lastPresent_ = 0;
+  std::unique_ptr<FramePacer> pacer_;
 };
 
 int32_t GlSwapChain::Present(const Rect* source, const Rect* dest, HWND, uint32_t) {

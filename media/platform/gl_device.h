@@ -18,11 +18,25 @@
 namespace plat::gfx {
 
 // Opens the adapter on the window's GL context: null (with the reason kept for
-// GlContextFailure) when the window is not an SDL window, carries no GL, or the context
-// lacks an entry point.
+// GlContextFailure) when the window is not an SDL window, carries no GL, the context
+// lacks an entry point, or, unless QZ_GL_SOFTWARE is 1, the machine has no GPU or the
+// context is drawn by a software rasterizer.
 Adapter* OpenGlAdapter(HWND window, const GlOptions& options);
-// Why the last context could not be made ("" after one was).
+// Why the last context could not be made or was given back ("" after one was kept).
 std::string GlContextFailure();
+// Whether the GL vendor and renderer strings name a rasterizer that runs on the
+// processor (llvmpipe, softpipe, swrast and their kin) rather than a hardware device.
+bool IsSoftwareRasterizer(const std::string& vendor, const std::string& renderer);
+// QZ_GL_SOFTWARE=1: GL drawn by a software rasterizer serves as the device all the same.
+bool SoftwareRasterizerAllowed();
+// Whether this machine has a GPU that a GL driver could reach: a device node the user may
+// open (/dev/dri, NVIDIA's control node, WSL's GPU node). Without one, every GL context
+// would be drawn by the processor.
+bool HardwareGlPossible();
+// Whether windows are made for GL at all: where no context could be a hardware device,
+// not even the GL library is loaded (its software rasterizer keeps threads and memory
+// for the program's life once loaded), unless QZ_GL_SOFTWARE=1 asks for GL.
+bool GlWindowWanted();
 // The version string of the last context made.
 std::string GlContextVersion();
 // Whether a context of this device lives on the SDL window: the window's own surface

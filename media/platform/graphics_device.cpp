@@ -50,4 +50,6 @@ Adapter* OpenAdapter(HWND window) {
   return OpenGlAdapter(window, choice.gl);
 }
 
+std::string OpenAdapterFailure() { return Chosen().kind == Kind::kGl ? GlContextFailure() : std::string(); }
+
 }  // namespace plat::gfx

@@ -12,11 +12,13 @@
 // Two implementations: the recording device (recording_device.h), CPU textures that
 // record every call, which tests and acceptance checks select; and the device over a GL
 // context on the window (gl_device.h), which a start-up takes unless the recording
-// device was chosen. Where no GL context can be made on the window, no adapter is
-// offered and the library takes the software path.
+// device was chosen. Where no GL context can be made on the window, or the one made is
+// drawn by a software rasterizer rather than a hardware device, no adapter is offered
+// and the library takes the software path.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "media/platform/window.h"
 
@@ -494,6 +496,9 @@ class Adapter {
 // draw into `window` (the GL device makes its context there), or answers null when it
 // offers none.
 Adapter* OpenAdapter(HWND window = nullptr);
+// Why the last OpenAdapter answered null, in ASCII ("" after it gave an adapter): no GL
+// context on the window, or one drawn by a software rasterizer.
+std::string OpenAdapterFailure();
 
 struct GlOptions {
   bool es2 = false;  // an OpenGL ES 2.0 context rather than OpenGL 2.1

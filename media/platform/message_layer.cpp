@@ -1548,18 +1548,18 @@ int MessageBox(HWND owner, const char* cp932Text, const char* cp932Caption, UINT
   std::string text = cp932Text != nullptr ? cp932Text : "";
   std::string caption = cp932Caption != nullptr ? cp932Caption : "";
   uintptr_t native = 0;
-  bool shown = false;
+  bool show = false;
   {
     Lock guard(s.mutex);
     s.boxes.push_back(RecordedMessageBox{caption, text});
     WindowRecord* rec = Find(owner);
     if (rec != nullptr) native = rec->native;
-    if (s.backendStarted && !Backend().IsHeadless()) {
-      Backend().ShowBox(native, Cp932ToUtf8Lossy(caption), Cp932ToUtf8Lossy(text));
-      shown = true;
-    }
+    show = s.backendStarted && !Backend().IsHeadless();
   }
-  if (!shown) {
+  // The box waits for the player outside the layer's lock: other threads go on posting.
+  if (show) {
+    Backend().ShowBox(native, Cp932ToUtf8Lossy(caption), text);
+  } else {
     const std::string line = Cp932ToUtf8Lossy(caption) + ": " + Cp932ToUtf8Lossy(text) + "\n";
     ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
     (void)n;

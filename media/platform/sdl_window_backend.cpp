@@ -8,7 +8,10 @@
 
 #include "media/platform/debug_output.h"
 #include "media/platform/gl_device.h"
+#include "media/platform/sdl_message_box.h"
+#include "media/platform/text.h"
 #include "media/platform/window_backend.h"
+#include "media/platform/x11_error_guard.h"
 
 namespace plat {
 namespace {
@@ -62,9 +65,29 @@ class SdlWindowBackend : public WindowBackend {
     const int w = p.width > 0 ? p.width : 1;
     const int h = p.height > 0 ? p.height : 1;
     // The graphics device draws into the window through OpenGL when it can; a window
-    // that cannot carry a GL context still serves the software path.
-    SDL_Window* window = SDL_CreateWindow(p.titleUtf8.c_str(), p.x, p.y, w, h, flags | SDL_WINDOW_OPENGL);
-    if (window == nullptr) window = SDL_CreateWindow(p.titleUtf8.c_str(), p.x, p.y, w, h, flags);
+    // that cannot carry a GL context still serves the software path. Making a GL window
+    // loads the GL library and tries a context: where the X server refuses it (indirect
+    // GLX, a driver that cannot load), the window is made again without GL. On a machine
+    // without a GPU no GL window is made at all (gl_device.h).
+    SDL_Window* window = nullptr;
+    {
+      // GLX may report its refusal late, at the next round trip: the guard stays until
+      // the window made in the end has had its display flushed.
+      XErrorGuard guard;
+      if (gfx::GlWindowWanted()) {
+        window = SDL_CreateWindow(p.titleUtf8.c_str(), p.x, p.y, w, h, flags | SDL_WINDOW_OPENGL);
+        guard.Watch(window);
+        if (window != nullptr && guard.Failed()) {
+          DebugOutput(("GL window: " + guard.What() + "; the window is made without GL\n").c_str());
+          SDL_DestroyWindow(window);
+          window = nullptr;
+        }
+      }
+      if (window == nullptr) {
+        window = SDL_CreateWindow(p.titleUtf8.c_str(), p.x, p.y, w, h, flags);
+        guard.Watch(window);
+      }
+    }
     if (window == nullptr) {
       ReportError("SDL window creation");
       return 0;
@@ -207,8 +230,13 @@ class SdlWindowBackend : public WindowBackend {
     enabled ? SDL_EnableScreenSaver() : SDL_DisableScreenSaver();
   }
 
-  void ShowBox(uintptr_t owner, const std::string& caption, const std::string& text) override {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), Get(owner));
+  // The library draws its box itself, with its own fonts: the desktop's box would draw
+  // with the X server's core fonts, which most servers hold no Japanese in. Only where the
+  // library's box cannot be had does the desktop's show the text.
+  void ShowBox(uintptr_t owner, const std::string& caption, const std::string& textCp932) override {
+    if (RunSdlMessageBox(Get(owner), caption, textCp932)) return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), Cp932ToUtf8Lossy(textCp932).c_str(),
+                             Get(owner));
   }
 
   bool GetClipboard(std::string& utf8) override {

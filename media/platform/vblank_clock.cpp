@@ -26,7 +26,9 @@ bool TakeScriptedBlank(uint64_t& time) {
   return true;
 }
 
-void SleepUntil(uint64_t target) {
+}  // namespace
+
+void SleepUntilCounter(uint64_t target) {
   if (ManualClockActive()) {
     const uint64_t now = PerfCounter();
     if (target > now) AdvanceManualClock(target - now);
@@ -38,8 +40,6 @@ void SleepUntil(uint64_t target) {
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
   }
 }
-
-}  // namespace
 
 int VerticalBlankRate() {
   const int rate = GetDisplayRefreshRate();
@@ -84,7 +84,7 @@ uint64_t VerticalBlankClock::LatestBlank() const {
 void VerticalBlankClock::WaitForVerticalBlank() {
   uint64_t target = 0;
   if (!TakeScriptedBlank(target)) target = NextVerticalBlankAfter(PerfCounter(), VerticalBlankRate());
-  SleepUntil(target);
+  SleepUntilCounter(target);
 }
 
 void ScriptVerticalBlanks(const std::vector<uint64_t>& times) {

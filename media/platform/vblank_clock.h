@@ -37,6 +37,10 @@ uint64_t NextVerticalBlankAfter(uint64_t now, int rate);
 // The start of the latest blank at or before `now` at a refresh rate in Hz.
 uint64_t LatestVerticalBlankAtOrBefore(uint64_t now, int rate);
 
+// Sleeps until the time of the clock (PerfCounter nanoseconds); under the manual clock
+// the clock moves there instead. A time already past returns at once.
+void SleepUntilCounter(uint64_t time);
+
 // The next waits end at these times of the clock (PerfCounter nanoseconds), in order; a
 // time already past ends its wait at once.
 void ScriptVerticalBlanks(const std::vector<uint64_t>& times);

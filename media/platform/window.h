@@ -434,8 +434,9 @@ struct RecordedMessageBox {
   std::string caption;  // CP932
   std::string text;     // CP932
 };
-// Shows a box with an OK button and returns 1. Without a display the text goes to
-// stderr instead; every box is also recorded for tests.
+// Shows a box with an OK button, drawn by the library with its own fonts in a small
+// window of its own, waits until the player closes it, and returns 1. Without a display
+// the text goes to stderr instead; every box is also recorded for tests.
 int MessageBox(HWND owner, const char* cp932Text, const char* cp932Caption, UINT flags);
 std::vector<RecordedMessageBox> TakeRecordedMessageBoxes();
 

@@ -110,7 +110,8 @@ class WindowBackend {
   virtual bool GetGlobalMouse(int& x, int& y) = 0;
   virtual void ShowSystemCursor(bool shown) = 0;
   virtual void EnableScreenSaver(bool enabled) = 0;
-  virtual void ShowBox(uintptr_t owner, const std::string& captionUtf8, const std::string& textUtf8) = 0;
+  // Shows a message box and waits until it is closed. The text is CP932, the caption UTF-8.
+  virtual void ShowBox(uintptr_t owner, const std::string& captionUtf8, const std::string& textCp932) = 0;
   // The clipboard's text; false when it cannot be had or holds none.
   virtual bool GetClipboard(std::string& utf8) = 0;
   virtual bool SetClipboard(const std::string& utf8) = 0;

@@ -493,9 +493,9 @@ TEST_F(GraphicsLifecycleTest, VerticalBlankIntervalFollowsTheDisplayRateOrStaysU
   EXPECT_EQ(GetVerticalBlankInterval(), -1);
 }
 
-// The wait sleeps in 1 ms steps until the margin before the next blank has come (3 ms
-// before it with a known interval, 4 ms after the last blank without one), then waits
-// for the blank itself.
+// The wait sleeps until the margin before the next blank has come (3 ms before it with a
+// known interval, 4 ms after the last blank without one), in as few whole-millisecond
+// sleeps as reach it, then waits for the blank itself.
 TEST_F(GraphicsLifecycleTest, VerticalBlankWaitSleepsUntilItsMarginThenWaitsForTheBlank) {
   ASSERT_EQ(InitMediaLibrary(), 0);
   plat::SetManualClockStep(0);
@@ -506,10 +506,10 @@ TEST_F(GraphicsLifecycleTest, VerticalBlankWaitSleepsUntilItsMarginThenWaitsForT
     uint64_t sleeps;
     int blanksLater;  // which blank after the last one the wait ends at
   } cases[] = {
-      {"early", true, 5, 9, 1},      // 5 ms + 9 sleeps reach the margin of 13.67 ms
+      {"early", true, 5, 2, 1},      // 5 ms + 8 ms + 1 ms reach the margin of 13.67 ms
       {"inside the margin", true, 15, 0, 1},
       {"a blank missed", true, 20, 0, 2},
-      {"unmeasured, early", false, 1, 3, 1},
+      {"unmeasured, early", false, 1, 1, 1},  // 1 ms + 3 ms reach the margin of 4 ms
       {"unmeasured, past the margin", false, 5, 0, 1},
   };
   for (const Case& c : cases) {

@@ -464,6 +464,31 @@ TEST_F(GlDeviceTest, SixtyPresentsAtIntervalOneTakeSixtyRefreshes) {
               seconds, rate, 60.0 / rate, frame * 1e3);
 }
 
+// Without QZ_GL_SOFTWARE=1 (which the GL tests set) a context drawn by a software
+// rasterizer is given back: no adapter is offered, and the reason says why.
+TEST_F(GlDeviceTest, WithoutTheSwitchASoftwareRasterizerIsNoDevice) {
+  AdapterIdentifier identifier{};
+  ASSERT_EQ(adapter_->GetAdapterIdentifier(kDefaultAdapter, 0, &identifier), kOk);
+  const bool software = IsSoftwareRasterizer(identifier.Driver, identifier.Description);
+  adapter_->Release();
+  adapter_ = nullptr;
+  const char* old = std::getenv("QZ_GL_SOFTWARE");
+  const std::string kept = old != nullptr ? old : "";
+  unsetenv("QZ_GL_SOFTWARE");
+  adapter_ = OpenAdapter(window_);
+  const std::string why = GlContextFailure();
+  if (old != nullptr) setenv("QZ_GL_SOFTWARE", kept.c_str(), 1);
+  std::printf("[ renderer ] %s: %s\n", identifier.Description, adapter_ != nullptr ? "a device" : why.c_str());
+  if (software) {
+    EXPECT_EQ(adapter_, nullptr);
+    EXPECT_TRUE(why.find("software rasterizer") != std::string::npos || why.find("no GPU") != std::string::npos)
+        << why;
+    EXPECT_FALSE(GlContextLivesOn(plat::GetNativeWindow(window_))) << "the context given back still lives";
+  } else {
+    EXPECT_NE(adapter_, nullptr) << why;
+  }
+}
+
 // The context lives while the adapter or the device does; once both are gone the window
 // may hand out its own surface again (the software path's).
 TEST_F(GlDeviceTest, TheContextGoesWithTheLastOfTheAdapterAndItsDevice) {

@@ -1,0 +1,116 @@
+#include "media/platform/sdl_message_box.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "media/platform/box_picture.h"
+
+namespace plat {
+
+namespace {
+
+// Puts the picture on the window's own surface (the box carries no GL context).
+void Show(SDL_Window* window, const BoxPicture& picture) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (surface == nullptr) return;
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0xF0, 0xF0, 0xF0));
+  const int width = std::min(picture.width, surface->w);
+  const int height = std::min(picture.height, surface->h);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, picture.pixels.data(), picture.width * 4,
+                    surface->format->format, surface->pixels, surface->pitch);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurface(window);
+}
+
+bool Inside(const BoxPicture& p, int x, int y) {
+  return x >= p.buttonLeft && x < p.buttonRight && y >= p.buttonTop && y < p.buttonBottom;
+}
+
+bool ClosingKey(const SDL_Event& e) {
+  if (e.type != SDL_KEYDOWN) return false;
+  const SDL_Scancode key = e.key.keysym.scancode;
+  return key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER || key == SDL_SCANCODE_SPACE ||
+         key == SDL_SCANCODE_ESCAPE;
+}
+
+void Publish(SDL_Window* window, const BoxPicture& picture) {
+  OpenBox open;
+  open.native = SDL_GetWindowID(window);
+  SDL_GetWindowPosition(window, &open.x, &open.y);
+  open.picture = picture;
+  SetOpenBox(&open);
+}
+
+}  // namespace
+
+bool RunSdlMessageBox(SDL_Window* owner, const std::string& captionUtf8, const std::string& textCp932) {
+  BoxPicture picture;
+  if (!DrawBoxPicture(textCp932, picture)) return false;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (owner != nullptr) {
+    int ox = 0, oy = 0, ow = 0, oh = 0;
+    SDL_GetWindowPosition(owner, &ox, &oy);
+    SDL_GetWindowSize(owner, &ow, &oh);
+    x = ox + (ow - picture.width) / 2;
+    y = oy + (oh - picture.height) / 2;
+  }
+  SDL_Window* box = SDL_CreateWindow(captionUtf8.c_str(), x, y, picture.width, picture.height, SDL_WINDOW_SHOWN);
+  if (box == nullptr) return false;
+  if (owner != nullptr) SDL_SetWindowModalFor(box, owner);
+  SDL_RaiseWindow(box);
+  const Uint32 id = SDL_GetWindowID(box);
+  Show(box, picture);
+  Publish(box, picture);
+  // The pointer over the box is the plain arrow, shown, whatever picture the game gave
+  // its own window or however it hid it; both come back when the box goes.
+  SDL_Cursor* gameCursor = SDL_GetCursor();
+  const int cursorShown = SDL_ShowCursor(SDL_QUERY);
+  SDL_SetCursor(SDL_GetDefaultCursor());
+  SDL_ShowCursor(SDL_ENABLE);
+
+  // The box takes the keys wherever the program's keyboard focus is: with no owner the
+  // game's window stays where it was, and the player answers the box with Enter all the
+  // same. Every other event waits for the program's next pump.
+  std::vector<SDL_Event> held;
+  bool pressed = false;
+  bool open = true;
+  while (open) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, 100) == 0) continue;
+    if (ClosingKey(e)) {
+      open = false;
+      // The character of the key that answered the box is the box's too.
+      SDL_PumpEvents();
+      SDL_FlushEvent(SDL_TEXTINPUT);
+    } else if (e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT || e.type == SDL_TEXTEDITING) {
+      // Keys typed at the box are the box's.
+    } else if (e.type == SDL_WINDOWEVENT && e.window.windowID == id) {
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        Show(box, picture);
+      }
+      if (e.window.event == SDL_WINDOWEVENT_MOVED) Publish(box, picture);
+    } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.windowID == id) {
+      pressed = e.button.button == SDL_BUTTON_LEFT && Inside(picture, e.button.x, e.button.y);
+    } else if (e.type == SDL_MOUSEBUTTONUP && e.button.windowID == id) {
+      if (pressed && e.button.button == SDL_BUTTON_LEFT && Inside(picture, e.button.x, e.button.y)) open = false;
+      pressed = false;
+    } else if (e.type == SDL_MOUSEMOTION && e.motion.windowID == id) {
+    } else if (e.type == SDL_QUIT) {
+      // The session ends: the box goes, and the program hears of it at its next pump.
+      held.push_back(e);
+      open = false;
+    } else {
+      held.push_back(e);
+    }
+  }
+  SetOpenBox(nullptr);
+  SDL_SetCursor(gameCursor);
+  SDL_ShowCursor(cursorShown);
+  SDL_DestroyWindow(box);
+  for (SDL_Event& e : held) SDL_PushEvent(&e);
+  return true;
+}
+
+}  // namespace plat
