@@ -248,11 +248,12 @@ void ApplyMapLine(int section, const MapLine& line, FieldGrid& grid, std::vector
 
 // An enemy of a kind the config's parameter rows do not hold would stand with no name
 // and no values: it is skipped, and its line reported once.
-bool EnemyKindKnown(const MapLine& line, int32_t map, int32_t lineNumber) {
+// `start` is where the line's read began.
+bool EnemyKindKnown(const MapLine& line, int32_t map, LineCounter& lines, int32_t start) {
   const int32_t kind = line.values[0];
   if (kind >= 0 && kind < g_parameterRowCount) return true;
   LogAndShowTextOnce(FormatMessageText("map:敵の種類 %d は敵の表にありません\nマップ%d %s %d行目", kind, map,
-                                       kMapFilePath, lineNumber));
+                                       kMapFilePath, lines.LineOfNextValue(start)));
   return false;
 }
 
@@ -269,7 +270,7 @@ bool ReadMapSections(FileHandle file, int32_t map, int32_t cellCount, FieldGrid&
       MapLine line;
       const int32_t start = FileTellThunk(file);
       whole = ReadMapLine(file, kValuesPerLine[section], line);
-      if (whole && section == kEnemySection && !EnemyKindKnown(line, map, lines.LineOfNextValue(start))) continue;
+      if (whole && section == kEnemySection && !EnemyKindKnown(line, map, lines, start)) continue;
       if (whole) ApplyMapLine(section, line, grid, floors);
     }
     if (section == kCellSection) ComputeGridBounds(grid);
