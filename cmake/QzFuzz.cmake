@@ -55,8 +55,8 @@ endif()
 # runs it for QZ_FUZZ_SECONDS from the seeds (cmake/run_fuzz_driver.sh). What it finds
 # stays in <build>/fuzz/<name>/corpus for the next run; an input that fails is written to
 # <build>/fuzz/<name>/crashes/. Such an input is minimised
-# (`<name> -minimize_crash=1 -runs=10000 <input>`), the fault mended, and the input added
-# to a seed folder in the repository.
+# (`scripts/fuzz.sh minimize <name> <input>`), the fault mended, and the input added to a
+# seed folder in the repository.
 #
 # A fuzz run fails on a crash, a sanitizer report, a leak, an abort, a single allocation
 # above 1 GB or an input that takes more than 30 s. Call the function outside

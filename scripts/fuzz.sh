@@ -8,8 +8,22 @@
 # QZ_FUZZ_JOBS drivers run at once (the processor count by default).
 # Inputs that reach new code stay in build-fuzz/fuzz/<driver>/corpus and seed the next
 # run; an input that fails is written to build-fuzz/fuzz/<driver>/crashes/.
+#   scripts/fuzz.sh minimize DRIVER INPUT
+# shrinks such an input with the driver of build-fuzz/ (its name, e.g.
+# game_shell_novel_fuzz); the smallest failing form is written beside the input as
+# minimized-from-*. The leak suppressions of the fuzz runs apply, so that what system
+# libraries keep at exit (fontconfig's configuration) is not taken for the failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export LSAN_OPTIONS=suppressions=$PWD/cmake/lsan.supp:print_suppressions=0
+
+if [ "${1:-}" = minimize ]; then
+  driver=$(find build-fuzz -type f -perm -u+x -name "${2:?driver name}" | head -n 1)
+  input=$(realpath "${3:?input file}")
+  [ -n "$driver" ] || { echo "no driver $2 in build-fuzz: run scripts/fuzz.sh first" >&2; exit 2; }
+  # The drivers move into folders of their own: every path given is absolute.
+  exec "$(realpath "$driver")" -minimize_crash=1 -runs=10000 -artifact_prefix="$(dirname "$input")/" "$input"
+fi
 
 seconds=${1:-600}
 filter=${2:-}

@@ -9,7 +9,9 @@
 int32_t g_specialObjectSectionStart;
 int32_t g_bossSectionStart;
 
-void MarkSpecialObjectSection(FileHandle file) { g_specialObjectSectionStart = SkipPastEmptyLine(file, 128); }
+void MarkSpecialObjectSection(FileHandle file) {
+  g_specialObjectSectionStart = SkipPastEmptyLine(file, 128, &g_parameterRowCount);
+}
 
 int32_t MarkBossSection(FileHandle file) {
   g_bossSectionStart = SkipPastEmptyLine(file, 64);

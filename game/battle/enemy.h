@@ -60,8 +60,11 @@ using EnemyParameterList = std::list<EnemyParameter>;
 extern EnemyList g_enemyList;
 // The rows read so far, at most one per row number; kept for the whole run.
 extern EnemyParameterList g_enemyParameterList;
-// Where the parameter rows of "data/config.csv" start; the config reader records it.
+// Where the parameter rows of "data/config.csv" start, and how many rows the section
+// holds before its empty line (the enemy kinds 0..count - 1); the config reader records
+// both.
 extern int32_t g_parameterSectionStart;
+extern int32_t g_parameterRowCount;
 
 struct FieldGrid;
 

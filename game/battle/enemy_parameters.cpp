@@ -12,6 +12,7 @@ constexpr int kRowSize = 128;
 }  // namespace
 
 int32_t g_parameterSectionStart;
+int32_t g_parameterRowCount;
 
 EnemyParameter GetParameter(int32_t n) {
   EnemyParameter row{};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <numeric>
+#include <string>
 
 #include "game/battle/command_menu.h"
 #include "game/battle/map_object.h"
@@ -10,6 +11,7 @@
 #include "game/battle/unit.h"
 #include "game/presentation/animation_list.h"
 #include "game/shell/buttons.h"
+#include "game/shell/data_files.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/image_table.h"
@@ -44,9 +46,10 @@ bool IsItemId(int32_t id) { return id >= kFirstItemId && id < kFirstItemId + kIt
 
 int32_t& CountOf(ItemState& state, int32_t id) { return state.held[id - kFirstItemId]; }
 
-int32_t HeldInAll(const ItemState& state) {
-  return std::accumulate(std::begin(state.held), std::end(state.held), 0,
-                         [](int32_t sum, int32_t count) { return sum + std::max(count, 0); });
+// In 64 bits: seven counts of an edited save may each stand near the top of an int.
+int64_t HeldInAll(const ItemState& state) {
+  return std::accumulate(std::begin(state.held), std::end(state.held), int64_t{0},
+                         [](int64_t sum, int32_t count) { return sum + std::max(count, 0); });
 }
 
 // A value raised by the amount, kept within 0..cap; the sum in 64 bits.
@@ -76,15 +79,31 @@ ItemState InitItemCounters() {
 void ReadItemTable(FileHandle file) {
   int32_t count = 0;
   if (ReadFileFormatted(file, "%d,", &count) < 1) return;
-  for (int32_t n = 0; n < count; ++n) {
+  LineCounter lines(file);
+  // The count is held against the rows: the section ends at the first line that is no
+  // item row (the class section's header), before the count or after it; either fault
+  // is reported once, with its line.
+  for (int32_t n = 0;; ++n) {
     char name[kFieldBufferSize]{};
     char picture[kFieldBufferSize]{};
     int32_t index = 0, xDivisions = 0, yDivisions = 0, icon = 0;
-    // A row that gives nothing ends the section: the count promised more rows than the
-    // file holds.
+    const int32_t start = FileTellThunk(file);
     if (ReadFileFormatted(file, "\n%511[^,],%d,%511[^,],%d,%d,%d", name, &index, picture, &xDivisions, &yDivisions,
-                          &icon) < 1) {
+                          &icon) != 6) {
+      FileSeekThunk(file, start, 0);
+      if (n < count) {
+        bool atEnd = false;
+        const int32_t line = lines.LineOfNextValue(start, &atEnd);
+        const std::string where = atEnd ? FormatMessageText("%s が終わっています", kConfigFilePath)
+                                        : FormatMessageText("%s %d行目", kConfigFilePath, line);
+        LogAndShowTextOnce(FormatMessageText("ReadConfig:アイテムの数 %d に対してアイテムの行は %d 行です\n%s", count,
+                                             n, where.c_str()));
+      }
       break;
+    }
+    if (n == std::max(count, 0)) {
+      LogAndShowTextOnce(FormatMessageText("ReadConfig:アイテムの数 %d を超えてアイテムの行があります\n%s %d行目",
+                                           count, kConfigFilePath, lines.LineOfNextValue(start)));
     }
     if (index < 0 || index >= kItemKindCount) {
       LogAndShowText("該当アイテム識別は有りません");
@@ -169,7 +188,7 @@ void ConsumeItem(ItemState& state, int32_t id) {
 void PickUpItem(int32_t id) {
   if (CheckItem(id) == -1) return;
   ItemState& state = g_itemState;
-  CountOf(state, id) += 1;
+  CountOf(state, id) = std::clamp(CountOf(state, id), 0, kMostItemsOfAKind - 1) + 1;
   g_game.soundRequests[kPickUpSound] = 1;
   if (id == kDurableItemId) {
     CountOf(state, id) = 1;

@@ -17,6 +17,9 @@ constexpr int32_t kItemKindCount = 7;
 constexpr int32_t kNoItem = 107;
 // Clicked-button id that opens the item menu to discard.
 constexpr int32_t kDiscardMenuButtonId = 10;
+// The most of one kind that can be held (its count is shown in two digits). Play never
+// comes near it: past three items in all, the player must use or discard.
+constexpr int32_t kMostItemsOfAKind = 99;
 
 struct ItemState {
   int32_t held[kItemKindCount]{};  // index = id - 100
@@ -36,7 +39,9 @@ extern ItemState g_itemState;
 // One of each item, a full gauge, nothing chosen.
 ItemState InitItemCounters();
 // The item section of the config file at its position: a "%d," count, then the rows
-// (name, index 0..6, picture file, x and y divisions, icon picture number).
+// (name, index 0..6, picture file, x and y divisions, icon picture number). The rows run
+// to the first line that is no item row, whatever the count says; a count that differs
+// is reported once with the line. The file is left after the last row read.
 void ReadItemTable(FileHandle file);
 // The held count of item 100..106; -1, reported, for any other id.
 int32_t CheckItem(int32_t id);

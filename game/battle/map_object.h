@@ -39,7 +39,8 @@ extern SpecialObjectList g_specialObjectList;
 extern int32_t g_specialObjectSectionStart;
 
 // Reads lines until an empty one (or the end of the file) and keeps the position after
-// it as the start of the special-object rows.
+// it as the start of the special-object rows; the lines before it are the enemy
+// parameter rows, which it counts.
 void MarkSpecialObjectSection(FileHandle file);
 
 // Places an object of the kind and subkind on the cell: flag 64, the record with its row

@@ -77,6 +77,10 @@ void GainExperience(UnitRecord& unit, int32_t amount) {
     if (unit.level + 1 > kMaxUnitLevel) break;
     unit.level += 1;
     ApplyLevelCurves(unit, unit.level);
-    if (unit.unitClass >= 0 && unit.unitClass < kCharacterCount) g_levelCap[unit.unitClass] += 1;
+    // The cap follows the level up and, like the level, stops at the highest one: a save
+    // holds no cap above it.
+    if (unit.unitClass >= 0 && unit.unitClass < kCharacterCount) {
+      g_levelCap[unit.unitClass] = std::min(g_levelCap[unit.unitClass] + 1, kMaxUnitLevel);
+    }
   }
 }

@@ -1,6 +1,8 @@
 #include "game/shell/data_files.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "game/battle/boss.h"
@@ -48,19 +50,97 @@ struct FramePiece {
 };
 constexpr FramePiece kFramePieces[] = {{0, 150, 100}, {100, 100, 118}};
 
-// One image-set line: file name, x and y divisions, kind. A kind with no running index
-// (outside 0..13) is refused as kinds 2 and 3 are, whose pictures the gallery registers
-// itself; a line that does not hold all four fields is passed over.
-void RegisterImageLine(const char* line, int32_t (&running)[kImageKindCount]) {
+// What a line of the image-set section holds.
+enum class ImageLineShape {
+  kImageSet,     // a file name and three integers
+  kNextSection,  // a count and a comma: the item section's first line
+  kDamaged,      // anything else
+};
+
+struct ImageLine {
+  ImageLineShape shape = ImageLineShape::kDamaged;
   char file[kConfigLineSize] = {};
   int32_t xDivisions = 0, yDivisions = 0, kind = 0;
-  if (std::sscanf(line, "\n%127[^,],%d,%d,%d", file, &xDivisions, &yDivisions, &kind) != 4) return;
+};
+
+// An image-set line is a name and three integers and no more: a row of a later section
+// never passes for one. What follows the last integer may be a line end, which a config
+// of LF lines holds in the middle of the 127 bytes it is read in.
+ImageLine ParseImageLine(const char* line) {
+  ImageLine parsed;
+  int end = 0;
+  if (std::sscanf(line, "\n%127[^,],%d,%d,%d%n", parsed.file, &parsed.xDivisions, &parsed.yDivisions, &parsed.kind,
+                  &end) == 4 &&
+      (line[end] == 0 || line[end] == '\r' || line[end] == '\n')) {
+    parsed.shape = ImageLineShape::kImageSet;
+    return parsed;
+  }
+  int afterCount = 0;
+  if (std::sscanf(line, " %*d,%n", &afterCount) == 0 && afterCount > 0) parsed.shape = ImageLineShape::kNextSection;
+  return parsed;
+}
+
+// One image-set line: file name, x and y divisions, kind. A kind with no running index
+// (outside 0..13) is refused as kinds 2 and 3 are, whose pictures the gallery registers
+// itself. A grid of no pictures, or of more than the image table can hold, is refused
+// with its line; it keeps its running index, so that the pictures after it keep theirs.
+void RegisterImageLine(const ImageLine& line, int32_t lineNumber, int32_t (&running)[kImageKindCount]) {
+  const int32_t kind = line.kind;
   if (kind < 0 || kind >= kImageKindCount || kind == 2 || kind == 3) {
-    LogAndShowText(FormatMessageText("%sに使われている属性は使えません。。。", file).c_str());
+    LogAndShowText(FormatMessageText("%sに使われている属性は使えません。。。", line.file).c_str());
     return;
   }
-  RegisterImage(file, xDivisions, yDivisions, kind, running[kind], -1);
+  const int64_t pictures = int64_t{line.xDivisions} * line.yDivisions;
+  if (line.xDivisions < 1 || line.yDivisions < 1 || pictures > kMostGridPictures) {
+    LogAndShowTextOnce(FormatMessageText("ReadConfig:画像の分割数が不正です\n%s %d行目 (%s %d×%d)", kConfigFilePath,
+                                         lineNumber, line.file, line.xDivisions, line.yDivisions));
+  } else {
+    RegisterImage(line.file, line.xDivisions, line.yDivisions, kind, running[kind], -1);
+  }
   running[kind] += 1;
+}
+
+// The image-set section: `count` lines from the file's position, the first of them the
+// rest of the count's own line. The count is held against the lines: a line that opens
+// the item section ends the image sets short of it, and image-set lines past it are read
+// as well; either fault is reported once, with its line, and so is a line that is no
+// image set. The file is left at the start of the item section.
+void ReadImageSets(FileHandle file, int32_t count) {
+  int32_t running[kImageKindCount] = {};
+  int32_t read = 0;
+  LineCounter lines(file);
+  bool ended = false;
+  for (;;) {
+    const int32_t start = FileTellThunk(file);
+    char text[kConfigLineSize];
+    if (ReadFileLine(text, sizeof text, file) < 0) {
+      ended = true;
+      break;
+    }
+    const ImageLine line = ParseImageLine(text);
+    if ((read >= count && line.shape != ImageLineShape::kImageSet) || line.shape == ImageLineShape::kNextSection) {
+      FileSeekThunk(file, start, 0);
+      break;
+    }
+    const int32_t lineNumber = lines.LineAt(start);
+    if (read == std::max(count, 0)) {
+      LogAndShowTextOnce(FormatMessageText("ReadConfig:画像の数 %d を超えて画像の行があります\n%s %d行目",
+                                           count, kConfigFilePath, lineNumber));
+    }
+    if (line.shape == ImageLineShape::kImageSet) {
+      RegisterImageLine(line, lineNumber, running);
+    } else {
+      LogAndShowTextOnce(FormatMessageText("ReadConfig:画像の行が読めません\n%s %d行目", kConfigFilePath, lineNumber));
+    }
+    ++read;
+  }
+  if (read < count) {
+    const std::string where = ended ? FormatMessageText("%s が終わっています", kConfigFilePath)
+                                    : FormatMessageText("%s %d行目で画像の節が終わっています", kConfigFilePath,
+                                                        lines.LineAt(FileTellThunk(file)));
+    LogAndShowTextOnce(
+        FormatMessageText("ReadConfig:画像の数 %d に対して画像の行は %d 行です\n%s", count, read, where.c_str()));
+  }
 }
 
 // Passes over the rest of the current line unless the position is at a line's start.
@@ -166,16 +246,31 @@ void ApplyMapLine(int section, const MapLine& line, FieldGrid& grid, std::vector
   }
 }
 
-// The eight sections of the map at the file's position, the first section's count read
+// An enemy of a kind the config's parameter rows do not hold would stand with no name
+// and no values: it is skipped, and its line reported once.
+// `start` is where the line's read began.
+bool EnemyKindKnown(const MapLine& line, int32_t map, LineCounter& lines, int32_t start) {
+  const int32_t kind = line.values[0];
+  if (kind >= 0 && kind < g_parameterRowCount) return true;
+  LogAndShowTextOnce(FormatMessageText("map:敵の種類 %d は敵の表にありません\nマップ%d %s %d行目", kind, map,
+                                       kMapFilePath, lines.LineOfNextValue(start)));
+  return false;
+}
+
+// The eight sections of map `map` at the file's position, the first section's count read
 // already. False when the file ends or breaks before the last line, which ends the load
 // there.
-bool ReadMapSections(FileHandle file, int32_t cellCount, FieldGrid& grid, std::vector<FloorCell>& floors) {
+bool ReadMapSections(FileHandle file, int32_t map, int32_t cellCount, FieldGrid& grid,
+                     std::vector<FloorCell>& floors) {
+  LineCounter lines(file);
   for (int section = kCellSection; section < kMapSectionCount; ++section) {
     int32_t count = cellCount;
     bool whole = section == kCellSection || ReadCount(file, "%d\n", count);
     for (int32_t i = 0; whole && i < count; ++i) {
       MapLine line;
+      const int32_t start = FileTellThunk(file);
       whole = ReadMapLine(file, kValuesPerLine[section], line);
+      if (whole && section == kEnemySection && !EnemyKindKnown(line, map, lines, start)) continue;
       if (whole) ApplyMapLine(section, line, grid, floors);
     }
     if (section == kCellSection) ComputeGridBounds(grid);
@@ -223,17 +318,52 @@ int ReadWholeLine(char* buffer, int bufferSize, FileHandle file, bool* ended) {
   return length;
 }
 
-int32_t SkipPastEmptyLine(FileHandle file, int bufferSize) {
+int32_t SkipPastEmptyLine(FileHandle file, int bufferSize, int32_t* lines) {
   std::vector<char> line(static_cast<size_t>(bufferSize));
+  int32_t before = 0;
   for (;;) {
     bool ended = false;
     const int length = ReadWholeLine(line.data(), bufferSize, file, &ended);
     if (length < 0 || (length == 0 && ended)) break;
+    ++before;
   }
+  if (lines != nullptr) *lines = before;
   return FileTellThunk(file);
 }
 
+int32_t LineCounter::LineAt(int32_t position) {
+  if (position < position_) {
+    position_ = 0;
+    line_ = 1;
+  }
+  const int32_t saved = FileTellThunk(file_);
+  FileSeekThunk(file_, position_, 0);
+  char buffer[1024];
+  while (position_ < position) {
+    const size_t want = static_cast<size_t>(std::min<int32_t>(sizeof buffer, position - position_));
+    const size_t got = FileReadThunk(buffer, 1, want, file_);
+    if (got == 0) break;
+    line_ += static_cast<int32_t>(std::count(buffer, buffer + got, '\n'));
+    position_ += static_cast<int32_t>(got);
+  }
+  FileSeekThunk(file_, saved, 0);
+  return line_;
+}
+
+int32_t LineCounter::LineOfNextValue(int32_t position, bool* atEnd) {
+  const int32_t saved = FileTellThunk(file_);
+  FileSeekThunk(file_, position, 0);
+  int32_t at = position;
+  char c = 0;
+  bool read = false;
+  while ((read = FileReadThunk(&c, 1, 1, file_) == 1) && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) ++at;
+  FileSeekThunk(file_, saved, 0);
+  if (atEnd != nullptr) *atEnd = !read;
+  return LineAt(at);
+}
+
 void ReadConfig() {
+  g_parameterRowCount = 0;
   const FileHandle file = OpenFileForRead(kConfigFilePath, 0);
   if (file == 0) {
     LogAndShowText(kConfigError);
@@ -242,13 +372,7 @@ void ReadConfig() {
   int32_t count = 0;
   ReadFileFormatted(file, "%d,", &count);
   SetTransparentColor(255, 0, 128);
-  int32_t running[kImageKindCount] = {};
-  // The first record is the rest of the count's own line.
-  for (int32_t i = 0; i < count; ++i) {
-    char line[kConfigLineSize];
-    if (ReadFileLine(line, sizeof line, file) < 0) break;
-    RegisterImageLine(line, running);
-  }
+  ReadImageSets(file, count);
 
   ReadItemTable(file);
   // The class reader takes the file at the start of the class section; the item reader
@@ -307,7 +431,7 @@ void LoadMapData(FieldGrid& grid, int32_t map) {
 
   // A map that breaks part way keeps what was read before the break, floors included.
   std::vector<FloorCell> floors;
-  if (!ReadMapSections(file, cellCount, grid, floors)) LogAndShowText(kBrokenMap);
+  if (!ReadMapSections(file, map, cellCount, grid, floors)) LogAndShowText(kBrokenMap);
   PlaceFloorPictures(grid, floors);
   SortAnimationList(*g_fieldList);
   FileCloseThunk(file);

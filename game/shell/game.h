@@ -21,6 +21,10 @@ constexpr int kCharacterCount = 5;
 constexpr int kBonusPictureCount = 8;
 // The clearing class of a map nobody has won.
 constexpr int32_t kNoClearingClass = 5;
+// The counts the game adds to and saves (the clears of each map, the enemies caught in
+// traps) stop here: far beyond play, and far inside an int, so that no count a save
+// holds can wrap round at the next win and make the save that follows unreadable.
+constexpr int32_t kMostCounted = 999'999;
 
 void ConstructGame(Game& game);
 void DestroyGame(Game& game);

@@ -8,9 +8,6 @@
 
 namespace {
 
-// No more graphs than the graph table holds can exist at once: a grid asking for more is
-// refused before anything is allocated for it.
-constexpr int64_t kMaxPictures = 32768;
 
 // Loads the grid pictures of a record whose whole picture and sizes are set. False when
 // a picture is missing.
@@ -19,7 +16,9 @@ bool LoadGridPictures(ImageRecord& record, const std::string& path) {
     return false;
   }
   const int64_t count = static_cast<int64_t>(record.xDivisions) * record.yDivisions;
-  if (count > kMaxPictures) return false;
+  // A grid asking for more graphs than can exist at once is refused before anything is
+  // allocated for it.
+  if (count > kMostGridPictures) return false;
   if (count == 1) {
     record.pictureHandles.assign(1, LoadImageAsGraph(path.c_str(), 0));
   } else {
@@ -41,8 +40,9 @@ void SetGrid(ImageRecord& record, int32_t xDivisions, int32_t yDivisions) {
   record.cellHeight = yDivisions > 0 ? record.wholeHeight / yDivisions : 0;
 }
 
+// A file is reported once in a run, however often the stage loads register it.
 void ReportLoadError(const std::string& fileName) {
-  LogAndShowText(FormatMessageText(" %s 読み込みエラー", fileName.c_str()).c_str());
+  LogAndShowTextOnce(FormatMessageText(" %s 読み込みエラー", fileName.c_str()));
 }
 
 bool HoldsKey(const ImageRecord& record, int32_t index, int32_t variant) {
@@ -87,7 +87,13 @@ int32_t GetImageHandle(ImageRecordPosition record, int32_t n) {
   if (record == g_imageTable.end()) return -1;
   if (n == -1) n = 0;
   if (n < 0 || static_cast<int64_t>(n) >= static_cast<int64_t>(record->pictureCount) + record->addedPieces) {
-    ShowMessage(n, 255, "指定した画像番号にはアクセス出来ません");
+    // Drawing asks every frame: each picture number of a file is reported once. A file
+    // that did not load was reported then, and the pieces it should have held were never
+    // cut: asking for them says nothing more.
+    const bool fileLoaded = record->wholePicture && *record->wholePicture != -1;
+    if (fileLoaded && FirstTimeMet(FormatMessageText("image %s #%d", record->fileName->c_str(), n))) {
+      ShowMessage(n, 255, "指定した画像番号にはアクセス出来ません");
+    }
     return -1;
   }
   // A record whose file did not load holds fewer pictures than its grid names.

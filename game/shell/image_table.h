@@ -31,14 +31,20 @@ using ImageRecordPosition = ImageTable::iterator;
 
 extern ImageTable g_imageTable;
 
+// No grid may hold more pictures than the graph table holds graphs.
+constexpr int64_t kMostGridPictures = 32768;
+
 // The first record of that kind holding the key, keys compared from the last to the
 // first; the end position when there is none.
 ImageRecordPosition FindImageRecord(int32_t kind, int32_t index, int32_t variant, uint8_t* found = nullptr);
 // Picture n of the record (-1 means picture 0); -1 for the end position, for a picture
-// that failed to load, and, with the message, for a number outside the record.
+// that failed to load, and for a number outside the record, with the message the first
+// time a number of the file is asked for (none when the file itself did not load, which
+// was reported when it was registered).
 int32_t GetImageHandle(ImageRecordPosition record, int32_t n);
 int32_t GetImageHandleByKey(int32_t kind, int32_t index, int32_t variant, int32_t n);
-// The file under "./Img/" cut into x by y pictures, found again by the key.
+// The file under "./Img/" cut into x by y pictures, found again by the key. A file that
+// does not load is reported the first time in a run.
 ImageRecordPosition RegisterImage(const char* fileName, int32_t xDivisions, int32_t yDivisions, int32_t kind,
                                   int32_t index, int32_t variant);
 // True while the record keeps other keys.

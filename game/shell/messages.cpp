@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <set>
 #include <vector>
 
 #include "media/qzlib.h"
@@ -63,6 +64,25 @@ void LogAndShowText(const char* text) {
   MessageAndWriteLog(text);
   plat::MessageBox(nullptr, text != nullptr ? text : "", kBoxTitle, 0);
 }
+
+namespace {
+
+std::set<std::string>& TextsShownOnce() {
+  static std::set<std::string> texts;
+  return texts;
+}
+
+}  // namespace
+
+bool FirstTimeMet(const std::string& key) { return TextsShownOnce().insert(key).second; }
+
+bool LogAndShowTextOnce(const std::string& text) {
+  if (!FirstTimeMet(text)) return false;
+  LogAndShowText(text.c_str());
+  return true;
+}
+
+void ForgetTextsShownOnce() { TextsShownOnce().clear(); }
 
 void ShowMessage(int32_t first, int32_t second, const char* text) {
   if (text == nullptr) text = "";

@@ -9,6 +9,15 @@
 void MessageAndWriteLog(const char* text);
 // MessageAndWriteLog, then the box.
 void LogAndShowText(const char* text);
+// LogAndShowText for a fault of the data that the game meets again and again (a missing
+// picture drawn every frame, a bad line read at every stage load): each text is logged
+// and shown the first time only, in a run of the program. False when it had been shown.
+bool LogAndShowTextOnce(const std::string& text);
+// True the first time the key is met in a run (the same record as LogAndShowTextOnce's),
+// for a fault whose message does not name what it is about.
+bool FirstTimeMet(const std::string& key);
+// Forgets the texts shown once and the keys met, so that each is reported again.
+void ForgetTextsShownOnce();
 // The text with up to two numbers, 255 standing for an absent one, logged and shown.
 void ShowMessage(int32_t first, int32_t second, const char* text);
 void ShowDebugMessage();

@@ -1,5 +1,7 @@
 #include "game/shell/monitor.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "game/battle/boss.h"
@@ -96,7 +98,8 @@ bool Monitor_ST2_2::CheckEvent() {
   for (SpecialObjectPosition object = TakeFlaggedSpecialObject(); object != g_specialObjectList.end();
        object = TakeFlaggedSpecialObject()) {
     if (object->kind != 3 || object->subkind != 2) continue;
-    g_trapCounter += lastSeenEnemyCount - current;
+    g_trapCounter = static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{g_trapCounter} + lastSeenEnemyCount - current, 0, kMostCounted));
     if (g_trapCounter >= 20) g_bonusUnlocked[6] = 1;
   }
   lastSeenEnemyCount = current;

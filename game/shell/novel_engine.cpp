@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/shell/messages.h"
 #include "game/shell/mouse.h"
 #include "game/shell/novel_script.h"
 #include "media/qzlib.h"
@@ -26,6 +27,16 @@ constexpr plat::UINT kErrorIcon = 0x10;
 
 int32_t ClampToInt32(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// Sums and products of a layer's corner, held at the ends of 64 bits.
+int64_t SaturatingAdd(int64_t a, int64_t b) {
+  int64_t sum = 0;
+  return __builtin_add_overflow(a, b, &sum) ? (b < 0 ? INT64_MIN : INT64_MAX) : sum;
+}
+int64_t SaturatingMultiply(int64_t a, int64_t b) {
+  int64_t product = 0;
+  return __builtin_mul_overflow(a, b, &product) ? ((a < 0) != (b < 0) ? INT64_MIN : INT64_MAX) : product;
 }
 
 bool IsLinked(const NovelLayer* layer) { return layer->next != nullptr; }
@@ -172,6 +183,16 @@ int32_t TypingTarget(const NovelEngine& engine, int32_t now) {
 }
 
 }  // namespace
+
+int32_t CutNovelCoordinate(int64_t value, const char* name) {
+  const int32_t cut = static_cast<int32_t>(std::clamp<int64_t>(value, -kNovelCoordinateLimit, kNovelCoordinateLimit));
+  if (cut != value) {
+    MessageAndWriteLog(
+        FormatMessageText("NovelEngine:%s=%lld は範囲外のため %d にしました", name, static_cast<long long>(value), cut)
+            .c_str());
+  }
+  return cut;
+}
 
 int32_t NovelClockDiff(int32_t later, int32_t earlier) {
   const uint32_t difference = (static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier)) << 1;
@@ -452,11 +473,16 @@ NovelLayer* CreateLayer(int32_t left, int32_t top, NovelEngine& engine, const ch
     layer->bottom = ClampToInt32(int64_t{top} + clipHeight);
   } else {
     // clip × scale / 100,000, truncated toward zero, with the scale split into its whole
-    // and its part so that no product passes 64 bits.
+    // and its part so that no product passes 64 bits; a corner that a scale puts past the
+    // coordinate bound is drawn at the bound.
     layer->drawKind = 1;
     const int64_t whole = cornerYOrScale / kScale, part = cornerYOrScale % kScale;
-    layer->right = ClampToInt32(left + int64_t{clipWidth} * whole + int64_t{clipWidth} * part / kScale);
-    layer->bottom = ClampToInt32(top + int64_t{clipHeight} * whole + int64_t{clipHeight} * part / kScale);
+    layer->right = CutNovelCoordinate(
+        SaturatingAdd(left, SaturatingAdd(SaturatingMultiply(clipWidth, whole), int64_t{clipWidth} * part / kScale)),
+        "right");
+    layer->bottom = CutNovelCoordinate(
+        SaturatingAdd(top, SaturatingAdd(SaturatingMultiply(clipHeight, whole), int64_t{clipHeight} * part / kScale)),
+        "bottom");
   }
 
   if (picture->graph != -1) {

@@ -115,6 +115,14 @@ Next SkipTagLine(TagCall& call, Next next) {
 }
 
 IntAttribute Int(const TagCall& call, const char* name) { return ReadInt(call.engine.script, call.attributes, name); }
+
+// A position or a size on the screen or in a picture: cut to the engine's coordinate
+// bound, so that no sum the drawing makes of it leaves an int.
+IntAttribute Coordinate(const TagCall& call, const char* name) {
+  IntAttribute value = Int(call, name);
+  if (value.present) value.value = CutNovelCoordinate(value.value, name);
+  return value;
+}
 bool Text(const TagCall& call, const char* name, std::string& out) {
   return ReadText(call.engine.script, call.attributes, name, out);
 }
@@ -168,7 +176,7 @@ Next TagLayOpt(TagCall& call) {
           {"clipleft", &NovelLayer::clipLeft},   {"cliptop", &NovelLayer::clipTop},
       };
       for (const Field& f : kFields) {
-        const IntAttribute value = Int(call, f.name);
+        const IntAttribute value = Coordinate(call, f.name);
         if (value.present) target->*f.field = value.value;
       }
     }
@@ -207,18 +215,18 @@ Next TagImage(TagCall& call) {
   } else if (layer.kind == LayerKind::kSlot) {
     NovelLayer*& place = engine.slots[layer.slot];
     DeleteHeldLayer(place);
-    const int32_t left = Int(call, "left").value, top = Int(call, "top").value;
-    const int32_t clipWidth = Int(call, "clipwidth").value, clipHeight = Int(call, "clipheight").value;
-    const int32_t clipLeft = Int(call, "clipleft").value, clipTop = Int(call, "cliptop").value;
+    const int32_t left = Coordinate(call, "left").value, top = Coordinate(call, "top").value;
+    const int32_t clipWidth = Coordinate(call, "clipwidth").value, clipHeight = Coordinate(call, "clipheight").value;
+    const int32_t clipLeft = Coordinate(call, "clipleft").value, clipTop = Coordinate(call, "cliptop").value;
     const int32_t depth = Int(call, "index").value;
     const IntAttribute ex = Int(call, "ex");
-    const IntAttribute right = Int(call, "right");
+    const IntAttribute right = Coordinate(call, "right");
     if (ex.present) {
       place = CreateLayer(left, top, engine, storage.c_str(), clipWidth, clipHeight, clipLeft, clipTop, depth, 0, 0,
                           int64_t{ex.value} * kScale);
     } else if (right.present) {
       place = CreateLayer(left, top, engine, storage.c_str(), clipWidth, clipHeight, clipLeft, clipTop, depth, -1,
-                          right.value, Int(call, "bottom").value);
+                          right.value, Coordinate(call, "bottom").value);
     } else {
       place = CreateLayer(left, top, engine, storage.c_str(), clipWidth, clipHeight, clipLeft, clipTop, depth, 0, 0, 0);
     }
@@ -236,12 +244,13 @@ Next TagFrame(TagCall& call) {
   } else if (layer.kind == LayerKind::kSlot) {
     NovelLayer*& place = engine.slots[layer.slot];
     DeleteHeldLayer(place);
-    place = CreateLayer(Int(call, "left").value, Int(call, "top").value, engine, storage.c_str(),
-                        Int(call, "clipwidth").value, Int(call, "clipheight").value, Int(call, "clipleft").value,
-                        Int(call, "cliptop").value, Int(call, "index").value, 0, 0, 0);
+    place = CreateLayer(Coordinate(call, "left").value, Coordinate(call, "top").value, engine, storage.c_str(),
+                        Coordinate(call, "clipwidth").value, Coordinate(call, "clipheight").value,
+                        Coordinate(call, "clipleft").value, Coordinate(call, "cliptop").value,
+                        Int(call, "index").value, 0, 0, 0);
     place->drawKind = 3;
-    place->right = Int(call, "right").value;
-    place->bottom = Int(call, "bottom").value;
+    place->right = Coordinate(call, "right").value;
+    place->bottom = Coordinate(call, "bottom").value;
   }
   return SkipTagLine(call, Next::kGoOn);
 }
@@ -267,8 +276,8 @@ Next TagPosition(TagCall& call) {
   const bool name = layer.compare(0, 8, "message1") == 0;
   int32_t& x = name ? engine.nameX : engine.textX;
   int32_t& y = name ? engine.nameY : engine.textY;
-  if (const IntAttribute left = Int(call, "left"); left.present) x = left.value;
-  if (const IntAttribute top = Int(call, "top"); top.present) y = top.value;
+  if (const IntAttribute left = Coordinate(call, "left"); left.present) x = left.value;
+  if (const IntAttribute top = Coordinate(call, "top"); top.present) y = top.value;
   return SkipTagLine(call, Next::kGoOn);
 }
 

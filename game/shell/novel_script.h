@@ -27,6 +27,14 @@ void ClearNovelPage(NovelEngine& engine, int32_t now);
 // Deletes the layer held in the place (nothing when it is empty) and empties the place.
 void DeleteHeldLayer(NovelLayer*& place);
 
+// Positions and sizes of the script's layers and texts lie within this many pixels of 0
+// either way: many screens off it, and far enough inside an int that the sums a layer or
+// a text is drawn with (a frame's parts, a stretch's scale, the text's shadow and lines)
+// never leave it.
+constexpr int32_t kNovelCoordinateLimit = 8192;
+// The value, or the bound it passes, written to the game's log when it is cut.
+int32_t CutNovelCoordinate(int64_t value, const char* name);
+
 // The reader, from the reading position until its step ends.
 void RunNovelReader(NovelEngine& engine, int32_t now);
 // The typist, while the page count is below the target.

@@ -1,7 +1,9 @@
 #include "game/shell/save_file.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 #include "game/battle/items.h"
 #include "game/shell/game.h"
@@ -13,6 +15,10 @@
 namespace {
 
 constexpr char kSaveError[] = "save:ファイルが開けません";
+// A save that opens but cannot be taken is kept beside it under the first free one of
+// these names, so that the next save does not write over what it held.
+constexpr char kDamagedSaveName[] = "save.broken";
+constexpr int kDamagedSaveNames = 100;
 constexpr int32_t kAny = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
 // A save holds ten short lines; anything much longer is not one.
@@ -32,9 +38,9 @@ constexpr SaveLineShape kSaveLineShapes[] = {
     {kCharacterCount, 1, 17, 1, 17},          // level caps
     {kCharacterCount, 0, 1, 0, 1},            // characters joined
     {kMapCount, 0, kNoClearingClass, 0, kNoClearingClass},  // clearing class per map
-    {kMapCount, 0, kMost, 0, kMost},          // clear counts
-    {kSavedItemCount, 0, kMost, 0, kMost},    // item counters
-    {2, kAny, kMost, 0, kMost},               // progress word; trap counter
+    {kMapCount, 0, kMostCounted, 0, kMostCounted},  // clear counts
+    {kSavedItemCount, 0, kMostItemsOfAKind, 0, kMostItemsOfAKind},  // item counters
+    {2, kAny, kMost, 0, kMostCounted},        // progress word; trap counter
     {1, kAny, kMost, kAny, kMost},            // bonus pictures as bits
     {kSavedEventInts, kAny, kMost, kAny, kMost},  // event flags as bits
 };
@@ -145,18 +151,46 @@ bool ParseSave(const std::string& bytes, int32_t& key, SaveLines& lines) {
   return true;
 }
 
-bool ReadWholeSave(std::string& bytes) {
+enum class SaveRead { kRead, kNotOpened, kNotRead, kTooLong };
+
+SaveRead ReadWholeSave(std::string& bytes) {
   std::FILE* file = std::fopen(kSaveFilePath, "rb");
-  if (file == nullptr) return false;
+  if (file == nullptr) return SaveRead::kNotOpened;
   char buffer[4096];
   size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
     bytes.append(buffer, got);
     if (bytes.size() > static_cast<size_t>(kMaxSaveBytes)) break;
   }
-  const bool whole = std::ferror(file) == 0 && bytes.size() <= static_cast<size_t>(kMaxSaveBytes);
+  const bool failed = std::ferror(file) != 0;
   std::fclose(file);
-  return whole;
+  if (failed) return SaveRead::kNotRead;
+  return bytes.size() > static_cast<size_t>(kMaxSaveBytes) ? SaveRead::kTooLong : SaveRead::kRead;
+}
+
+// Moves the damaged save to the first free name beside it; the name, or "" when none is
+// free or the move fails (the file then stays where it is).
+std::string SetDamagedSaveAside() {
+  for (int n = 1; n <= kDamagedSaveNames; ++n) {
+    const std::string name = n == 1 ? kDamagedSaveName : FormatMessageText("%s.%d", kDamagedSaveName, n);
+    std::error_code error;
+    if (std::filesystem::exists(name, error) || error) continue;
+    return std::rename(kSaveFilePath, name.c_str()) == 0 ? name : "";
+  }
+  return "";
+}
+
+// The player learns that the save is damaged, where it was kept, and that the game goes
+// on from the progress of a new game (what memory holds on the title screen).
+void ReportDamagedSave() {
+  const std::string kept = SetDamagedSaveAside();
+  if (!kept.empty()) g_savePresent = 0;
+  const std::string text =
+      kept.empty() ? std::string("save:セーブデータが壊れています。\nはじめからの進行で始めます。")
+                   : FormatMessageText("save:セーブデータが壊れています。\n壊れたファイルを %s として残し、"
+                                       "はじめからの進行で始めます。",
+                                       kept.c_str());
+  LogAndShowText(text.c_str());
 }
 
 }  // namespace
@@ -227,8 +261,13 @@ bool ReadSave() {
   std::string bytes;
   int32_t key = 0;
   SaveLines lines;
-  if (!ReadWholeSave(bytes) || !ParseSave(bytes, key, lines)) {
+  const SaveRead read = ReadWholeSave(bytes);
+  if (read == SaveRead::kNotOpened || read == SaveRead::kNotRead) {
     LogAndShowText(kSaveError);
+    return false;
+  }
+  if (read == SaveRead::kTooLong || !ParseSave(bytes, key, lines)) {
+    ReportDamagedSave();
     return false;
   }
   Serialize(g_game, kSaveModeRead, lines, key);

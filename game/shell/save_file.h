@@ -37,8 +37,12 @@ struct SaveLines {
 // Writes the progress with a new key; "save:ファイルが開けません" when the file cannot be
 // written, and the old file stays.
 void WriteSave();
-// Reads the progress back; false, with the same message and nothing in memory changed,
-// when the file cannot be read or does not hold ten lines of values in their ranges.
+// Reads the progress back; false, with nothing in memory changed, when the file cannot
+// be opened or read (the same message as a failed write) or is damaged: it does not hold
+// ten lines of values in their ranges. A damaged file is moved aside to "save.broken"
+// (or "save.broken.2" and on, whichever is free first), so that the next save cannot
+// write over it, and the message says so and that the game goes on from the progress of
+// a new game.
 bool ReadSave();
 
 // Lines 2 to 6: highest unlocked map and the met enemy kinds; level caps; characters

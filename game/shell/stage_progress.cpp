@@ -1,5 +1,7 @@
 #include "game/shell/stage_progress.h"
 
+#include <algorithm>
+
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/messages.h"
@@ -47,7 +49,8 @@ void AddClearCount(Game& game, int32_t map) {
     ReportStageNumber(map);
     return;
   }
-  game.clearCount[map - 1] += 1;
+  int32_t& count = game.clearCount[map - 1];
+  count = count < kMostCounted ? std::max(count, 0) + 1 : kMostCounted;
 }
 
 int32_t GetClearCount(Game& game, int32_t map) {

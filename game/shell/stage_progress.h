@@ -15,6 +15,7 @@ constexpr int32_t kSelectableStageCount = 18;
 int32_t ConvMapToStage(int32_t map);
 // Applies the unlock rule after the map was won.
 void UnlockNextMap(int32_t map, Game& game);
+// Counts one more clear of map 1..22, up to kMostCounted.
 void AddClearCount(Game& game, int32_t map);
 // The clear count of a map 1..22; any other number is reported and ends the game.
 int32_t GetClearCount(Game& game, int32_t map);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "game/battle/unit.h"
 #include "game/shell/game.h"
 #include "game/shell/game_sound.h"
+#include "game/shell/messages.h"
 #include "game/shell/novel_engine.h"
 #include "media/qzlib.h"
 
@@ -76,9 +78,15 @@ constexpr int32_t kClassScenes69[] = {70, 71, 72};
 int32_t PlayScene(NovelEngine& engine, int32_t scene, int32_t mode) {
   engine.clickHoldCounter = 0;
   engine.clickFlag = 0;
-  char path[4 + kNovelNameSize];
-  std::snprintf(path, sizeof path, "scn/%s", engine.nameTable[scene]);
-  const int32_t result = loadFile(mode, engine, path);
+  std::string path = std::string("scn/") + engine.nameTable[scene];
+  // A scene without a name has no line in "data/directory.txt" (a file cut short) or an
+  // empty one. It takes the engine's own way all the same, whether it starts now or waits
+  // in the queue, under a name that opens no file and says which line is missing: the
+  // file error then names that line, where it would name the bare folder.
+  if (engine.nameTable[scene][0] == 0) {
+    path += FormatMessageText("(%s %d行目にシナリオ名がありません)", kNameTableFile, scene + 1);
+  }
+  const int32_t result = loadFile(mode, engine, path.c_str());
   engine.eventNumber = scene;
   return result;
 }

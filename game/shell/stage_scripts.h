@@ -20,6 +20,8 @@ void ReadScenarioNameTable(NovelEngine& engine);
 bool FireEvent(int32_t n, NovelEngine& engine);
 // Fires event n and plays its scene: replacing what shows for the listed scenes, queued
 // behind a running one otherwise. The result of loadFile, or 0 when the event is spent.
+// A scene the name table has no name for meets the engine's file error, whose message
+// names the line of "data/directory.txt" that is missing or empty.
 int32_t PlayEventScenario(int32_t n, NovelEngine& engine);
 // "scn/" + "%02d.txt" of the script index + 1, replacing what shows.
 int32_t LoadStageScript(NovelEngine& engine);

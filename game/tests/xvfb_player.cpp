@@ -19,6 +19,13 @@
 // rasterizer only with QZ_GL_SOFTWARE=1, which CTest sets). The sanitizer build
 // plays on the software path: GL there runs on softpipe, at half a second a frame or
 // more, too slow for the seven hundred frames the intro alone takes.
+//
+// XvfbDamagedData plays the same way on damaged copies of the data: a title picture cut
+// to half and a save of random bytes. Each damage must show one box (the library records
+// every box it is asked for), and the game must play on to the stage. On a server with
+// the core fonts SDL's boxes need, the boxes are shown and closed with Return, as a
+// player closes them; a server without them (Xvfb as CI installs it) shows none, and no
+// box waits there. It runs as a program of its own (the game starts once in a process).
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -48,6 +55,7 @@
 #include "game/shell/game_main.h"
 #include "game/shell/mouse.h"
 #include "game/shell/scenes.h"
+#include "game/tests/xvfb_box_closer.h"
 #include "media/core/window.h"
 #include "media/platform/window.h"
 #include "media/qzlib.h"
@@ -102,10 +110,7 @@ class XvfbPlayer : public ::testing::Test {
  protected:
   void SetUp() override {
     if (qztest::XvfbScreenFile().empty()) GTEST_SKIP() << "not under scripts/run-in-xvfb.sh -fbdir";
-    for (const char* entry : {"Img", "data", "scn", "sound"}) {
-      std::filesystem::create_directory_symlink(std::filesystem::path(CORVANE_DATA_DIR) / entry,
-                                                std::filesystem::path(dir_.path()) / entry);
-    }
+    LayOutFolder(std::filesystem::path(dir_.path()));
     cwd_ = std::make_unique<qztest::ScopedCurrentDir>(dir_.path());
     const std::string className = "CorvanePlayer-" + std::to_string(::getpid());
     SetMainWindowClassName(className.c_str());
@@ -128,6 +133,13 @@ class XvfbPlayer : public ::testing::Test {
   void TearDown() override {
     if (running_) ShutdownGame();
     cwd_.reset();
+  }
+
+  // The folder the game runs in: the sample data's folders, linked.
+  virtual void LayOutFolder(const std::filesystem::path& folder) {
+    for (const char* entry : {"Img", "data", "scn", "sound"}) {
+      std::filesystem::create_directory_symlink(std::filesystem::path(CORVANE_DATA_DIR) / entry, folder / entry);
+    }
   }
 
   // Ends the step under way: prints its frames and wall time, and names the next one for
@@ -447,6 +459,95 @@ TEST_F(XvfbPlayer, FromTheIntroToTheStageInPlay) {
   ExpectDifferent(stage, title, "stage in play and title");
   ExpectDifferent(stage, status, "stage in play and unit status");
   EXPECT_FALSE(std::filesystem::exists("log"));
+  Step("end");
+}
+
+// The boxes the game has shown since the last call, as "caption|text" (CP932).
+std::vector<std::string> TakeBoxes() {
+  std::vector<std::string> out;
+  for (const plat::RecordedMessageBox& box : plat::TakeRecordedMessageBoxes()) out.push_back(box.caption + "|" + box.text);
+  return out;
+}
+
+class XvfbDamagedData : public XvfbPlayer {
+ protected:
+  void SetUp() override {
+    closer_ = std::make_unique<BoxCloser>();
+    XvfbPlayer::SetUp();
+  }
+  void TearDown() override {
+    XvfbPlayer::TearDown();
+    closer_.reset();
+  }
+  // The sample data with the title's strips cut to half and a save of random bytes; the
+  // rest is linked.
+  void LayOutFolder(const std::filesystem::path& folder) override {
+    const std::filesystem::path data(CORVANE_DATA_DIR);
+    for (const char* entry : {"data", "scn", "sound"}) std::filesystem::create_directory_symlink(data / entry, folder / entry);
+    std::filesystem::create_directories(folder / "Img" / "ui");
+    for (const auto& entry : std::filesystem::directory_iterator(data / "Img")) {
+      if (entry.path().filename() != "ui") std::filesystem::create_symlink(entry.path(), folder / "Img" / entry.path().filename());
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(data / "Img" / "ui")) {
+      const std::filesystem::path name = entry.path().filename();
+      if (name == "title_01.png") {
+        const std::string whole = qztest::ReadWholeFile(entry.path().string());
+        qztest::WriteWholeFile((folder / "Img" / "ui" / name).string(), whole.substr(0, whole.size() / 2));
+      } else {
+        std::filesystem::create_symlink(entry.path(), folder / "Img" / "ui" / name);
+      }
+    }
+    std::string save;
+    uint32_t seed = 61;
+    for (int i = 0; i < 300; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      save.push_back(static_cast<char>(seed >> 24));
+    }
+    savedBytes_ = save;
+    qztest::WriteWholeFile((folder / "save").string(), save);
+  }
+
+  std::unique_ptr<BoxCloser> closer_;
+  std::string savedBytes_;
+};
+
+TEST_F(XvfbDamagedData, ADamagedPictureAndSaveShowOneBoxEachAndTheGamePlays) {
+  // The intro registers the title's pictures at its first frame and draws the strips cut
+  // from the damaged one at every frame after it.
+  for (int i = 0; i < 120; ++i) ASSERT_TRUE(Frame());
+  EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"Message| UI/title_01.png 読み込みエラー"});
+  // The rest of the intro is its timed motions: the title follows once they are gone.
+  ClearAnimationList(g_game.overlayList);
+  ASSERT_TRUE(RunUntil([] { return g_game.scene == kSceneTitle && !g_buttonList.empty(); }, 600, "title menu"));
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(Frame());
+  ExpectPicture("corvane_damaged_title");
+
+  Step("continue from the damaged save");
+  ASSERT_TRUE(ClickButton(6));  // 続きから
+  ASSERT_TRUE(RunUntil([] { return g_game.scene == kSceneStageSelect && !g_buttonList.empty(); }, 200,
+                       "stage select"));
+  EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"Message|save:セーブデータが壊れています。\n壊れたファイルを "
+                                                  "save.broken として残し、はじめからの進行で始めます。"});
+  EXPECT_EQ(g_game.highestMap, 1);
+  EXPECT_FALSE(std::filesystem::exists("save"));
+  EXPECT_EQ(qztest::ReadWholeFile("save.broken"), savedBytes_);
+
+  Step("map 1");
+  ASSERT_TRUE(ClickButton(0));  // map 1
+  ASSERT_TRUE(RunUntil([] { return g_game.scene == kSceneUnitStatus && !g_buttonList.empty(); }, 200, "unit status"));
+  ASSERT_TRUE(ClickButton(104));  // 決定: the character
+  ASSERT_TRUE(ClickButton(104));  // 決定: the level
+  ASSERT_TRUE(RunUntil([] { return ScenarioPlaying(); }, 200, "intro scene"));
+  ASSERT_TRUE(PageThroughScenario());
+  ASSERT_TRUE(RunUntil([] { return g_game.scene == kSceneStage; }, 200, "stage scene"));
+  ASSERT_TRUE(AwaitField(0, "field at rest"));
+  ASSERT_TRUE(ClickCell(g_unitList.front().column, g_unitList.front().row));
+  ASSERT_TRUE(AwaitField(1024, "command menu"));
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(Frame());
+  ExpectPicture("corvane_damaged_stage");
+  // Two boxes in all: nothing more while the game went on.
+  EXPECT_TRUE(TakeBoxes().empty());
+  EXPECT_LE(closer_->Seen(), 2);
   Step("end");
 }
 

@@ -3,7 +3,10 @@
 // scratch image.
 #include "media/graphics/text_draw.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdarg>
+#include <cstdint>
 
 #include "media/core/log.h"
 #include "media/core/window.h"
@@ -57,6 +60,8 @@ uint32_t ScratchKey(const RASTERIMG& scratch, uint32_t colour, uint32_t edgeColo
   return key;
 }
 
+int ClampToInt(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX)); }
+
 }  // namespace
 
 int DrawCachedStringDevice(int x, int y, const char* string, uint32_t colour, uint32_t edgeColour, int fontHandle) {
@@ -92,6 +97,13 @@ int DrawCachedStringSoft(int x, int y, const char* string, uint32_t colour, uint
   ClipRect(&area, &measured);
   ClipRect(&area, &screen);
   if (area.right <= area.left || area.bottom <= area.top) return 0;
+  // The drawn rectangle is clipped in 64 bits: a string placed near the ends of an int
+  // reaches past them. Nothing of it shows unless it meets the clip rectangle, and then
+  // its place lies within a screen of the clip.
+  QzRect drawn{ClampToInt(int64_t{x} + area.left), ClampToInt(int64_t{y} + area.top),
+               ClampToInt(int64_t{x} + area.right), ClampToInt(int64_t{y} + area.bottom)};
+  ClipRect(&drawn, &g_drawState.ClipRect);
+  if (drawn.right <= drawn.left || drawn.bottom <= drawn.top) return 0;
   const SavedClip savedClip = SaveClip();
   const uint32_t savedBright = g_drawState.BrightColor;
 
@@ -101,8 +113,6 @@ int DrawCachedStringSoft(int x, int y, const char* string, uint32_t colour, uint
   LayoutCachedString(1, 0, 0, colour, scratch, &area, 1, fontHandle, edgeColour, string, -1, nullptr, nullptr);
 
   SetBrightPacked(0xFFFFFF);
-  QzRect drawn{x + area.left, y + area.top, x + area.right, y + area.bottom};
-  ClipRect(&drawn, &savedClip.rect);
   SetClip(drawn);
   DrawRasterImg(target, scratch, x, y, 1, g_drawState.BlendImageView);
   RestoreClip(savedClip);
@@ -120,7 +130,7 @@ int DrawStringWithFont(int x, int y, const char* string, uint32_t colour, int fo
   const bool mask = g_maskScreen.On != 0;
   QzRect rect{};
   if (mask || (g_drawState.BlendMode == 3 && r->TextureCache) || g_drawState.DrawTarget == -4) {
-    rect = {x, y, g_drawState.ClipRect.right, y + r->Size + 3};
+    rect = {x, y, g_drawState.ClipRect.right, ClampToInt(int64_t{y} + r->Size + 3)};
     if (rect.left >= g_drawState.ClipRect.right) return 0;
   }
   if (mask) MaskDrawPrepare(&rect);

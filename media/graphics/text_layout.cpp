@@ -2,6 +2,8 @@
 // the software cache straight into a software image, from the texture cache through
 // the draw calls.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "media/core/log.h"
@@ -183,6 +185,17 @@ uint32_t BrightenedTextColour(uint32_t colour) {
 
 namespace {
 
+int ClampToInt(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX)); }
+
+// A glyph is drawn only where its box meets the clip rectangle (or, without one, where
+// the box's ends are ints): one wholly outside would draw nothing, and the draw calls
+// take its corners as ints.
+bool Reaches(int64_t gx, int64_t gy, const GlyphCacheEntry& e, const QzRect* clip) {
+  const int64_t right = gx + e.BoxWidth, bottom = gy + e.BoxHeight;
+  if (clip == nullptr) return gx >= INT_MIN && gy >= INT_MIN && right <= INT_MAX && bottom <= INT_MAX;
+  return gx < clip->right && right > clip->left && gy < clip->bottom && bottom > clip->top;
+}
+
 // The layout itself; ink, when given, gets the rectangle the glyph boxes that would be
 // drawn cover, relative to x, y (empty when there are none).
 int Layout(int drawFlag, int x, int y, uint32_t colour, RASTERIMG* dst, const QzRect* clip, int transFlag,
@@ -214,7 +227,9 @@ int Layout(int drawFlag, int x, int y, uint32_t colour, RASTERIMG* dst, const Qz
 
   SoftGlyphWriter soft(*r, draw && !r->TextureCache ? dst : nullptr, clip, transFlag, colours);
   TextureGlyphDrawer texture(*r, colours, draw && r->TextureCache);
-  int pen = 0;
+  // The pen and each glyph's place are summed in 64 bits: a string may be given any
+  // position an int holds, and its glyphs lie past it.
+  int64_t pen = 0;
   bool inked = false;
   for (int i = 0; i < count; ++i) {
     const GlyphCharRecord& c = records[i];
@@ -229,26 +244,30 @@ int Layout(int drawFlag, int x, int y, uint32_t colour, RASTERIMG* dst, const Qz
       return -1;
     }
     if (!IsSpace(c) && (e->BoxWidth != 0 || e->BoxHeight != 0)) {
-      const int gx = x + pen + e->OriginX, gy = y + e->OffsetY;
+      const int64_t left = pen + e->OriginX, top = e->OffsetY;
       if (!draw) {
         if (ink != nullptr) {
-          const QzRect box{gx - x, gy - y, gx - x + e->BoxWidth, gy - y + e->BoxHeight};
+          const QzRect box{ClampToInt(left), ClampToInt(top), ClampToInt(left + e->BoxWidth),
+                           ClampToInt(top + e->BoxHeight)};
           *ink = inked ? QzRect{std::min(ink->left, box.left), std::min(ink->top, box.top),
                                 std::max(ink->right, box.right), std::max(ink->bottom, box.bottom)}
                        : box;
           inked = true;
         }
-      } else if (r->TextureCache) {
-        texture.Draw(*e, gx, gy);
-      } else {
-        soft.Draw(*e, gx, gy);
+      } else if (const int64_t gx = x + left, gy = y + top; Reaches(gx, gy, *e, clip)) {
+        if (r->TextureCache) {
+          texture.Draw(*e, static_cast<int>(gx), static_cast<int>(gy));
+        } else {
+          soft.Draw(*e, static_cast<int>(gx), static_cast<int>(gy));
+        }
       }
     }
     pen += e->Advance + r->CharSpacing;
   }
   release();
-  if (width != nullptr) *width = pen;
-  return pen;
+  const int total = ClampToInt(pen);
+  if (width != nullptr) *width = total;
+  return total;
 }
 
 }  // namespace

@@ -95,7 +95,8 @@ TEST_F(ItemsTest, ABadRowEndsTheItemSection) {
   EXPECT_STREQ(g_itemState.names[2], "");
   ReadItems({"2000000000,丸薬,2,item/a.png,2,1,0"});
   EXPECT_STREQ(g_itemState.names[2], "丸薬");
-  EXPECT_TRUE(TakeBoxes().empty());
+  EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{"Message|ReadConfig:アイテムの数 2000000000 に対してアイテムの行は "
+                                                   "1 行です\ndata/config.csv が終わっています"}));
 }
 
 TEST_F(ItemsTest, CheckItemCountsOnlyItems) {
@@ -285,6 +286,19 @@ TEST_F(ItemsTest, AFourthItemMustBeDiscarded) {
   PickUpItem(108);
   EXPECT_EQ(Counts(), (std::vector<int32_t>{1, 0, 1, 0, 0, 1, 0}));
   EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"Message|error:CheckItem\n108"});
+}
+
+// Counts far above play (an edited save) neither wrap the sum of the held items nor grow
+// past the most of a kind.
+TEST_F(ItemsTest, HugeCountsNeitherWrapTheSumNorGrow) {
+  Hold({INT32_MAX, INT32_MAX, 1, 0, 0, 0, 0});
+  ConsumeItem(g_itemState, 102);
+  EXPECT_EQ(GetClickedButtonId(), 10);  // far more than three are held
+  g_buttonState.clickedId = -1;
+  Hold({kMostItemsOfAKind, INT32_MAX, -5, 0, 0, 0, 0});
+  for (int32_t id : {100, 101, 102}) PickUpItem(id);
+  EXPECT_EQ(Counts(), (std::vector<int32_t>{kMostItemsOfAKind, kMostItemsOfAKind, 1, 0, 0, 0, 0}));
+  TakeBoxes();
 }
 
 TEST_F(ItemsTest, TheWornItemWearsOutAndIsRepaired) {

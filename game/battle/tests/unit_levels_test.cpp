@@ -103,6 +103,14 @@ TEST_F(UnitLevelsTest, GainExperienceRisesAndTakesEachRequirement) {
       EXPECT_EQ(unit.maxHp, 0) << c.name;
     }
   }
+  // A cap already at the highest level stays there, as the level does: the save holds
+  // no cap above 17.
+  Reset();
+  g_levelCap[3] = 17;
+  UnitRecord unit = UnitOfClass(3, 1);
+  GainExperience(unit, 1000);
+  EXPECT_GT(unit.level, 1);
+  EXPECT_EQ(g_levelCap[3], 17);
 }
 
 }  // namespace

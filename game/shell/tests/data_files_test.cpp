@@ -10,6 +10,7 @@
 #include "game/battle/boss.h"
 #include "game/battle/bosses.h"
 #include "game/battle/enemy.h"
+#include "game/battle/items.h"
 #include "game/battle/map_gimmicks.h"
 #include "game/battle/map_object.h"
 #include "game/battle/unit.h"
@@ -17,6 +18,7 @@
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/image_table.h"
+#include "game/shell/messages.h"
 
 namespace {
 
@@ -186,8 +188,90 @@ TEST_F(DataFilesTest, ConfigWithLfLineEndsIsReadAsLongLines) {
   EXPECT_EQ(g_specialObjectSectionStart, size);
   EXPECT_EQ(g_bossSectionStart, size);
   EXPECT_EQ(FileOf(9, 10), "ui\\name_background.png");
-  // The class rows are not there either: only their pictures fail to load.
-  EXPECT_TRUE(DataBoxes().empty());
+  // The image sets' count is more than the lines the reader finds, which it says; the
+  // class rows are not there either: only their pictures fail to load.
+  EXPECT_EQ(DataBoxes(), std::vector<std::string>{"Message|ReadConfig:画像の数 3 に対して画像の行は 1 行です\n"
+                                                  "data/config.csv が終わっています"});
+}
+
+// The image sets' count is held against the lines: a count past them ends the section
+// at the item section's first line, a count short of them reads the rest as well, and a
+// line that is no image set, or a grid the table cannot hold, is refused on its own.
+// Each fault is reported once with its line; the sections after stay where they are.
+TEST_F(DataFilesTest, SectionCountsAreHeldAgainstTheirLines) {
+  struct Case {
+    const char* name;
+    size_t line;  // of ConfigLines(), replaced
+    const char* text;
+    std::vector<std::string> files;  // kind 4, indexes 0..3
+    std::vector<std::string> items;  // names of items 100, 101
+    std::string box;
+  } cases[] = {
+      {"count past the lines", 0, "2147483647,a.png,2,1,4", {"a.png", "b.png", "e.png", "f.png"}, {"item0", "item1"},
+       "ReadConfig:画像の数 2147483647 に対して画像の行は 7 行です\ndata/config.csv 8行目で画像の節が終わっています"},
+      {"count short of the lines", 0, "3,a.png,2,1,4", {"a.png", "b.png", "e.png", "f.png"}, {"item0", "item1"},
+       "ReadConfig:画像の数 3 を超えて画像の行があります\ndata/config.csv 4行目"},
+      {"a grid of 2147483647 pictures", 1, "b.png,2147483647,1,4", {"a.png", "(none)", "e.png", "f.png"},
+       {"item0", "item1"}, "ReadConfig:画像の分割数が不正です\ndata/config.csv 2行目 (b.png 2147483647×1)"},
+      {"a grid of no pictures", 1, "b.png,0,1,4", {"a.png", "(none)", "e.png", "f.png"}, {"item0", "item1"},
+       "ReadConfig:画像の分割数が不正です\ndata/config.csv 2行目 (b.png 0×1)"},
+      {"a line that is no image set", 1, "b.png,1,x,4", {"a.png", "e.png", "f.png", "(none)"}, {"item0", "item1"},
+       "ReadConfig:画像の行が読めません\ndata/config.csv 2行目"},
+      {"item count past the rows", 7, "2147483647,item0,0,obj.png,2,1,0", {"a.png", "b.png", "e.png", "f.png"},
+       {"item0", "item1"},
+       "ReadConfig:アイテムの数 2147483647 に対してアイテムの行は 2 行です\ndata/config.csv 10行目"},
+      {"item count short of the rows", 7, "1,item0,0,obj.png,2,1,0", {"a.png", "b.png", "e.png", "f.png"},
+       {"item0", "item1"}, "ReadConfig:アイテムの数 1 を超えてアイテムの行があります\ndata/config.csv 9行目"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = ConfigLines();
+    lines[c.line] = c.text;
+    WriteData("config.csv", CrLf(lines));
+    for (auto& name : g_itemState.names) name[0] = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      FreeAllImages();
+      ReadConfig();
+      EXPECT_EQ(std::vector<std::string>({FileOf(4, 0), FileOf(4, 1), FileOf(4, 2), FileOf(4, 3)}), c.files);
+      EXPECT_EQ(std::vector<std::string>({g_itemState.names[0], g_itemState.names[1]}), c.items);
+      EXPECT_STREQ(g_unitClassTable[0].name, "c0");
+      EXPECT_STREQ(g_unitClassTable[4].name, "c4");
+      EXPECT_EQ(LineAt(g_parameterSectionStart), "enemy0,14,0,5,0,0,1,0,0");
+      EXPECT_EQ(g_parameterRowCount, 3);
+      EXPECT_EQ(LineAt(g_bossSectionStart), "boss0,michelle,0,0,10,1.0,0");
+      // Reported at the first read only; the kinds the gallery keeps are refused each time.
+      std::vector<std::string> boxes = DataBoxes();
+      boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
+                                 [](const std::string& b) { return b.find("属性は使えません") != std::string::npos; }),
+                  boxes.end());
+      EXPECT_EQ(boxes, pass == 0 ? std::vector<std::string>{"Message|" + c.box} : std::vector<std::string>{});
+    }
+    ForgetTextsShownOnce();
+  }
+}
+
+// An enemy of a kind the parameter rows do not hold is skipped, its line reported once;
+// the others stand.
+TEST_F(DataFilesTest, AnEnemyOfAnUnknownKindIsSkippedWithItsLine) {
+  WriteData("config.csv", CrLf(MapConfigLines()));
+  const std::vector<std::string> head = {"1", "0,0,0,0,1", "0", "0"};
+  std::vector<std::string> map = head;
+  for (const char* line : {"4", "0,0,2,1", "0,0,2147483647,0", "0,0,3,0", "0,0,-1,0", "0", "0", "0", "0"}) {
+    map.push_back(line);
+  }
+  WriteData("check.csv", CrLf(map));
+  for (int pass = 0; pass < 2; ++pass) {
+    g_enemyList.clear();
+    LoadMapData(g_fieldGrid, 1);
+    ASSERT_EQ(g_enemyList.size(), 1u);
+    EXPECT_STREQ(g_enemyList.front().name, "enemy2");
+    const std::vector<std::string> reported = {
+        "Message|map:敵の種類 2147483647 は敵の表にありません\nマップ1 data/check.csv 7行目",
+        "Message|map:敵の種類 3 は敵の表にありません\nマップ1 data/check.csv 8行目",
+        "Message|map:敵の種類 -1 は敵の表にありません\nマップ1 data/check.csv 9行目"};
+    EXPECT_EQ(DataBoxes(), pass == 0 ? reported : std::vector<std::string>{});
+  }
+  g_enemyList.clear();
 }
 
 TEST_F(DataFilesTest, MissingConfigIsReportedAndReadsNothing) {
@@ -444,6 +528,123 @@ TEST_F(SampleDataTest, EverySampleMapLoads) {
   EXPECT_TRUE(hp < firstRow.size() && firstRow[hp] >= '0' && firstRow[hp] <= '9') << firstRow;
   EXPECT_EQ(Fields(LineAt(g_specialObjectSectionStart)), 6u);
   EXPECT_EQ(Fields(LineAt(g_bossSectionStart)), 7u);
+}
+
+// Damaged copies of the sample data's config and maps, each damaged as a careless copy,
+// a failing disk or an editor damages it: cut to half, random bytes in the middle, a
+// huge number in a numeric field. Map 1 loads twice: the first load reports a little,
+// the second nothing new but a broken map, and nothing ends the game.
+class DamagedSampleTest : public SampleDataTest {
+ protected:
+  void SetUp() override {
+    SampleDataTest::SetUp();
+    std::filesystem::remove(dir_.File("data"));
+    std::filesystem::create_directory(dir_.File("data"));
+    for (const char* name : {"config.csv", "check.csv", "directory.txt"}) WriteData(name, Sample(name));
+  }
+  static std::string Sample(const std::string& name) {
+    return qztest::ReadWholeFile(std::string(QZ_SAMPLE_GAME_DIR) + "/data/" + name);
+  }
+  static std::string CutToHalf(const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); }
+  static std::string RandomMiddle(std::string bytes, uint32_t seed) {
+    for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64 && i < bytes.size(); ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      bytes[i] = static_cast<char>(seed >> 24);
+    }
+    return bytes;
+  }
+  // The keys of the image table and the file each names.
+  static std::vector<std::string> Pictures() {
+    std::vector<std::string> out;
+    for (const ImageRecord& r : g_imageTable) {
+      for (size_t i = 0; i < r.indexKeys.size(); ++i) {
+        out.push_back(std::to_string(r.kind) + "/" + std::to_string(r.indexKeys[i]) + " " + *r.fileName);
+      }
+    }
+    return out;
+  }
+  void LoadMapOneTwice(const std::string& what) {
+    SCOPED_TRACE(what);
+    for (int pass = 0; pass < 2; ++pass) {
+      g_game.stage.mapNumber = 1;
+      LoadMapData(g_fieldGrid, 1);
+      std::vector<std::string> boxes = TakeBoxes();
+      EXPECT_LE(boxes.size(), pass == 0 ? 6u : 1u);
+      if (pass == 1) {
+        for (const std::string& box : boxes) EXPECT_EQ(box, kBroken);
+      }
+      EXPECT_EQ(g_errorFlag, 0);
+    }
+  }
+};
+
+TEST_F(DamagedSampleTest, AHugePictureCountIsReportedOnceAndTheConfigReadsAsItShould) {
+  ReadConfig();
+  const std::vector<std::string> pictures = Pictures();
+  ASSERT_GT(pictures.size(), 20u);
+  ASSERT_TRUE(TakeBoxes().empty());
+  std::string config = Sample("config.csv");
+  const size_t comma = config.find(',');
+  const std::string count = config.substr(0, comma);
+  config.replace(0, comma, "2147483647");
+  WriteData("config.csv", config);
+  FreeAllImages();
+  ReadConfig();
+  EXPECT_EQ(Pictures(), pictures);
+  EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"Message|ReadConfig:画像の数 2147483647 に対して画像の行は " +
+                                                  count + " 行です\ndata/config.csv " +
+                                                  std::to_string(std::stoi(count) + 1) +
+                                                  "行目で画像の節が終わっています"});
+  EXPECT_EQ(g_parameterRowCount, kEnemyKindCount);
+  LoadMapOneTwice("huge picture count");
+  EXPECT_FALSE(g_unitList.empty());
+  EXPECT_GT(strlen(g_unitClassTable[0].name), 0u);
+}
+
+TEST_F(DamagedSampleTest, AnEnemyOfAHugeKindIsSkippedWithItsMapAndLine) {
+  LoadMapData(g_fieldGrid, 1);
+  const size_t enemies = g_enemyList.size();
+  ASSERT_GT(enemies, 0u);
+  TakeBoxes();
+  // The first enemy line of map 1: after the counts and lines of the first three sections.
+  std::vector<std::string> lines;
+  const std::string map = Sample("check.csv");
+  for (size_t at = 0, end; (end = map.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    lines.push_back(map.substr(at, end - at));
+  }
+  size_t line = 0;
+  for (int section = 0; section < 3; ++section) line += 1 + std::stoul(lines[line]);
+  ASSERT_GT(std::stoi(lines[line]), 0);
+  std::string& enemy = lines[line + 1];
+  const size_t kind = enemy.find(',', enemy.find(',') + 1) + 1;
+  enemy.replace(kind, enemy.find(',', kind) - kind, "2147483647");
+  std::string damaged;
+  for (const std::string& l : lines) damaged += l + "\r\n";
+  WriteData("check.csv", damaged.substr(0, damaged.size() - 2));
+  for (int pass = 0; pass < 2; ++pass) {
+    g_enemyList.clear();
+    LoadMapData(g_fieldGrid, 1);
+    EXPECT_EQ(g_enemyList.size(), enemies - 1);
+    for (const EnemyRecord& e : g_enemyList) EXPECT_GT(e.hp, 0);
+    const std::vector<std::string> reported = {"Message|map:敵の種類 2147483647 は敵の表にありません\nマップ1 "
+                                               "data/check.csv " + std::to_string(line + 2) + "行目"};
+    EXPECT_EQ(TakeBoxes(), pass == 0 ? reported : std::vector<std::string>{});
+  }
+}
+
+TEST_F(DamagedSampleTest, ConfigAndMapsCutOrScrambledLoadWithAFewReports) {
+  for (const char* name : {"config.csv", "check.csv"}) {
+    const std::string sample = Sample(name);
+    WriteData(name, CutToHalf(sample));
+    LoadMapOneTwice(std::string(name) + " cut to half");
+    for (uint32_t seed : {1u, 2u, 3u}) {
+      ForgetTextsShownOnce();
+      WriteData(name, RandomMiddle(sample, seed));
+      LoadMapOneTwice(std::string(name) + " scrambled, seed " + std::to_string(seed));
+    }
+    WriteData(name, sample);
+    ForgetTextsShownOnce();
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "game/shell/messages.h"
 #include "game/shell/tests/support/shell_fixture.h"
 #include "media/qzlib.h"
 
@@ -130,8 +131,8 @@ TEST_F(ImageTableTest, AFileThatDoesNotLoadKeepsItsRecordWithoutPictures) {
   EXPECT_EQ(g_imageTable.size(), 2u);
   EXPECT_EQ(GetImageHandle(missing, 0), -1);
   EXPECT_EQ(GetImageHandle(grid, 15), -1);
-  EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{"Message| ui/none.png 読み込みエラー",
-                                                   "Message| ui/none.png 読み込みエラー"}));
+  // The file is reported once, though two records name it.
+  EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{"Message| ui/none.png 読み込みエラー"}));
   EXPECT_EQ(LogFile(), " ui/none.png 読み込みエラー\r\n");
   EXPECT_EQ(GetGraphCount(), graphsAtStart_);
   FreeAllImages();
@@ -143,12 +144,47 @@ TEST_F(ImageTableTest, GridsThatCannotBeCutAreRefusedAsLoadErrors) {
     int x, y;
   } cases[] = {{0, 1}, {1, 0}, {-2, -3}, {31, 1}, {1, 21}, {1 << 16, 1 << 16}};
   for (const Case& c : cases) {
+    ForgetTextsShownOnce();
     const ImageRecordPosition record = RegisterImage("a.bmp", c.x, c.y, 7, 0, -1);
     EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"Message| a.bmp 読み込みエラー"}) << c.x << "x" << c.y;
     EXPECT_TRUE(record->pictureHandles.empty());
     EXPECT_FALSE(RemoveImageKey(7, 0, -1));
   }
+  // Registered again at the next stage load: not reported again.
+  RegisterImage("a.bmp", 0, 1, 7, 0, -1);
+  EXPECT_TRUE(TakeBoxes().empty());
+  FreeAllImages();
   EXPECT_EQ(GetGraphCount(), graphsAtStart_);
+}
+
+// Drawing asks for its pictures every frame: a picture number that a file lacks is
+// reported once per file and number, and the pieces of a file that did not load (its
+// load was reported) are not reported at all.
+TEST_F(ImageTableTest, AMissingPictureIsReportedOncePerFileAndNumber) {
+  const ImageRecordPosition b = RegisterImage("b.bmp", 2, 1, 9, 10, -1);
+  const ImageRecordPosition a = RegisterImage("a.bmp", 1, 1, 9, 11, -1);
+  for (int frame = 0; frame < 100; ++frame) {
+    for (int n : {2, 3}) {
+      EXPECT_EQ(GetImageHandle(b, n), -1);
+      EXPECT_EQ(GetImageHandle(a, n), -1);
+    }
+  }
+  EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{"Message|指定した画像番号にはアクセス出来ません\n2",
+                                                   "Message|指定した画像番号にはアクセス出来ません\n2",
+                                                   "Message|指定した画像番号にはアクセス出来ません\n3",
+                                                   "Message|指定した画像番号にはアクセス出来ません\n3"}));
+
+  // A picture cut short, registered as the title's strips are: one box in all.
+  const std::string whole = shelltest::MakePicture(40, 30);
+  qztest::WriteWholeFile(dir_.File("Img/cut.bmp"), whole.substr(0, whole.size() / 2));
+  const ImageRecordPosition strips = RegisterImage("cut.bmp", 1, 1, 13, 100, 100);
+  EXPECT_FALSE(AddRecordSubPicture(0, 519, strips));
+  EXPECT_FALSE(AddRecordSubPicture(15, 259, strips));
+  for (int frame = 0; frame < 100; ++frame) {
+    for (int n : {0, 1, 2}) EXPECT_EQ(GetImageHandleByKey(13, 100, 100, n), -1);
+  }
+  EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"Message| cut.bmp 読み込みエラー"});
+  FreeAllImages();
 }
 
 TEST_F(ImageTableTest, FreeAndReloadEndsWithTheGraphsItBeganWith) {

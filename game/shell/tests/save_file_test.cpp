@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -20,6 +21,12 @@ namespace {
 using shelltest::TakeBoxes;
 
 constexpr char kSaveError[] = "Message|save:ファイルが開けません";
+
+// The message of a damaged save kept under the name.
+std::string DamagedSave(const std::string& kept) {
+  return "Message|save:セーブデータが壊れています。\n壊れたファイルを " + kept +
+         " として残し、はじめからの進行で始めます。";
+}
 
 // Everything the save holds, as memory holds it.
 struct Progress {
@@ -239,7 +246,7 @@ TEST_F(SaveFileTest, FileOfLfLinesReadsAsCrLf) {
   EXPECT_TRUE(TakeBoxes().empty());
 }
 
-TEST_F(SaveFileTest, UnreadableOrOutOfRangeSaveIsRefusedAndChangesNothing) {
+TEST_F(SaveFileTest, DamagedOrOutOfRangeSaveIsRefusedKeptAsideAndChangesNothing) {
   // Valid rows with one value changed, or with a line's length changed.
   auto changed = [](size_t line, size_t field, int32_t value) {
     std::vector<std::vector<int32_t>> rows = ValidRows();
@@ -265,11 +272,15 @@ TEST_F(SaveFileTest, UnreadableOrOutOfRangeSaveIsRefusedAndChangesNothing) {
       {"class 6", changed(5, 21, 6)},
       {"class -1", changed(5, 0, -1)},
       {"negative clear count", changed(6, 3, -1)},
+      // Counts past what play can reach would wrap at the next win or item use.
+      {"clear count past the most", changed(6, 0, kMostCounted + 1)},
+      {"clear count at the top of an int", changed(6, 21, INT32_MAX)},
       {"negative item count", changed(7, 5, -1)},
+      {"item count past the most", changed(7, 0, kMostItemsOfAKind + 1)},
       {"negative trap counter", changed(8, 1, -1)},
+      {"trap counter past the most", changed(8, 1, kMostCounted + 1)},
       {"a value missing", resized(3, 4)},
       {"a value too many", resized(2, 3)},
-      {"no file", "(none)"},
       {"empty file", ""},
       {"nine lines", valid.substr(0, valid.rfind("\r\n", valid.size() - 3) + 2)},
       {"a word", std::string(valid).replace(valid.find("\r\n") + 2, 1, "x")},
@@ -279,16 +290,61 @@ TEST_F(SaveFileTest, UnreadableOrOutOfRangeSaveIsRefusedAndChangesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Progress before = Capture();
-    std::filesystem::remove(dir_.File("save"));
-    if (c.text != "(none)") WriteSaveFile(c.text);
+    WriteSaveFile(c.text);
+    g_savePresent = 1;
     EXPECT_FALSE(ReadSave());
-    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{kSaveError});
+    // The damaged file is kept, as it was, under a name the next save does not write.
+    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{DamagedSave("save.broken")});
+    EXPECT_EQ(qztest::ReadWholeFile(dir_.File("save.broken")), c.text);
+    EXPECT_FALSE(qztest::FileExists(dir_.File("save")));
+    EXPECT_EQ(g_savePresent, 0);
     EXPECT_EQ(Capture(), before);
+    std::filesystem::remove(dir_.File("save.broken"));
   }
+  // No file at all cannot be opened: nothing to keep.
+  EXPECT_FALSE(ReadSave());
+  EXPECT_EQ(TakeBoxes(), std::vector<std::string>{kSaveError});
   // The valid text itself reads, and lines after the tenth are not read.
   WriteSaveFile(valid + "anything\r\n");
   EXPECT_TRUE(ReadSave());
   EXPECT_EQ(g_game.highestMap, 5);
+}
+
+// Damaged saves met one after another each keep a name of their own; the save written at
+// the next win writes none of them.
+TEST_F(SaveFileTest, EachDamagedSaveKeepsANameOfItsOwn) {
+  for (int n = 1; n <= 3; ++n) {
+    WriteSaveFile("damaged " + std::to_string(n));
+    EXPECT_FALSE(ReadSave());
+  }
+  EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{DamagedSave("save.broken"), DamagedSave("save.broken.2"),
+                                                   DamagedSave("save.broken.3")}));
+  WriteSave();
+  EXPECT_TRUE(ReadSave());
+  EXPECT_EQ(qztest::ReadWholeFile(dir_.File("save.broken")), "damaged 1");
+  EXPECT_EQ(qztest::ReadWholeFile(dir_.File("save.broken.3")), "damaged 3");
+  EXPECT_TRUE(TakeBoxes().empty());
+}
+
+// A save may hold each count at its most: the next win and the next pick-up keep it
+// there, and the save written after them reads again.
+TEST_F(SaveFileTest, CountsAtTheirMostSurviveTheNextWin) {
+  std::vector<std::vector<int32_t>> rows = ValidRows();
+  rows[4].assign(kMapCount, kMostCounted);
+  rows[5].assign(6, kMostItemsOfAKind);
+  rows[6][1] = kMostCounted;
+  WriteSaveFile(SaveText(999, rows));
+  ASSERT_TRUE(ReadSave());
+  AddClearCount(g_game, 1);
+  AddClearCount(g_game, 22);
+  EXPECT_EQ(GetClearCount(g_game, 1), kMostCounted);
+  WriteSave();
+  Apply(Drawn(3));
+  ASSERT_TRUE(ReadSave());
+  EXPECT_EQ(GetClearCount(g_game, 22), kMostCounted);
+  EXPECT_EQ(g_itemState.held[5], kMostItemsOfAKind);
+  EXPECT_EQ(g_trapCounter, kMostCounted);
+  EXPECT_TRUE(TakeBoxes().empty());
 }
 
 TEST_F(SaveFileTest, ModeOtherThanWriteOrReadIsReported) {

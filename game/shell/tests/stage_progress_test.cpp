@@ -68,6 +68,17 @@ TEST_F(StageProgressTest, ClearCountsOfMapsOutsideTheChainAreReported) {
   EXPECT_EQ(g_errorFlag, 1);
 }
 
+// A count stops at its most: a count from an edited save never wraps at the next win.
+TEST_F(StageProgressTest, ClearCountsStopAtTheirMost) {
+  const int32_t counts[][2] = {{kMostCounted - 1, kMostCounted}, {kMostCounted, kMostCounted},
+                               {INT32_MAX, kMostCounted},        {-3, 1}};
+  for (const auto& c : counts) {
+    game_.clearCount[4] = c[0];
+    AddClearCount(game_, 5);
+    EXPECT_EQ(GetClearCount(game_, 5), c[1]) << c[0];
+  }
+}
+
 TEST_F(StageProgressTest, ClearingClassIsKeptByMapNumber) {
   for (int32_t map = 1; map <= kMapCount; ++map) SetClearingClass(game_, map, kNoClearingClass);
   SetClearingClass(game_, 1, 3);

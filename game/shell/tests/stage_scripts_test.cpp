@@ -313,4 +313,28 @@ TEST_F(StageScriptsTest, TheNameTableTakesOneNameALine) {
   EXPECT_STREQ(Engine().nameTable[0], "a.txt");
 }
 
+// The sample data's name table cut to half: a scene whose line is gone meets the file
+// error, and the message names the line of "data/directory.txt" that is missing, where
+// it would name the bare folder "scn/".
+TEST_F(StageScriptsTest, ASceneWithoutANameNamesItsMissingLine) {
+  const std::string sample = qztest::ReadWholeFile(std::string(QZ_SAMPLE_GAME_DIR) + "/data/directory.txt");
+  const std::string cut = sample.substr(0, sample.size() / 2);
+  const int lines = static_cast<int>(std::count(cut.begin(), cut.end(), '\n'));
+  ASSERT_LT(lines, 80);
+  std::filesystem::create_directories(dir_.File("data"));
+  qztest::WriteWholeFile(dir_.File("data/directory.txt"), cut);
+  for (char* name : Engine().nameTable) name[0] = 0;
+  ReadScenarioNameTable(Engine());
+  EXPECT_NE(Engine().nameTable[lines - 1][0], 0);
+  EXPECT_EQ(Engine().nameTable[lines + 1][0], 0);
+  // Event 85 plays every time and replaces nothing: it starts at once on an idle engine.
+  ResetNovel(Engine());
+  PlayEventScenario(85, Engine());
+  EXPECT_EQ(Engine().state, kNovelFileError);
+  Frame();
+  EXPECT_EQ(shelltest::TakeBoxes(), std::vector<std::string>{"NovelEngine.loadFile()|scn/(data/directory.txt 86行目に"
+                                                  "シナリオ名がありません) をシナリオファイルとして開けません。"});
+  EXPECT_EQ(Engine().eventNumber, 85);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 #include <string>
 #include <vector>
@@ -258,6 +259,47 @@ TEST_F(TextDrawTest, AStringRightOfTheClipUnderTheMaskOrOnTheFrontScreenIsSkippe
   }
   g_maskScreen.On = 0;
   g_drawState.DrawTarget = -2;
+}
+
+// A string may be placed anywhere an int reaches: near its ends, where the glyphs' places
+// pass them, nothing is drawn and nothing wraps round into the screen, on the direct path
+// and through the scratch images alike; the measured width stays the string's own.
+TEST_F(TextDrawTest, AStringAtTheEndsOfAnIntDrawsNothingAndWrapsNowhere) {
+  const uint32_t white = ComposeColorValue(255, 255, 255), blue = ComposeColorValue(0, 0, 255);
+  const std::string text(40, 'A');
+  struct Path {
+    int type, edge, mode, param;
+  } paths[] = {{0, -1, 0, 255}, {1, 2, 0, 255}, {1, 2, 1, 128}, {2, -1, 0, 255}, {3, 1, 2, 200}};
+  const int places[][2] = {{INT_MAX, 10},      {INT_MAX - 30, 10}, {INT_MIN, 10},     {10, INT_MAX},
+                           {10, INT_MAX - 3}, {10, INT_MIN},      {INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}};
+  for (const Path& p : paths) {
+    const int font = MakeFont(16, -1, p.type, p.edge);
+    int width = 0;
+    ASSERT_GT(LayoutCachedString(0, 0, 0, 0, nullptr, nullptr, 1, font, 0, text.c_str(), -1, &width, nullptr), 0);
+    SelectBlendMode(p.mode, p.param);
+    for (const auto& place : places) {
+      SCOPED_TRACE(testing::Message() << "type " << p.type << " mode " << p.mode << " at " << place[0] << ", "
+                                      << place[1]);
+      FillScreen(0);
+      EXPECT_EQ(DrawStringWithFont(place[0], place[1], text.c_str(), white, font, blue, 0), 0);
+      EXPECT_EQ(ReadBack().CountOtherThan(0), 0);
+      int placed = 0;
+      EXPECT_EQ(LayoutCachedString(0, place[0], place[1], 0, nullptr, nullptr, 1, font, 0, text.c_str(), -1, &placed,
+                                   nullptr),
+                width);
+      EXPECT_EQ(placed, width);
+    }
+    SelectBlendMode(0, 255);
+  }
+  // A spacing that carries the pen past an int is held at its end.
+  const int spaced = MakeFont(16, -1, 0, -1);
+  SetFontCharSpacing(INT_MAX / 4, spaced);
+  EXPECT_EQ(LayoutCachedString(0, 0, 0, 0, nullptr, nullptr, 1, spaced, 0, text.c_str(), -1, nullptr, nullptr),
+            INT_MAX);
+  FillScreen(0);
+  EXPECT_EQ(DrawStringWithFont(10, 10, text.c_str(), white, spaced, 0, 0), 0);
+  EXPECT_GT(ReadBack().CountOtherThan(0, {0, 0, 40, 40}), 0);
+  EXPECT_EQ(ReadBack().CountOtherThan(0, {40, 0, 640, 480}), 0);
 }
 
 // Blend mode 0 (and 1 at 255) writes plain and edged text straight into the target;

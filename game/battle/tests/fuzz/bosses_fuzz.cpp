@@ -140,6 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MakeBosses();
     ClearBossList();
     ClearAnimationList(*g_fieldList);
+    // The unit stands for this map only: the list never grows from one input to the next.
+    g_unitList.clear();
   }
   FreeAllImages();
   g_errorFlag = 0;

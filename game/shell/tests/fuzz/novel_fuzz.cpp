@@ -4,6 +4,9 @@
 // the scenario-name table. After every frame the engine's positions, counts and texts must
 // lie inside its buffers; a breach aborts the program.
 //
+// Each input meets an engine made anew and clicks drawn from its own bytes, so that an
+// input that fails fails again when it is run alone.
+//
 // The engine runs on the library started on the scripted window backend with the manual
 // clock, in a folder of its own holding the page-wait icon, a picture and a short script
 // that inputs may name. Files outside that folder are refused, so that no input reaches a
@@ -26,6 +29,7 @@
 
 #include "game/shell/mouse.h"
 #include "game/shell/novel_engine.h"
+#include "game/shell/novel_script.h"
 #include "game/shell/stage_scripts.h"
 #include "game/shell/tests/fuzz/fuzz_folder.h"
 #include "media/platform/clock.h"
@@ -66,7 +70,7 @@ void Finish() {
 }
 
 NovelEngine* Start() {
-  static NovelEngine* engine = [] {
+  static const bool started = [] {
     plat::SetDebugOutputEnabled(false);
     plat::UseScriptedWindowBackend().Reset();
     // The library's start measures the clock by waiting on it: the clock moves with each
@@ -87,21 +91,26 @@ NovelEngine* Start() {
     static const std::string className = "QzNovelFuzz-" + std::to_string(getpid());
     SetMainWindowClassName(className.c_str());
     EnableLogOutput(0);
-    // A window class of its own, so that no other run of the library holds its start lock.
-    SetMainWindowClassName(("QzNovelFuzz-" + std::to_string(::getpid())).c_str());
     if (InitMediaLibrary() != 0) Breach("the library did not start");
     SetDrawTarget(-2);
     plat::SetManualClockStep(0);
     g_guarded = *GetPlainFileFunctionTable();
     g_guarded.open = &fuzzfolder::GuardedOpen;
     SetFileFunctionTable(&g_guarded);
-    g_engine = new NovelEngine{};
-    InitNovel(*g_engine);
-    ResetNovel(*g_engine);
     std::atexit(&Finish);
-    return g_engine;
+    return true;
   }();
-  return engine;
+  (void)started;
+  // An engine of its own for each input: what a script leaves (layers, pictures, queued
+  // names, arguments, positions) never reaches the next one.
+  if (g_engine != nullptr) {
+    FreeNovelResources(*g_engine);
+    delete g_engine;
+  }
+  g_engine = new NovelEngine{};
+  InitNovel(*g_engine);
+  ResetNovel(*g_engine);
+  return g_engine;
 }
 
 bool Inside(const void* p, const void* begin, size_t size) {
@@ -133,6 +142,17 @@ void Check(const NovelEngine& e) {
   }
   for (int slot = 0; slot < kNovelSlotCount; ++slot) {
     if (e.slots[slot] != nullptr && e.slots[slot]->engine != &e) Breach("a slot layer of another engine");
+  }
+  // Every place the page and the layers are drawn at lies within the coordinate bound.
+  auto near = [](int32_t v) { return v >= -kNovelCoordinateLimit && v <= kNovelCoordinateLimit; };
+  if (!near(e.nameX) || !near(e.nameY) || !near(e.textX) || !near(e.textY)) Breach("a text place past the bound");
+  for (const NovelLayer* layer : e.slots) {
+    if (layer == nullptr) continue;
+    // A plain layer's corner is not drawn to.
+    const bool cornered = layer->drawKind != 0;
+    const int32_t fields[] = {layer->left,    layer->top,     layer->clipWidth,           layer->clipHeight,
+                              layer->clipLeft, layer->clipTop, cornered ? layer->right : 0, cornered ? layer->bottom : 0};
+    if (!std::all_of(std::begin(fields), std::end(fields), near)) Breach("a layer place past the bound");
   }
 }
 
@@ -177,7 +197,9 @@ void ReadNameTable(NovelEngine& e, const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NovelEngine& e = *Start();
   size = std::min(size, kMaxInput);
-  g_random ^= size * 0x2545F4914F6CDD1Dull;
+  // The clicks and clock steps are drawn from the input's own bytes (FNV-1a).
+  g_random = 0xCBF29CE484222325ull;
+  for (size_t i = 0; i < size; ++i) g_random = (g_random ^ data[i]) * 0x100000001B3ull;
   ReadNameTable(e, data, size);
   RunScript(e, data, size);
   plat::TakeRecordedMessageBoxes();

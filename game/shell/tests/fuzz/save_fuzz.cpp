@@ -1,7 +1,9 @@
 // Fuzz driver of the save reader: the input is read as the file "save". A refused file
-// must leave every saved value in memory as it was; an accepted one must leave them in
-// their ranges, and must then write and read back to the same values. A breach aborts
-// the program. It runs in a folder of its own; no library start is needed.
+// must leave every saved value in memory as it was and be kept, bytes unchanged, beside
+// it as "save.broken"; an accepted one must leave them in their ranges, must then write
+// and read back to the same values, and must still read back after a win of every map
+// has been counted. A breach aborts the program. It runs in a folder of its own; no
+// library start is needed.
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -85,8 +88,9 @@ void CheckRanges() {
   for (int32_t map = 1; map <= kMapCount; ++map) classes[map - 1] = GetClearingClass(g_game, map);
   const bool ok = g_game.highestMap >= 1 && g_game.highestMap <= 18 && Within(g_levelCap, kCharacterCount, 1, 17) &&
                   Within(g_characterJoined, kCharacterCount, 0, 1) && Within(classes, kMapCount, 0, 5) &&
-                  Within(g_game.clearCount, kMapCount, 0, INT32_MAX) && Within(g_itemState.held, 6, 0, INT32_MAX) &&
-                  g_trapCounter >= 0 && Bits(g_game.enemyKindsMet, kEnemyKindCount) &&
+                  Within(g_game.clearCount, kMapCount, 0, kMostCounted) &&
+                  Within(g_itemState.held, 6, 0, kMostItemsOfAKind) && g_trapCounter >= 0 &&
+                  g_trapCounter <= kMostCounted && Bits(g_game.enemyKindsMet, kEnemyKindCount) &&
                   Bits(g_bonusUnlocked, kBonusPictureCount) && Bits(g_game.novel.eventFlags, kNovelEventCount);
   if (!ok) Breach("a value read outside its range");
 }
@@ -103,6 +107,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<int32_t> before = Snapshot();
   if (!ReadSave()) {
     if (Snapshot() != before) Breach("a refused file changed memory");
+    std::ifstream kept("save.broken", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    if (!kept || std::filesystem::exists(kSaveFilePath) ||
+        bytes != std::string(reinterpret_cast<const char*>(data), size)) {
+      Breach("a refused file was not kept aside as it was");
+    }
+    std::filesystem::remove("save.broken");
   } else {
     CheckRanges();
     const std::vector<int32_t> read = Snapshot();
@@ -111,6 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_progressWord ^= 0x55;
     if (!ReadSave()) Breach("a written save was refused");
     if (Snapshot() != read) Breach("a written save read back otherwise");
+    // The next win counts on from what the save held; the save written then reads again.
+    for (int32_t map = 1; map <= kMapCount; ++map) AddClearCount(g_game, map);
+    WriteSave();
+    if (!ReadSave()) Breach("the save after a win was refused");
   }
   plat::TakeRecordedMessageBoxes();
   return 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/shell/novel_engine.h"
+#include "game/shell/novel_script.h"
 #include "game/shell/tests/support/novel_draw_recorder.h"
 #include "game/shell/tests/support/novel_fixture.h"
 #include "media/qzlib.h"
@@ -223,8 +224,12 @@ TEST_F(NovelScriptTest, AttributeValues) {
       {" left=\"12\" top='3'", 0, 0},       // quoted integers read as 0
       {" left=12abc top=-7", 12, -7},        // leading digits, as the C library reads them
       {" left=abc top=+7", 0, 7},
-      {" left=99999999999 top=-99999999999", INT_MAX, INT_MIN},  // 11 digits, kept in 32 bits
-      {" left=123456789012 top=2147483647", INT_MAX, INT_MAX},   // 11 of the 12 digits read
+      {" left=8192 top=-8192", 8192, -8192},
+      // Places past the coordinate bound are cut to it: 11 digits kept in 32 bits, 11 of
+      // 12 digits read.
+      {" left=8193 top=-8193", 8192, -8192},
+      {" left=99999999999 top=-99999999999", 8192, -8192},
+      {" left=123456789012 top=2147483647", 8192, 8192},
       {" left:5 top#6", 5, 6},               // any byte after the name
       {"  left=5", 5, 430},
       {" left= top=3", 0, 3},                // an empty value
@@ -442,6 +447,49 @@ TEST_F(NovelScriptTest, PictureTags) {
   EXPECT_EQ(e.drawList->next, e.waitIcon);
   EXPECT_EQ(e.waitIcon->next, e.drawList);
   TakeBoxes();
+}
+
+// A script may name any place an int holds: the places are cut to the coordinate bound
+// when read, the log says so, and the page and the layers draw there.
+TEST_F(NovelScriptTest, PlacesFarOffTheScreenAreCutToTheBoundAndTheLogSaysSo) {
+  // Twelve digits straight after the attribute's name (an input the fuzz driver found).
+  EXPECT_EQ(Play("@position left111111111111\nt\n\n@return\n"), "-255 |  | t|");
+  EXPECT_EQ(Engine().textX, kNovelCoordinateLimit);
+  EXPECT_EQ(LogFile(), "NovelEngine:left=2147483647 は範囲外のため 8192 にしました\r\n");
+
+  WriteImage("Img/b.bmp", 40, 40);
+  WriteScript("scn/t.txt",
+              "@position layer=message1 left=-2147483648 top=2147483647\n"
+              "@image storage=Img/b.bmp layer=1 left=2147483647 top=-99999999999 clipwidth=40 clipheight=40 "
+              "clipleft=99999 ex=2147483647\n"
+              "@image storage=Img/b.bmp layer=2 left=5 right=2147483647 bottom=-2147483648 clipwidth=9 clipheight=9\n"
+              "@frame storage=Img/b.bmp layer=3 left=-9999 right=9999 clipwidth=2147483647 clipheight=30\n"
+              "@layopt layer=2 top=55555 cliptop=-55555\n"
+              "【名】text\n\n@return\n");
+  loadFile(1, Engine(), "scn/t.txt");
+  TakeNovelDrawCalls();
+  RunUntilWaiting();
+  const NovelEngine& e = Engine();
+  const int L = kNovelCoordinateLimit;
+  EXPECT_EQ(std::vector<int>({e.nameX, e.nameY}), std::vector<int>({-L, L}));
+  ASSERT_NE(e.slots[1], nullptr);
+  ASSERT_NE(e.slots[2], nullptr);
+  ASSERT_NE(e.slots[3], nullptr);
+  const NovelLayer &one = *e.slots[1], &two = *e.slots[2], &three = *e.slots[3];
+  // The scaled corner lies past the bound as well.
+  EXPECT_EQ(std::vector<int>({one.left, one.top, one.clipLeft, one.drawKind, one.right, one.bottom}),
+            std::vector<int>({L, -L, L, 1, L, L}));
+  EXPECT_EQ(std::vector<int>({two.top, two.clipTop, two.right, two.bottom}), std::vector<int>({L, -L, L, -L}));
+  EXPECT_EQ(std::vector<int>({three.left, three.right, three.clipWidth, three.drawKind}),
+            std::vector<int>({-L, L, L, 3}));
+  // The name is drawn at the cut place, its shadow one pixel further.
+  bool named = false;
+  for (const NovelDrawCall& c : TakeNovelDrawCalls()) {
+    if (c.kind == 't' && c.text == "名" && c.args[0] == -L + 1) named = c.args[1] == L + 1;
+  }
+  EXPECT_TRUE(named);
+  EXPECT_EQ(LogFile(), "NovelEngine:cliptop=-55555 は範囲外のため -8192 にしました\r\n");
+  EXPECT_TRUE(TakeBoxes().empty());
 }
 
 TEST_F(NovelScriptTest, AnImageNameWithoutADotIsRefusedAndReadingGoesOn) {

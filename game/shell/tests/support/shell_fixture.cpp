@@ -6,6 +6,7 @@
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/image_table.h"
+#include "game/shell/messages.h"
 #include "game/shell/mouse.h"
 #include "media/platform/clock.h"
 #include "media/qzlib.h"
@@ -32,6 +33,7 @@ void ResetShellState() {
   g_errorFlag = 0;
   RemoveButtons(kAllButtonGroups, -1);
   g_buttonState = ButtonListState{};
+  ForgetTextsShownOnce();
 }
 
 std::string MakePicture(int width, int height) {
