@@ -17,6 +17,17 @@ endif()
 
 # Every test runs headless: no display, no sound card, no blocking message box.
 set(QZ_TEST_ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+if(QZ_TSAN)
+  if(QZ_SANITIZE OR QZ_FUZZ)
+    message(FATAL_ERROR "QZ_TSAN takes no other sanitizer: leave QZ_SANITIZE and QZ_FUZZ off")
+  endif()
+  add_compile_options(-fsanitize=thread)
+  add_link_options(-fsanitize=thread)
+  # GL draws through llvmpipe on the calling thread, with no shader cache thread: the
+  # driver's threads meet in code that the sanitizer does not see.
+  list(APPEND QZ_TEST_ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"
+       "LP_NUM_THREADS=0" "MESA_SHADER_CACHE_DISABLE=true")
+endif()
 if(QZ_SANITIZE)
   list(APPEND QZ_TEST_ENVIRONMENT
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
@@ -125,6 +136,15 @@ function(qz_add_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${QZ_TEST_ENVIRONMENT}" TIMEOUT 900)
+endfunction()
+
+# qz_tsan_tests(<test>...)
+# Tests whose programs run threads (the library's own or the tests'): label tsan, which
+# the ThreadSanitizer build runs (scripts/tsan.sh builds the programs of the same names).
+function(qz_tsan_tests)
+  if(QZ_BUILD_TESTS)
+    set_property(TEST ${ARGN} APPEND PROPERTY LABELS tsan)
+  endif()
 endfunction()
 
 # qz_module_tests(<module target> [LIBS extra libs...])

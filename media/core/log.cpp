@@ -43,6 +43,8 @@ int EnableLogOutput(int flag) {
   return 0;
 }
 
+int IsLogOutputEnabled() { return g_logOff ? 0 : 1; }
+
 int OpenLogFile() {
   if (g_logOff) return 1;
   std::lock_guard<std::recursive_mutex> guard(LogMutex());

@@ -7,6 +7,8 @@
 #include <cstddef>
 
 int EnableLogOutput(int flag);
+// 1 unless the log file was switched off.
+int IsLogOutputEnabled();
 int OpenLogFile();
 // Writes one text; always returns -1 so that a failing function can return its result.
 int WriteLog(const char* text);

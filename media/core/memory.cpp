@@ -53,6 +53,69 @@ void TraceZeroSize(const char* what, const AllocationHeader* h) {
 
 bool SizeFits(size_t size) { return size <= 0xFFFFFFFFull - kAllocationHeaderSize; }
 
+// One block's line. The header belongs to the allocator and is read under its lock; the
+// caller's bytes belong to whoever holds the block, maybe another thread writing them
+// this moment, so they are shown only where no other thread can be at work on them.
+void WriteBlockLine(const AllocationHeader* header, bool withData) {
+  char line[320];
+  char name[16];
+  std::memcpy(name, header->name, sizeof name);
+  name[15] = 0;
+  const void* data = reinterpret_cast<const unsigned char*>(header) + kAllocationHeaderSize;
+  int n = std::snprintf(line, sizeof line, "\tsize:%d(%.3fkb)  file:%s  line:%d  ID:%d  addr:%0*llx",
+                        static_cast<int>(header->size), static_cast<double>(header->size) / 1024.0, name,
+                        static_cast<int>(header->line), static_cast<int>(header->id),
+                        static_cast<int>(sizeof(void*) * 2),
+                        static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(data)));
+  if (!withData) {
+    std::snprintf(line + n, sizeof line - n, "\n");
+    WriteLog(line);
+    return;
+  }
+  n += std::snprintf(line + n, sizeof line - n, "  data:<");
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  const uint32_t shown = header->size < 16 ? header->size : 16;
+  for (uint32_t i = 0; i < shown; ++i) {
+    const unsigned char c = bytes[i];
+    line[n++] = (c < 32 || c >= 128) ? '.' : static_cast<char>(c);
+  }
+  n += std::snprintf(line + n, sizeof line - n, "> [");
+  for (uint32_t i = 0; i < shown; ++i) n += std::snprintf(line + n, sizeof line - n, "%02x ", bytes[i]);
+  // The last blank (or, with no data, the "[") becomes "]\n".
+  --n;
+  line[n++] = ']';
+  line[n++] = '\n';
+  line[n] = 0;
+  WriteLog(line);
+}
+
+int CheckHeaders(bool withData) {
+  plat::CriticalSectionGuard guard(MemoryLock());
+  for (AllocationHeader* h = g_head; h != nullptr && h != &g_sentinel; h = h->older) {
+    if (std::memcmp(h, h->mirror, sizeof h->mirror) != 0) {
+      WriteLog("以下のメモリ確保情報が破損しました");
+      WriteBlockLine(h, withData);
+      return -1;
+    }
+  }
+  return 0;
+}
+
+void Dump(bool withData) {
+  plat::CriticalSectionGuard guard(MemoryLock());
+  WriteLog("\n");
+  WriteLog("Alloc memory dump\n");
+  for (AllocationHeader* h = g_head; h != nullptr && h != &g_sentinel; h = h->older) WriteBlockLine(h, withData);
+  LogAllocationTotals();
+  WriteLog("\n");
+}
+
+// A failed allocation lists the live blocks while the program's other threads go on
+// with theirs (a movie's decode thread writing its pictures, the sound thread its
+// buffers): the lines leave out the blocks' bytes. The dump at the library's end, with
+// those threads stopped, shows them.
+void DumpHeadersOnFailure() { Dump(false); }
+
 }  // namespace
 
 void* AllocTracked(size_t size, const char* name, int line) {
@@ -61,8 +124,8 @@ void* AllocTracked(size_t size, const char* name, int line) {
                 ? static_cast<AllocationHeader*>(std::malloc(size + kAllocationHeaderSize))
                 : nullptr;
   if (h == nullptr) {
-    DumpAllocations();
-    CheckAllocationHeaders();
+    DumpHeadersOnFailure();
+    CheckHeaders(false);
     return nullptr;
   }
   std::memset(h, 0, kAllocationHeaderSize);
@@ -119,7 +182,7 @@ void* ReallocTracked(void* pointer, size_t size, const char* name, int line) {
   auto* h = SizeFits(size) ? static_cast<AllocationHeader*>(std::realloc(old, size + kAllocationHeaderSize))
                            : nullptr;
   if (h == nullptr) {
-    DumpAllocations();
+    DumpHeadersOnFailure();
     return nullptr;
   }
   // New bytes read as zero, as the heap's zero-filling resize gives them.
@@ -143,61 +206,28 @@ void FailTrackedAllocationForTest(int successes) {
   g_failAfter = successes;
 }
 
-int CheckAllocationHeaders() {
-  plat::CriticalSectionGuard guard(MemoryLock());
-  for (AllocationHeader* h = g_head; h != nullptr && h != &g_sentinel; h = h->older) {
-    if (std::memcmp(h, h->mirror, sizeof h->mirror) != 0) {
-      WriteLog("以下のメモリ確保情報が破損しました");
-      LogAllocationEntry(h);
-      return -1;
-    }
-  }
-  return 0;
-}
+int CheckAllocationHeaders() { return CheckHeaders(true); }
 
-void DumpAllocations() {
-  plat::CriticalSectionGuard guard(MemoryLock());
-  WriteLog("\n");
-  WriteLog("Alloc memory dump\n");
-  for (AllocationHeader* h = g_head; h != nullptr && h != &g_sentinel; h = h->older) LogAllocationEntry(h);
-  LogAllocationTotals();
-  WriteLog("\n");
-}
+void DumpAllocations() { Dump(true); }
 
-void LogAllocationEntry(const AllocationHeader* header) {
-  char line[320];
-  char name[16];
-  std::memcpy(name, header->name, sizeof name);
-  name[15] = 0;
-  const void* data = reinterpret_cast<const unsigned char*>(header) + kAllocationHeaderSize;
-  int n = std::snprintf(line, sizeof line,
-                        "\tsize:%d(%.3fkb)  file:%s  line:%d  ID:%d  addr:%0*llx  data:<",
-                        static_cast<int>(header->size), static_cast<double>(header->size) / 1024.0, name,
-                        static_cast<int>(header->line), static_cast<int>(header->id),
-                        static_cast<int>(sizeof(void*) * 2),
-                        static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(data)));
-  const unsigned char* bytes = static_cast<const unsigned char*>(data);
-  const uint32_t shown = header->size < 16 ? header->size : 16;
-  for (uint32_t i = 0; i < shown; ++i) {
-    const unsigned char c = bytes[i];
-    line[n++] = (c < 32 || c >= 128) ? '.' : static_cast<char>(c);
-  }
-  n += std::snprintf(line + n, sizeof line - n, "> [");
-  for (uint32_t i = 0; i < shown; ++i) n += std::snprintf(line + n, sizeof line - n, "%02x ", bytes[i]);
-  // The last blank (or, with no data, the "[") becomes "]\n".
-  --n;
-  line[n++] = ']';
-  line[n++] = '\n';
-  line[n] = 0;
-  WriteLog(line);
-}
+void LogAllocationEntry(const AllocationHeader* header) { WriteBlockLine(header, true); }
 
 void LogAllocationTotals() {
+  plat::CriticalSectionGuard guard(MemoryLock());
   WriteLogFormat("\tTotal size:%lld(%.3fkb)  Alloc num:%d", static_cast<long long>(g_totalSize),
                  static_cast<double>(g_totalSize) / 1024.0, g_liveCount);
 }
 
-int64_t GetTrackedTotalSize() { return g_totalSize; }
-int GetTrackedLiveCount() { return g_liveCount; }
-const AllocationHeader* GetTrackedListHead() { return g_head; }
+int64_t GetTrackedTotalSize() {
+  plat::CriticalSectionGuard guard(MemoryLock());
+  return g_totalSize;
+}
+int GetTrackedLiveCount() {
+  plat::CriticalSectionGuard guard(MemoryLock());
+  return g_liveCount;
+}
+const AllocationHeader* GetTrackedListHead() {
+  plat::CriticalSectionGuard guard(MemoryLock());
+  return g_head;
+}
 const AllocationHeader* GetTrackedSentinel() { return &g_sentinel; }

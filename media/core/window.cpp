@@ -290,11 +290,23 @@ int CreateMainWindow() {
 
   // 10. Double start.
   WriteLog("ソフトの二重起動検査... ");
-  g_mainWindow.instanceLock = AcquireInstanceLock(g_mainWindow.className);
-  if (g_mainWindow.instanceLock < 0) {
-    return FailCreation("二重起動されています、ソフトを終了します\n");
+  const int instanceLock = AcquireInstanceLock(g_mainWindow.className);
+  if (instanceLock == kInstanceLockHeld) {
+    // The player is told why nothing opens: a box titled with the class name, and the
+    // line also on the error output when the log file is off.
+    static const char kRefusal[] = "二重起動されています、ソフトを終了します\n";
+    if (!IsLogOutputEnabled()) DebugOutput(kRefusal);
+    const int result = FailCreation(kRefusal);
+    MessageBox(nullptr, "二重起動されています、ソフトを終了します", g_mainWindow.className, 0);
+    return result;
   }
-  WriteLog("二重起動はされていませんでした\n");
+  if (instanceLock < 0) {
+    // Without a lock file the check cannot be made; the program starts all the same.
+    WriteLog("二重起動を検査できませんでした\n");
+  } else {
+    g_mainWindow.instanceLock = instanceLock;
+    WriteLog("二重起動はされていませんでした\n");
+  }
 
   // 11. Class.
   WindowClass windowClass;

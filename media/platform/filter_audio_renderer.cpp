@@ -216,23 +216,11 @@ class AudioRenderer : public GraphFilter {
   }
 
   // Copies `bytes` bytes (silence for null data) into the buffer from `offset`, wrapping.
+  // The copy holds the mixer: after a stall the writing starts at the cursor, where the
+  // mixer reads.
   void FillLocked(const uint8_t* data, uint32_t offset, uint32_t bytes) {
-    void* first = nullptr;
-    void* second = nullptr;
-    uint32_t firstBytes = 0, secondBytes = 0;
-    if (bytes == 0 || !SoundSucceeded(SoundBufferLock(buffer_, offset, bytes, &first, &firstBytes, &second,
-                                                       &secondBytes, 0))) {
-      return;
-    }
-    const int silence = format_.bitsPerSample == 8 ? 0x80 : 0;
-    if (data != nullptr) {
-      std::memcpy(first, data, firstBytes);
-      if (second != nullptr) std::memcpy(second, data + firstBytes, secondBytes);
-    } else {
-      std::memset(first, silence, firstBytes);
-      if (second != nullptr) std::memset(second, silence, secondBytes);
-    }
-    SoundBufferUnlock(buffer_, first, firstBytes, second, secondBytes);
+    if (bytes == 0) return;
+    SoundBufferWrite(buffer_, offset, data, bytes, format_.bitsPerSample == 8 ? 0x80 : 0);
   }
 
   // Counts what the cursor passed since the last look. A cursor that ran past the written

@@ -1,10 +1,10 @@
 // The message layer over a backend: window table, per-thread queues, timers, paint,
 // cursor count, key state, and the translation of backend events into messages.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -1585,7 +1585,7 @@ std::map<int, std::string>& InstanceLockPaths() {
 }  // namespace
 
 int AcquireInstanceLock(const char* cp932Name) {
-  if (cp932Name == nullptr) return -1;
+  if (cp932Name == nullptr) return kInstanceLockUnavailable;
   const char* dir = std::getenv("XDG_RUNTIME_DIR");
   std::string path = (dir != nullptr && *dir != 0) ? dir : "/tmp";
   static const char kHex[] = "0123456789abcdef";
@@ -1615,38 +1615,47 @@ int AcquireInstanceLock(const char* cp932Name) {
     for (int shift = 60; shift >= 0; shift -= 4) escaped.push_back(kHex[(hash >> shift) & 15]);
   }
   path += "/qzlib-" + escaped + ".lock";
+  // The lock is a record lock (fcntl), which belongs to the process that took it: a child
+  // forked meanwhile (SDL forks one to show a box on X11) does not hold it, so the lock
+  // ends with its process even while such a child lives on. A record lock also ends when
+  // its process closes any descriptor of the file, and a second request of the same
+  // process would be granted: a name held here is refused before its file is opened.
+  Lock guard(S().mutex);
+  for (const auto& [fd, held] : InstanceLockPaths()) {
+    if (held == path) return kInstanceLockHeld;
+  }
   // The holder removes the file when it lets go; a lock taken on a file that was
   // removed meanwhile does not count, and the file is opened again.
   for (int attempt = 0; attempt < 8; ++attempt) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (fd < 0) return kInstanceLockUnavailable;
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_SETLK, &whole) != 0) {
+      const int error = errno;
       ::close(fd);
-      return -1;
+      return (error == EACCES || error == EAGAIN) ? kInstanceLockHeld : kInstanceLockUnavailable;
     }
     struct stat held {}, named {};
     if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
         held.st_dev == named.st_dev) {
-      Lock guard(S().mutex);
       InstanceLockPaths()[fd] = path;
       return fd;
     }
     ::close(fd);
   }
-  return -1;
+  return kInstanceLockUnavailable;
 }
 
 void ReleaseInstanceLock(int handle) {
   if (handle < 0) return;
-  {
-    Lock guard(S().mutex);
-    auto it = InstanceLockPaths().find(handle);
-    if (it != InstanceLockPaths().end()) {
-      ::unlink(it->second.c_str());
-      InstanceLockPaths().erase(it);
-    }
-  }
-  ::flock(handle, LOCK_UN);
+  Lock guard(S().mutex);
+  auto it = InstanceLockPaths().find(handle);
+  if (it == InstanceLockPaths().end()) return;
+  ::unlink(it->second.c_str());
+  InstanceLockPaths().erase(it);
+  // Closing the file lets go of the record lock.
   ::close(handle);
 }
 

@@ -315,6 +315,22 @@ SoundResult SoundBufferUnlock(SoundBuffer* b, void* first, uint32_t firstBytes, 
   return DS_OK;
 }
 
+SoundResult SoundBufferWrite(SoundBuffer* b, uint32_t offset, const void* data, uint32_t bytes, uint8_t fill) {
+  if (b == nullptr || b->primary) return DSERR_INVALIDCALL;
+  if (offset >= b->size || bytes > b->size) return DSERR_INVALIDPARAM;
+  const uint32_t head = std::min(bytes, b->size - offset);
+  const auto* source = static_cast<const uint8_t*>(data);
+  std::lock_guard<std::mutex> guard(b->device->mixer.mutex);
+  if (source != nullptr) {
+    std::memcpy(b->bytes + offset, source, head);
+    std::memcpy(b->bytes, source + head, bytes - head);
+  } else {
+    std::memset(b->bytes + offset, fill, head);
+    std::memset(b->bytes, fill, bytes - head);
+  }
+  return DS_OK;
+}
+
 SoundResult SoundBufferSetVolume(SoundBuffer* b, int32_t volume) {
   if (b == nullptr) return DSERR_INVALIDPARAM;
   if (!(b->flags & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;

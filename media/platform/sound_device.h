@@ -160,6 +160,10 @@ SoundResult SoundBufferLock(SoundBuffer* buffer, uint32_t offset, uint32_t bytes
                             uint32_t* firstBytes, void** second, uint32_t* secondBytes, uint32_t flags);
 SoundResult SoundBufferUnlock(SoundBuffer* buffer, void* first, uint32_t firstBytes, void* second,
                               uint32_t secondBytes);
+// Copies `bytes` bytes of `data` (or the byte `fill` where data is null) into the buffer
+// from `offset`, wrapping to its start, with the mixer held: a writer that has fallen
+// behind the play cursor writes the bytes the mixer may be reading, never as it reads them.
+SoundResult SoundBufferWrite(SoundBuffer* buffer, uint32_t offset, const void* data, uint32_t bytes, uint8_t fill);
 // Each refused with DSERR_CONTROLUNAVAIL when the buffer was made without its control
 // flag, and with DSERR_INVALIDPARAM outside its range.
 SoundResult SoundBufferSetVolume(SoundBuffer* buffer, int32_t volume);

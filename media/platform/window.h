@@ -442,8 +442,11 @@ std::vector<RecordedMessageBox> TakeRecordedMessageBoxes();
 
 // --- single instance ---
 // An exclusive lock on a file named after `name` in $XDG_RUNTIME_DIR (or /tmp), held
-// until released or until the process ends. Returns a handle, or -1 when another
-// holder has it (or the file cannot be made).
+// until released or until the process ends; a child process does not inherit it.
+// Returns a handle (0 or more), kInstanceLockHeld when another holder has it (this
+// process included), or kInstanceLockUnavailable when the file cannot be made or locked.
+constexpr int kInstanceLockHeld = -1;
+constexpr int kInstanceLockUnavailable = -2;
 int AcquireInstanceLock(const char* cp932Name);
 void ReleaseInstanceLock(int handle);
 

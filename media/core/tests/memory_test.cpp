@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "media/core/log.h"
 #include "media/platform/clock.h"
@@ -130,10 +133,37 @@ TEST_F(MemoryTest, FailedAllocationDumpsInsideTheLockAndReturnsNull) {
   EXPECT_NE(log.find("Alloc memory dump\r\n"), std::string::npos);
   EXPECT_NE(log.find("file:alive.cpp"), std::string::npos);
   EXPECT_NE(log.find("\tTotal size:"), std::string::npos);
+  // Only the headers, which the allocator owns, are shown; the blocks' bytes are not.
+  EXPECT_EQ(log.find("data:<"), std::string::npos) << log;
   // A failed resize keeps the old block valid and listed.
   EXPECT_EQ(ReallocTracked(keep, SIZE_MAX / 2, "huge.cpp", 3), nullptr);
   EXPECT_STREQ(HeaderOfTracked(keep)->name, "alive.cpp");
   FreeTracked(keep);
+}
+
+// The blocks of other threads change while a failed allocation dumps the list: a
+// decode thread goes on writing its pictures. The dump must not read those bytes.
+TEST_F(MemoryTest, FailureDumpReadsNoBlockThatAnotherThreadWrites) {
+  auto* busy = static_cast<char*>(AllocTracked(32, "busy.cpp", 7));
+  std::atomic<int> writes{0};
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    for (unsigned i = 0; !stop.load(std::memory_order_relaxed); ++i) {
+      busy[i % 16] = static_cast<char>('a' + i % 26);
+      writes.fetch_add(1, std::memory_order_release);
+    }
+  });
+  while (writes.load(std::memory_order_acquire) == 0) std::this_thread::yield();
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(AllocTracked(SIZE_MAX / 2, "huge.cpp", 2), nullptr);
+  stop.store(true);
+  writer.join();
+  const std::string log = Log();
+  char addr[32];
+  std::snprintf(addr, sizeof addr, "%016llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(busy)));
+  const std::string line = "\tsize:32(0.031kb)  file:busy.cpp  line:7  ID:" +
+                           std::to_string(HeaderOfTracked(busy)->id) + "  addr:" + addr + "\r\n";
+  EXPECT_NE(log.find(line), std::string::npos) << log;
+  FreeTracked(busy);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -568,6 +572,54 @@ TEST_F(MessageLayerTest, InstanceLocksOfNamesTooLongForAFileNameAreHeldAlike) {
   EXPECT_GE(second, 0);
   ReleaseInstanceLock(second);
   ReleaseInstanceLock(first);
+}
+
+// A holder killed while a child forked from it lives on (SDL forks one to show a box on
+// X11) leaves no lock behind: the next start takes it while the child still has the file.
+TEST_F(MessageLayerTest, InstanceLockEndsWithItsProcessEvenWhileItsChildLivesOn) {
+  const std::string name = "QzTest-fork-" + std::to_string(::getpid());
+  int report[2], hold[2];
+  ASSERT_EQ(::pipe(report), 0);
+  ASSERT_EQ(::pipe(hold), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    ::close(report[0]);
+    ::close(hold[1]);
+    const char taken = AcquireInstanceLock(name.c_str()) >= 0 ? 1 : 0;
+    if (::fork() == 0) {
+      // The child waits until the test closes its end of the pipe.
+      ::close(report[1]);
+      char c;
+      while (::read(hold[0], &c, 1) < 0 && errno == EINTR) {
+      }
+      ::_exit(0);
+    }
+    if (::write(report[1], &taken, 1) != 1) ::_exit(1);
+    ::_exit(0);  // ends holding the lock, as a killed program does
+  }
+  ::close(report[1]);
+  ::close(hold[0]);
+  char taken = 0;
+  EXPECT_EQ(::read(report[0], &taken, 1), 1);
+  ::close(report[0]);
+  int status = 0;
+  ::waitpid(holder, &status, 0);
+  EXPECT_EQ(taken, 1);
+  const int lock = AcquireInstanceLock(name.c_str());
+  EXPECT_GE(lock, 0);
+  ::close(hold[1]);
+  ReleaseInstanceLock(lock);
+}
+
+TEST_F(MessageLayerTest, InstanceLockWithoutAFolderForItsFileIsUnavailableNotHeld) {
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  const std::string restore = saved != nullptr ? saved : "";
+  const std::string missing = "/nonexistent-qz-" + std::to_string(::getpid());
+  ::setenv("XDG_RUNTIME_DIR", missing.c_str(), 1);
+  EXPECT_EQ(AcquireInstanceLock("QzTest-nowhere"), kInstanceLockUnavailable);
+  if (saved != nullptr) ::setenv("XDG_RUNTIME_DIR", restore.c_str(), 1);
+  else ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(MessageLayerTest, MessageBoxWithoutDisplayIsRecordedAndReturns) {

@@ -179,6 +179,25 @@ TEST_F(SoundDeviceTest, StopKeepsTheCursorAndPlayResumesThere) {
   for (int i = 0; i < 10; ++i) EXPECT_EQ(out[2 * i], 30 + i);
 }
 
+TEST_F(SoundDeviceTest, WriteWrapsCopiesOrFillsAndRefusesWhatLiesOutside) {
+  SoundBuffer* b = Make(Pcm(44100, 1, 8), 1000, {128});
+  std::vector<uint8_t> data(200, 128 + 1);
+  ASSERT_EQ(SoundBufferWrite(b, 900, data.data(), 200, 0), DS_OK);
+  ASSERT_EQ(SoundBufferWrite(b, 100, nullptr, 50, 128 + 2), DS_OK);
+  ASSERT_EQ(SoundBufferSetCurrentPosition(b, 850), DS_OK);
+  ASSERT_EQ(SoundBufferPlay(b, DSBPLAY_LOOPING), DS_OK);
+  const std::vector<int16_t> out = Render(400);
+  EXPECT_EQ(out[2 * 49], 0);       // frame 899
+  EXPECT_EQ(out[2 * 50], 256);     // frame 900
+  EXPECT_EQ(out[2 * 249], 256);    // frame 99, wrapped
+  EXPECT_EQ(out[2 * 250], 512);    // frame 100, filled
+  EXPECT_EQ(out[2 * 299], 512);    // frame 149
+  EXPECT_EQ(out[2 * 300], 0);      // frame 150
+  EXPECT_EQ(SoundBufferWrite(b, 1000, data.data(), 1, 0), DSERR_INVALIDPARAM);
+  EXPECT_EQ(SoundBufferWrite(b, 0, nullptr, 1001, 0), DSERR_INVALIDPARAM);
+  EXPECT_EQ(SoundBufferWrite(nullptr, 0, nullptr, 1, 0), DSERR_INVALIDCALL);
+}
+
 TEST_F(SoundDeviceTest, LockWrapsIntoTwoRegionsAndRefusesWhatLiesOutside) {
   SoundBuffer* b = Make(Pcm(44100, 1, 8), 1000, {128});
   void *p1 = nullptr, *p2 = nullptr;

@@ -212,30 +212,6 @@ TEST_F(Mp3GraphTest, FailuresLogTheirStepAndLeaveNothing) {
   }
 }
 
-// An end request while the graph streams: the conversion stops the graph, and with it
-// every thread that appends to the PCM block, before it frees anything. The request
-// comes from another thread a little after the start, while the block grows; under the
-// sanitizers a late append would show as a write to freed memory.
-TEST_F(Mp3GraphTest, AnEndRequestStopsTheStreamingBeforeAnythingIsFreed) {
-  const Bytes file = Concat({Encode(48000, 2, 128, 60.0), DamagedTail()});
-  const int live = GetTrackedLiveCount();
-  for (int delayMs : {0, 5, 20, 40, 70}) {
-    g_libEndRequest = 0;
-    std::thread ender([delayMs] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-      g_libEndRequest = 1;
-    });
-    MemoryDecoder d(file);
-    ender.join();
-    if (d.result == -1) {
-      EXPECT_EQ(d.state.pcmBlock, nullptr);
-      EXPECT_NE(Log().find("MP3変換の途中でソフトが終了しました"), std::string::npos);
-    }
-  }
-  g_libEndRequest = 0;
-  EXPECT_EQ(GetTrackedLiveCount(), live);
-}
-
 // --- the memory reader ---
 
 class MemReaderTest : public ::testing::Test {

@@ -262,6 +262,9 @@ TEST_F(SoundSystemTest, AStreamGetsOneSecondOfRingAndJoinsTheList) {
   } cases[] = {{PcmFormat(44100, 2, 16), 176400}, {PcmFormat(22050, 1, 16), 44100}, {PcmFormat(8000, 1, 8), 8000}};
   int slot = 0;
   for (const Case& c : cases) {
+    // The sound thread walks the stream list meanwhile: the list changes under the sound
+    // lock, as the library's callers hold it.
+    plat::CriticalSectionGuard hold(g_soundLock);
     const int h = AddRecord(slot++, 2, c.format);
     ASSERT_EQ(CreateSoundHandleBuffers(-1, &c.format, 0, kSoundKindStream, 4, h), 0);
     SoundHandleRecord* r = LookupSoundHandle(h);

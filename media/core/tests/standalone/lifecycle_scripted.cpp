@@ -3,6 +3,7 @@
 // simulated time, and the window's events are pushed by the test.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -338,9 +339,29 @@ TEST_F(LifecycleTest, SecondStartWithTheSameClassIsRefused) {
   EXPECT_EQ(backend_->LiveNativeCount(), 0u);
   ExpectInOrder({"ソフトの二重起動検査... 二重起動されています、ソフトを終了します\r\n", "ＣＯＭを終了... 完了\r\n"});
   EXPECT_EQ(IsComInitialised(), 0);
+  // The player is told in a box, titled with the class name.
+  const std::vector<RecordedMessageBox> boxes = TakeRecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, className_);
+  EXPECT_EQ(boxes[0].text, "二重起動されています、ソフトを終了します");
   ReleaseInstanceLock(otherInstance);
   EXPECT_EQ(InitMediaLibrary(), 0);
   EXPECT_EQ(PumpWindowMessages(), 0);
+  EXPECT_TRUE(TakeRecordedMessageBoxes().empty());
+}
+
+// A lock file that cannot be made is no second start: the program runs, unguarded.
+TEST_F(LifecycleTest, StartGoesOnWhenTheDoubleStartCheckCannotBeMade) {
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  const std::string restore = saved != nullptr ? saved : "";
+  ::setenv("XDG_RUNTIME_DIR", dir_.File("missing").c_str(), 1);
+  EXPECT_EQ(InitMediaLibrary(), 0);
+  if (saved != nullptr) ::setenv("XDG_RUNTIME_DIR", restore.c_str(), 1);
+  else ::unsetenv("XDG_RUNTIME_DIR");
+  ExpectInOrder({"ソフトの二重起動検査... 二重起動を検査できませんでした\r\n", "ウインドウの作成に成功しました\r\n"});
+  EXPECT_TRUE(TakeRecordedMessageBoxes().empty());
+  EXPECT_EQ(g_mainWindow.instanceLock, -1);
+  EXPECT_EQ(EndMediaLibrary(), 0);
 }
 
 TEST_F(LifecycleTest, FailedWindowCreationEndsWhatTheStartHadBegun) {

@@ -174,6 +174,9 @@ TEST_F(RealWindowTest, SecondProcessWithTheSameClassIsRefused) {
     if (chdir(childDir.path().c_str()) != 0) _exit(3);
     setenv("QZ_TEST_SECOND_INSTANCE", "1", 1);
     setenv("QZ_TEST_CLASS_NAME", className.c_str(), 1);
+    // The refusal's box would wait for a player on a real display: the second instance
+    // runs headless, where the box is recorded and its text goes to the error output.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     execl("/proc/self/exe", "second", "--gtest_filter=SecondInstance.*", static_cast<char*>(nullptr));
     _exit(4);
   }
@@ -206,6 +209,9 @@ TEST(SecondInstance, StartIsRefused) {
   EXPECT_EQ(InitMediaLibrary(), -1);
   EXPECT_EQ(IsEndRequested(), 1);
   EXPECT_EQ(GetMainWindowHandle(), nullptr);
+  const std::vector<RecordedMessageBox> boxes = TakeRecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "二重起動されています、ソフトを終了します");
 }
 
 }  // namespace

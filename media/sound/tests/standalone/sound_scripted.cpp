@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 #include "media/core/library_state.h"
+#include "media/core/memory.h"
 #include "media/core/tests/support/scripted_library.h"
 #include "media/core/window.h"
 #include "media/sound/music_handle.h"
@@ -107,6 +109,40 @@ TEST_F(SoundScriptedTest, ACloseDuringTheConversionEndsIt) {
   sndtest::MemoryDecoder d(file);
   EXPECT_EQ(d.result, 0);
   EXPECT_EQ(d.state.kind, kSoundDecoderGraphPcm);
+}
+
+// A close while the graph streams, at several moments after the start, while the PCM
+// block grows: the conversion stops the graph, and with it every thread that appends to
+// the block, before it frees anything; under the sanitizers a late append would show as
+// a write to freed memory. The close is posted from another thread, and the pump of the
+// conversion takes it on the window's thread, as a player's close would come.
+TEST_F(SoundScriptedTest, ACloseWhileTheGraphStreamsStopsItBeforeAnythingIsFreed) {
+  sndfix::Bytes file = sndfix::LameEncode(48000, 2, 128, sndfix::Signal(48000 * 60, 2), false);
+  for (uint8_t b : sndfix::MpegHeader(1, 3, 15, 0, 0, 1)) file.push_back(b);
+  file.resize(file.size() + 300, 0x55);
+  int ended = 0;
+  for (int delayMs : {0, 5, 20, 40, 70}) {
+    ASSERT_EQ(InitMediaLibrary(), 0);
+    const int live = GetTrackedLiveCount();
+    const HWND window = GetMainWindowHandle();
+    std::thread closer([window, delayMs] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      PostMessage(window, WM_CLOSE, 0, 0);
+    });
+    {
+      sndtest::MemoryDecoder d(file);
+      closer.join();
+      if (d.result == -1) {
+        ++ended;
+        EXPECT_EQ(d.state.pcmBlock, nullptr) << delayMs;
+        ExpectInOrder({"ウインドウを閉じようとしています\r\n", "MP3変換の途中でソフトが終了しました\r\n"});
+      }
+    }
+    EXPECT_EQ(GetTrackedLiveCount(), live) << delayMs;
+    EndMediaLibrary();
+  }
+  // A minute of sound takes longer to convert than the first closes take to come.
+  EXPECT_GT(ended, 0);
 }
 
 }  // namespace
