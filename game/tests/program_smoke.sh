@@ -5,7 +5,7 @@
 # a sound driver that cannot open (the library's null device takes over). Every run must
 # end with status 0, write no "log" (no game error) and show no message box (headless,
 # a box is written to stderr; on a display it would wait for a click, which the time
-# limit catches).
+# limit catches) and print nothing of the library's debugger output.
 # Usage: program_smoke.sh <corvane> <folder with Img, data, scn, sound> <run-in-xvfb.sh>
 set -uo pipefail
 
@@ -20,6 +20,8 @@ trap 'rm -rf "$work"' EXIT
 # The program's start lock lives in the runtime folder: a private one, so that another run
 # of the game on the same machine (another build's tests) does not refuse this one.
 export XDG_RUNTIME_DIR="$work"
+# The runs check that the debugger output stays silent by default.
+unset QZ_DEBUG_OUTPUT
 
 # One run in a fresh folder beside the data; the audio driver and display come from the
 # environment of the caller.
@@ -31,7 +33,7 @@ run_once() {
   for entry in Img data scn sound; do
     ln -s "$data/$entry" "$dir/$entry"
   done
-  (cd "$dir" && exec "$program") 2>"$dir/stderr" &
+  (cd "$dir" && exec "$program") >"$dir/stdout" 2>"$dir/stderr" &
   local pid=$!
   sleep "$run_seconds"
   if ! kill -0 "$pid" 2>/dev/null; then
@@ -66,6 +68,12 @@ run_once() {
   fi
   if grep -q '^Message: ' "$dir/stderr"; then
     echo "$name: a message box: $(grep '^Message: ' "$dir/stderr")"
+    failures=$((failures + 1))
+  fi
+  # The library's debugger output (the free memory at start, "1234.56MB") stays off the
+  # terminal unless QZ_DEBUG_OUTPUT asks for it.
+  if grep -Eq '^[0-9]+\.[0-9]{2}MB$' "$dir/stdout" "$dir/stderr"; then
+    echo "$name: the debugger output reached the terminal: $(grep -E 'MB$' "$dir/stdout" "$dir/stderr")"
     failures=$((failures + 1))
   fi
   if [ "$failures" -eq "$before" ]; then echo "$name: ok"; fi
