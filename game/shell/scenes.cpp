@@ -171,7 +171,9 @@ void UpdateScene(Game& game) {
   UpdateSoundSlots(game);
   DrawAnimationList(game.staticList);
   if (game.scene == kSceneStage || game.scene == kSceneEncyclopedia) DrawAnimationList(game.fieldList);
-  DrawAnimationList(game.overlayList);
+  // The overlay list is drawn once a frame, by the frame itself after this step has
+  // moved it, above everything else. Drawn here too, before the step, a sliding banner
+  // left the strip of its previous place that its new place does not cover.
   if (game.novel.state != kNovelClickWait) {
     UpdateButtons();
     DrawButtons(1);
