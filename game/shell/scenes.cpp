@@ -171,9 +171,9 @@ void UpdateScene(Game& game) {
   UpdateSoundSlots(game);
   DrawAnimationList(game.staticList);
   if (game.scene == kSceneStage || game.scene == kSceneEncyclopedia) DrawAnimationList(game.fieldList);
-  // The overlay list is drawn once a frame, by the frame itself after this step has
-  // moved it, above everything else. Drawn here too, before the step, a sliding banner
-  // left the strip of its previous place that its new place does not cover.
+  // The overlay list is not drawn here: the frame draws it once, after this step has
+  // moved it, above everything else. Drawn here as well, before the step, a sliding
+  // banner left a strip of its previous place beside its new one.
   if (game.novel.state != kNovelClickWait) {
     UpdateButtons();
     DrawButtons(1);
