@@ -315,11 +315,15 @@ int32_t RunTurn(StageController& controller) {
       return kStageWon;
     }
   }
-  if (controller.phase != controller.previousPhase) return kStagePlay;
+  // A state set during this turn step (a boss moving the stage on to its follow-up map)
+  // is taken now, also in a frame whose phase changed. Left for later it was lost: the
+  // boss, still beaten in the next frame, moved the stage on a second time and played
+  // the stage-end scene of the map it had already named.
   if (controller.state != controller.previousState) {
     controller.previousState = controller.state;
     return controller.state;
   }
+  if (controller.phase != controller.previousPhase) return kStagePlay;
   controller.previousPhase = controller.phase;
   return kStagePlay;
 }

@@ -105,7 +105,8 @@ void DrawButton(const Button& button) {
       } else {
         DrawPicture(button, rect.right - button.pictureWidth, rect.top);
       }
-      if (button.group == 3 && (!button.active || button.dimmed)) DrawOwnFrameVeil(button);
+      // A dimmed button of either group is veiled too: a stage not yet open looks closed.
+      if ((button.group == 3 && !button.active) || button.dimmed) DrawOwnFrameVeil(button);
       break;
     }
   }
@@ -148,12 +149,7 @@ Button MakeButton(int32_t group, int32_t y, const char* label, int32_t id, int32
   } else {
     button.centreX = x;
     button.centreY = y;
-    // The own frame holds the label; a picture then gives the button its size.
-    const Rect own = FrameAround(x, y, button.width, button.height);
-    button.frameLeft = own.left;
-    button.frameTop = own.top;
-    button.frameRight = own.right;
-    button.frameBottom = own.bottom;
+    // A picture gives the button its size.
     if (picture != 0) {
       button.width = button.pictureWidth;
       button.height = button.pictureHeight;
@@ -161,7 +157,14 @@ Button MakeButton(int32_t group, int32_t y, const char* label, int32_t id, int32
         button.height = HeightBesidePicture(button.pictureHeight);
       }
     }
-    if (table != nullptr) SetGroupFrame(*table, FrameAround(x, y, button.width, button.height));
+    // The own frame holds the whole button, so the veil of a button that is not active
+    // or dimmed covers its picture and not just the place of its label.
+    const Rect own = FrameAround(x, y, button.width, button.height);
+    button.frameLeft = own.left;
+    button.frameTop = own.top;
+    button.frameRight = own.right;
+    button.frameBottom = own.bottom;
+    if (table != nullptr) SetGroupFrame(*table, own);
   }
 
   if (table != nullptr) table->count += 1;
@@ -306,6 +309,14 @@ void FitImageToBox(Button& button, int32_t boxWidth, int32_t boxHeight) {
   }
   button.width = button.drawnWidth;
   button.height = button.drawnHeight;
+  // The own frame follows the picture's shown size, as it follows its natural size.
+  if (!IsStackedGroup(button.group)) {
+    const Rect own = FrameAround(button.centreX, button.centreY, button.width, button.height);
+    button.frameLeft = own.left;
+    button.frameTop = own.top;
+    button.frameRight = own.right;
+    button.frameBottom = own.bottom;
+  }
 }
 
 int32_t GetClickedButtonId() { return g_buttonState.clickedId; }

@@ -171,7 +171,9 @@ void UpdateScene(Game& game) {
   UpdateSoundSlots(game);
   DrawAnimationList(game.staticList);
   if (game.scene == kSceneStage || game.scene == kSceneEncyclopedia) DrawAnimationList(game.fieldList);
-  DrawAnimationList(game.overlayList);
+  // The overlay list is not drawn here: the frame draws it once, after this step has
+  // moved it, above everything else. Drawn here as well, before the step, a sliding
+  // banner left a strip of its previous place beside its new one.
   if (game.novel.state != kNovelClickWait) {
     UpdateButtons();
     DrawButtons(1);
@@ -252,13 +254,15 @@ void ShowTitleScreen() {
     int32_t kind, index, variant, frame, depth, y;
   };
   // Pictures stand on their bottom centre: the logo centred on the screen, the two title
-  // strips 70 pixels above and below its middle.
+  // strips 70 pixels above and below its middle. A picture waiting to fade in is drawn at
+  // brightness 0, black: the strips, whose rows reach into the logo's, lie below it, so
+  // that they never cover its lettering while it shows (it has gone before they fade in).
   int logoHeight = 0;
   QueryGraphExtent(GetImageHandleByKey(12, 100, 100, 0), nullptr, &logoHeight);
   const Placed placed[] = {
-      {12, 100, 100, 0, 1, centreY + logoHeight / 2},
-      {13, 100, 100, 1, 2, centreY - 70},
-      {13, 100, 100, 2, 3, centreY + 70},
+      {12, 100, 100, 0, 3, centreY + logoHeight / 2},
+      {13, 100, 100, 1, 1, centreY - 70},
+      {13, 100, 100, 2, 2, centreY + 70},
       {13, 120, 120, 0, 0, g_screenHeight},
   };
   AnimationList& list = *g_overlayList;

@@ -145,7 +145,13 @@ void DrawFigures(const Game& game) {
   y = kTextTop + kLevelLine * kLineStep;
   std::snprintf(line, sizeof line, "LEVEL");
   DrawStringWithFont(kTextX, y, line, white, g_gameFont, 0, 0);
-  std::snprintf(line, sizeof line, "%02d", g_status.level);
+  // The sentinels stay inside: no number before a level is offered, and the confirmed
+  // level once the choice is made.
+  if (g_status.level == kNoLevel) {
+    std::snprintf(line, sizeof line, "--");
+  } else {
+    std::snprintf(line, sizeof line, "%02d", g_status.level == kChoiceMade ? game.chosenLevel : g_status.level);
+  }
   DrawStringWithFont((kLevelDownX + kLevelUpX) / 2 - 8, y, line, white, g_gameFont, 0, 0);
 }
 

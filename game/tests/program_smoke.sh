@@ -5,9 +5,10 @@
 # a sound driver that cannot open (the library's null device takes over). Every run must
 # end with status 0, write no "log" (no game error) and show no message box (headless,
 # a box is written to stderr; on a display it would wait for a click, which the time
-# limit catches). On the display also where GL cannot be had at all, as over ssh -X
-# (indirect GLX, which the server refuses) and with a GL driver that cannot load: the
-# program must play on the software path, as it says on standard error.
+# limit catches) and print nothing of the library's debugger output. On the display also
+# where GL cannot be had at all, as over ssh -X (indirect GLX, which the server refuses)
+# and with a GL driver that cannot load: the program must play on the software path, as
+# it says on standard error.
 # Usage: program_smoke.sh <corvane> <folder with Img, data, scn, sound> <run-in-xvfb.sh>
 set -uo pipefail
 
@@ -22,6 +23,8 @@ trap 'rm -rf "$work"' EXIT
 # The program's start lock lives in the runtime folder: a private one, so that another run
 # of the game on the same machine (another build's tests) does not refuse this one.
 export XDG_RUNTIME_DIR="$work"
+# The runs check that the debugger output stays silent by default.
+unset QZ_DEBUG_OUTPUT
 
 # One run in a fresh folder beside the data; the audio driver and display come from the
 # environment of the caller.
@@ -33,7 +36,7 @@ run_once() {
   for entry in Img data scn sound; do
     ln -s "$data/$entry" "$dir/$entry"
   done
-  (cd "$dir" && exec "$program") 2>"$dir/stderr" &
+  (cd "$dir" && exec "$program") >"$dir/stdout" 2>"$dir/stderr" &
   local pid=$!
   sleep "$run_seconds"
   if ! kill -0 "$pid" 2>/dev/null; then
@@ -73,6 +76,12 @@ run_once() {
   # The library says on standard error why it could not make its GL device.
   if [ -n "${QZ_SMOKE_EXPECT_SOFTWARE:-}" ] && ! grep -q '^GL device: ' "$dir/stderr"; then
     echo "$name: no word of the software path on standard error"
+    failures=$((failures + 1))
+  fi
+  # The library's debugger output (the free memory at start, "1234.56MB") stays off the
+  # terminal unless QZ_DEBUG_OUTPUT asks for it.
+  if grep -Eq '^[0-9]+\.[0-9]{2}MB$' "$dir/stdout" "$dir/stderr"; then
+    echo "$name: the debugger output reached the terminal: $(grep -E 'MB$' "$dir/stdout" "$dir/stderr")"
     failures=$((failures + 1))
   fi
   if [ "$failures" -eq "$before" ]; then echo "$name: ok"; fi

@@ -270,6 +270,17 @@ class XvfbPlayer : public ::testing::Test {
     return PressAndRelease(x, y);
   }
 
+  // Clicks through the scenario until a page shown whole satisfies the condition (a click
+  // finishes the page being typed or turns the page shown).
+  bool PageUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 600 && ScenarioPlaying(); ++i) {
+      if (g_game.novel.state == kNovelClickWait && done()) return true;
+      if (!PressAndRelease(20, 20)) return false;
+    }
+    ADD_FAILURE() << "no such page; " << Screen();
+    return false;
+  }
+
   // Clicks through the scenario playing until the engine is idle again; each click
   // finishes the page being typed or turns the page shown.
   bool PageThroughScenario() {
@@ -404,6 +415,20 @@ class XvfbPlayer : public ::testing::Test {
 };
 
 TEST_F(XvfbPlayer, FromTheIntroToTheStageInPlay) {
+  // The logo at its full brightness, its lettering whole (the title strips, black until
+  // they fade in, lie below it).
+  const auto logoShown = [] {
+    for (const Animation& a : *g_overlayList) {
+      if (a.pictureKind == 12 && a.pictureIndex == 100 && a.brightness == 255 && !a.motions.empty() &&
+          a.motions.front().type == kMotionWait) {
+        return true;
+      }
+    }
+    return false;
+  };
+  ASSERT_TRUE(RunUntil(logoShown, 2000, "logo at full brightness"));
+  ASSERT_TRUE(Frame());
+  ExpectPicture("corvane_intro_logo", true);
   // The intro's timed motions run for some seven hundred ticks of the play clock.
   ASSERT_TRUE(RunUntil([] { return g_game.scene == kSceneTitle && !g_buttonList.empty(); }, 5000, "title menu"));
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(Frame());
@@ -416,17 +441,47 @@ TEST_F(XvfbPlayer, FromTheIntroToTheStageInPlay) {
   ASSERT_TRUE(RunUntil([] { return g_game.novel.state == kNovelClickWait; }, 2000, "first page of the opening"));
   ExpectPicture("corvane_opening", true);
   Step("opening scenario");
+  // The lamp keeper speaks beside his own portrait.
+  ASSERT_TRUE(PageUntil([] { return std::string(g_game.novel.speakerName) == "オルド"; }));
+  ExpectPicture("corvane_opening_keeper");
   ASSERT_TRUE(PageThroughScenario());
   ASSERT_TRUE(RunUntil([] { return g_game.scene == kSceneStageSelect && !g_buttonList.empty(); }, 200,
                        "stage select"));
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(Frame());
   const Shot stageSelect = ExpectPicture("corvane_stage_select");
   ExpectDifferent(stageSelect, title, "stage select and title");
+  // The next chapter's stages are not open yet: shown closed, the pointer over one lights
+  // nothing.
+  ASSERT_TRUE(ClickButton(101));
+  ASSERT_TRUE(RunUntil([] { return g_buttonList.size() == 6; }, 100, "the second chapter"));
+  for (const Button& b : g_buttonList) {
+    if (b.id < 4) EXPECT_EQ(b.active, 0) << b.id;
+  }
+  const Button closed = *std::find_if(g_buttonList.begin(), g_buttonList.end(), [](const Button& b) { return b.id == 1; });
+  ASSERT_TRUE(MovePointer(closed.centreX, closed.centreY));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Frame());
+  EXPECT_EQ(GetHoveredButtonId(), -1);
+  ExpectPicture("corvane_stage_select_closed");
+  ASSERT_TRUE(ClickButton(100));
+  ASSERT_TRUE(RunUntil([] { return g_buttonList.size() == 4; }, 100, "the first chapter again"));
 
   Step("unit status");
   ASSERT_TRUE(ClickButton(0));  // map 1
   ASSERT_TRUE(RunUntil([] { return g_game.scene == kSceneUnitStatus && !g_buttonList.empty(); }, 200, "unit status"));
   ASSERT_EQ(g_game.stage.mapNumber, 1);
+  // The next character has not joined yet: his portrait is veiled whole.
+  ASSERT_TRUE(ClickButton(101));
+  const auto portraitActive = [] {
+    for (const Button& b : g_buttonList) {
+      if (b.id == 0) return b.active != 0;
+    }
+    return false;
+  };
+  ASSERT_TRUE(RunUntil([&] { return !portraitActive(); }, 100, "the veiled portrait"));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Frame());
+  ExpectPicture("corvane_unit_status_not_joined");
+  ASSERT_TRUE(ClickButton(100));
+  ASSERT_TRUE(RunUntil(portraitActive, 100, "the first portrait"));
   ASSERT_TRUE(ClickButton(104));  // 決定: the character
   ASSERT_TRUE(ClickButton(103));  // a level above the cap is not offered
   const Shot status = ExpectPicture("corvane_unit_status");
@@ -441,6 +496,9 @@ TEST_F(XvfbPlayer, FromTheIntroToTheStageInPlay) {
   Step("map 1 opening scenes");
   ASSERT_TRUE(RunUntil([] { return ScenarioPlaying(); }, 200, "intro scene"));
   EXPECT_EQ(g_game.novel.eventNumber, 47);
+  // Under the opening scenes the unit-status texts read the confirmed level.
+  ASSERT_TRUE(RunUntil([] { return g_game.novel.state == kNovelClickWait; }, 2000, "first page of the map's intro"));
+  ExpectPicture("corvane_map1_opening");
   ASSERT_TRUE(PageThroughScenario());
   ASSERT_TRUE(RunUntil([] { return g_game.scene == kSceneStage; }, 200, "stage scene"));
   ASSERT_TRUE(AwaitField(0, "field at rest"));
@@ -458,6 +516,18 @@ TEST_F(XvfbPlayer, FromTheIntroToTheStageInPlay) {
   Measure("map 1 in play");
   ExpectDifferent(stage, title, "stage in play and title");
   ExpectDifferent(stage, status, "stage in play and unit status");
+
+  // 待機 ends the player's phase: the enemy-phase banner slides in from the right.
+  Step("enemy phase banner");
+  ASSERT_TRUE(ClickButton(4));
+  const auto bannerComing = [] {
+    for (const Animation& a : *g_overlayList) {
+      if (a.layer == 11 && a.x < g_screenWidth / 2 + 150 && a.x > g_screenWidth / 2 + 20) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(RunUntil(bannerComing, 300, "the phase banner sliding in"));
+  ExpectPicture("corvane_phase_banner");
   EXPECT_FALSE(std::filesystem::exists("log"));
   Step("end");
 }

@@ -116,19 +116,14 @@ int RecreateAllFonts() {
     const FontMaking m = MakingOf(*r);
     const int spacing = r->CharSpacing;
     const int check = static_cast<int>(r->Check);
-    // The handle outlives the rebuild, so its owner's lost flag stays as it is and moves
-    // to the new record; only a font that cannot be made again counts as lost.
-    int32_t* lostFlag = r->LostFlag;
-    r->LostFlag = nullptr;
+    // The old font is released like any other: its owner's lost flag goes to 1, so the
+    // owner learns that what it kept of the font is gone. The handle stays the same, and
+    // the re-made font starts with no flag attached; an owner that wants one attaches it
+    // again.
     ReleaseFontHandle(HandleOfSlot(slot));
     const int handle =
         CreateFontHandle(m.face, m.size, m.thickness, m.fontType, m.charSetCode, m.edgeSize, m.italic, slot, check);
-    if (handle == -1) {
-      if (lostFlag != nullptr) *lostFlag = 1;
-      continue;
-    }
-    SetFontCharSpacing(spacing, handle);
-    FontRecordFromHandle(handle)->LostFlag = lostFlag;
+    if (handle != -1) SetFontCharSpacing(spacing, handle);
   }
   return 0;
 }

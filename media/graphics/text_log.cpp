@@ -46,6 +46,10 @@ int InitScreenTextLog() {
 int CreateScreenTextLogFont() {
   OnScreenTextLog& t = g_textLog;
   if (t.FontLost != 1) return 0;
+  // A device rebuild makes every font again in place and raises this flag: the handle
+  // held is then still live, and is released before its successor is made, so that each
+  // rebuild does not keep one more font in the table.
+  if (t.FontHandle != -1 && IsFontHandleValid(t.FontHandle)) ReleaseFontHandle(t.FontHandle);
   const int handle = CreateFontHandle(nullptr, 16, 4, 1, -1, -1, 0, -1, -1);
   // A font that could not be made is tried again on next use.
   if (handle == -1) return 0;

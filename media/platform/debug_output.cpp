@@ -3,17 +3,27 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "media/platform/text.h"
 
 namespace plat {
 namespace {
-std::atomic<bool> g_enabled{true};
+std::atomic<bool> g_muted{false};
+
+// On its own platform this channel reaches only a debugger; here it reaches the terminal,
+// so it stays silent unless the environment asks for it. Read at each call, so that a
+// test that sets the switch sees the text at once.
+bool Requested() {
+  const char* value = std::getenv("QZ_DEBUG_OUTPUT");
+  return value != nullptr && value[0] != 0 && std::strcmp(value, "0") != 0;
 }
+}  // namespace
 
 void DebugOutput(const char* cp932Text) {
-  if (cp932Text == nullptr || !g_enabled.load(std::memory_order_relaxed)) return;
+  if (cp932Text == nullptr || g_muted.load(std::memory_order_relaxed) || !Requested()) return;
   std::string utf8 = Cp932ToUtf8Lossy(cp932Text);
   const char* p = utf8.data();
   size_t left = utf8.size();
@@ -25,6 +35,6 @@ void DebugOutput(const char* cp932Text) {
   }
 }
 
-void SetDebugOutputEnabled(bool on) { g_enabled.store(on, std::memory_order_relaxed); }
+void SetDebugOutputEnabled(bool on) { g_muted.store(!on, std::memory_order_relaxed); }
 
 }  // namespace plat

@@ -1,5 +1,5 @@
-// The playable characters, the bosses they are met as, the goal character and the class
-// pictures.
+// The playable characters, the bosses they are met as, the goal character, the class
+// pictures and the portrait of the lamp keeper who speaks in the scenes.
 //
 // Each character has its own colours, outline, headgear and weapon, so that the five
 // stay apart on the field: a blue knight with sword and shield, a red fire mage with a
@@ -128,6 +128,15 @@ void DrawUnitPictures(PictureWriter& out) {
       if (std::string(ch.file) == "dolgorukii") out.WriteImage("boss/dolgorukii_sleep.png", SleepingBoss(boss));
     }
   }
+
+  // The lamp keeper of the scenes has a portrait of his own, lit by his lantern.
+  const CharacterLook keeper = LampKeeperLook();
+  Canvas keeperPortrait = Portrait(keeper.look, keeper.signature, keeper.title);
+  Fill(keeperPortrait, shape::Circle(26, 112, 22), paint::Radial(26, 112, 22, Rgb(0xFFE8A0, 0.55f), Rgb(0xFFC060, 0)), 1);
+  Fill(keeperPortrait, shape::Box(26, 112, 6, 8, 2), paint::Vertical(104, Rgb(0xFFF4C8), 120, Rgb(0xF0A030)), 1);
+  Fill(keeperPortrait, shape::Subtract(shape::Box(26, 112, 7, 9, 2), shape::Box(26, 112, 6, 8, 2)), Rgb(0x3A2A1A), 1);
+  Fill(keeperPortrait, shape::Capsule(26, 103, 26, 98, 1), Rgb(0x3A2A1A), 1);
+  out.WriteImage("chara/portrait_ordo.png", keeperPortrait, ColourKey::kClassGreen);
 
   // The goal character: a small moon spirit, bobbing in four pictures.
   std::vector<Canvas> lune;

@@ -61,6 +61,16 @@ const std::vector<CharacterLook>& CharacterLooks() {
   return looks;
 }
 
+CharacterLook LampKeeperLook() {
+  FigureLook l;
+  // Bald with a white moustache and fringe, a brown travelling robe, his walking staff.
+  l.skin = Rgb(0xE0B894), l.hair = Rgb(0xE8E4DC), l.body = Rgb(0x7A5A38), l.trim = Rgb(0xE8B048);
+  l.legs = Rgb(0x4A3828), l.boots = Rgb(0x3A2A1E), l.outline = Rgb(0x241408);
+  l.wood = Rgb(0x6A4424), l.accent = Rgb(0xFFD070);
+  l.head = HeadGear::kBald, l.weapon = Weapon::kStaff, l.robe = true, l.build = 1.05f;
+  return {"ordo", "LAMP KEEPER", l, true, Rgb(0xB07828)};
+}
+
 FigureLook MoonSpiritLook() {
   FigureLook l;
   l.skin = Rgb(0xF8E8F0), l.hair = Rgb(0xB8C8F8), l.body = Rgb(0x8898E8), l.trim = Rgb(0xF8F0B0);

@@ -19,5 +19,7 @@ struct CharacterLook {
 // Classes 0..4 in order.
 const std::vector<CharacterLook>& CharacterLooks();
 FigureLook MoonSpiritLook();
+// オルド, the old lamp keeper of the scenes: no unit of the field, only a portrait.
+CharacterLook LampKeeperLook();
 
 }  // namespace sampledata

@@ -22,6 +22,7 @@
 #include "game/presentation/animation_list.h"
 #include "game/presentation/sprite_sets.h"
 #include "game/shell/buttons.h"
+#include "game/shell/data_files.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/mouse.h"
@@ -29,6 +30,7 @@
 #include "game/shell/scenes.h"
 #include "game/shell/stage_scripts.h"
 #include "game/shell/tests/support/shell_fixture.h"
+#include "media/sound/tests/fixtures/sound_fixtures.h"
 #include "testing/temp_dir.h"
 
 namespace battletest {
@@ -469,6 +471,147 @@ TEST_F(StageFlowTest, AStageWhoseBossIsBeatenIsWon) {
   EXPECT_EQ(g_characterJoined[1], 1);
   EXPECT_LT(g_unitList.front().hp, 40);  // struck on the way
   EXPECT_EQ(Stage().turnCount, 0);       // won in the boss phase of the first turn
+}
+
+// A boss that moves the stage on to its follow-up map in a frame where the turn phase also
+// changes: the map change is taken in that frame, and it happens once, with the scenes of
+// the way there played once each. Dorugo asleep is beaten once the last torch burns (here
+// lit as the player's phase ends); the Princess once her Michelle's strike lights the last
+// torch at the end of the boss phase, the frame that starts the turn's end.
+TEST_F(StageFlowTest, ABossMovesTheStageOnInTheFrameItIsBeatenAndOnceOnly) {
+  for (const auto& set : g_bossSpriteSets) {
+    for (const SpriteSetDescriptor& pose : set) {
+      if (pose.fileName != nullptr && pose.fileName[0] != 0) WriteSheet(pose);
+    }
+  }
+  // A config as the game reads it at every map load: no pictures or items of its own,
+  // five classes of 40 HP, 10 MP and two actions, the parameter rows, the objects and
+  // the bosses; with the pictures that every config registers and the two maps'
+  // backgrounds.
+  std::string config = "0,\n0,\nclasses\n";
+  for (int c = 0; c < 5; ++c) config += "c" + std::to_string(c) + ",class.png,1,1,40,10,3,0,1.0,2,0,0\n";
+  config += "enemies\n";
+  for (int32_t kind = 0; kind < kParameterKinds; ++kind) config += "kind" + std::to_string(kind) + ",30,0,8,2,0,1,0,0\n";
+  config += "\n";
+  for (const std::string& row : objecttest::DefaultObjectRows()) config += row + "\n";
+  config += "\nミシェル,michelle,0,0,10,1.0,0\nアレク,alec,0,0,18,1.0,0\n眠れるドルゴ,dorugo,0,0,36,1.0,0\n"
+            "ドルゴ,dorugo,0,0,30,2.0,0\n姫,princess,0,0,0,1.0,0\n";
+  WriteConfig(config);
+  for (const auto& [name, width, height] : std::vector<std::tuple<std::string, int, int>>{
+           {"class.png", 16, 16}, {"ui/command_background.png", 30, 30}, {"ui/command_background2.png", 30, 30},
+           {"ui/name_background.png", 150, 218}, {"ui/arrow.png", 40, 20}, {"ui/buck/ababa_f.png", 8, 8},
+           {"ui/buck/ababa_b.png", 8, 8}}) {
+    std::filesystem::create_directories(std::filesystem::path(dir_.File("Img/" + name)).parent_path());
+    qztest::WriteWholeFile(dir_.File("Img/" + name), shelltest::MakePicture(width, height));
+  }
+  ReadConfig();
+  // Maps 1 to 18 empty; 19 and 20 a 3 x 3 floor with the unit at (3, 2). Both follow-up
+  // maps play music 10, whose loop starts at sample 202,174.
+  std::string maps;
+  for (int32_t map = 1; map <= 18; ++map) maps += "0\n0\n0\n0\n0\n0\n0\n0\n";
+  for (int32_t map = 19; map <= 20; ++map) {
+    maps += "9\n";
+    for (int32_t row = 1; row <= 3; ++row) {
+      for (int32_t column = 2; column <= 4; ++column) {
+        maps += std::to_string(row) + "," + std::to_string(column) + ",0,0," + (column == 3 && row == 2 ? "5" : "1") + "\n";
+      }
+    }
+    maps += "0\n1\n2,3,1\n0\n0\n0\n0\n0\n";
+  }
+  WriteMapFile(maps);
+  static const sndfix::Bytes music = sndfix::VorbisEncode(22050, 1, sndfix::Signal(203000, 1));
+  qztest::WriteWholeFile(dir_.File("sound/BGM/revolt.ogg"), std::string(music.begin(), music.end()));
+  struct Bosses {
+    ~Bosses() {
+      for (Boss* boss : Stage().bosses) delete boss;
+      Stage().bosses.clear();
+    }
+  } bosses;
+
+  // The events whose scenes start, in order, from the frame given on.
+  std::vector<int32_t> scenes;
+  int32_t lastEvent = -1;
+  bool wasPlaying = false;
+  auto watch = [&] {
+    const bool playing = ScenarioPlaying();
+    if (playing && (!wasPlaying || g_game.novel.eventNumber != lastEvent)) scenes.push_back(g_game.novel.eventNumber);
+    wasPlaying = playing;
+    lastEvent = g_game.novel.eventNumber;
+  };
+  // Frames until the new map is in play; the scenes on the way are played out.
+  auto toTheNewMap = [&](int32_t map) {
+    for (int i = 0; i < 400 && !(State() == kStagePlay && Stage().turnCount == 0 && g_unitList.front().column == 3); ++i) {
+      Frame();
+      watch();
+      if (ScenarioPlaying()) {
+        left_ = i % 4 == 0 ? 1 : 0;
+      } else {
+        left_ = 0;
+      }
+    }
+    left_ = 0;
+    EXPECT_EQ(Stage().mapNumber, map);
+    EXPECT_EQ(State(), kStagePlay);
+    EXPECT_EQ(std::vector<int32_t>({g_unitList.front().column, g_unitList.front().row}), std::vector<int32_t>({3, 2}));
+  };
+
+  {
+    SCOPED_TRACE("Dorugo asleep");
+    Stage().mapNumber = 13;
+    UnitRecord& hero = Hero();
+    PlaceEnemy(1, 12, 12);
+    SpecialObject& torch = PutObject(6, 0, 6, 5);
+    ASSERT_NE(AddBoss(kBossDorugoAsleep, 0, 9, 9), Stage().bosses.end());
+    ASSERT_TRUE(RunUntilGateOpens());
+    ASSERT_EQ(Stage().phase, 0);
+    // The unit has done its part and the last torch burns: the player's phase ends in
+    // the frame that beats Dorugo.
+    hero.done = 1;
+    torch.state = 1;
+    scenes.clear();
+    Frame();
+    watch();
+    EXPECT_EQ(Stage().mapNumber, 19);
+    EXPECT_EQ(State(), kStageMapChange);
+    toTheNewMap(19);
+    // Dorugo's stage-end scene (event 69 as the first unit's class 0 plays it, 70), then
+    // the new map's introduction (73).
+    EXPECT_EQ(scenes, std::vector<int32_t>({70, 73}));
+    for (Boss* boss : Stage().bosses) delete boss;
+    Stage().bosses.clear();
+  }
+  {
+    SCOPED_TRACE("the Princess");
+    g_unitList.clear();
+    g_enemyList.clear();
+    g_specialObjectList.clear();
+    ResetNovel(g_game.novel);
+    Stage().mapNumber = 17;
+    ResetStageController(Stage(), g_fieldGrid, g_game);
+    Stage().state = Stage().previousState = kStagePlay;
+    Hero();
+    PlaceEnemy(1, 12, 12);
+    PutObject(6, 0, 6, 5);
+    ASSERT_NE(AddBoss(kBossMichelle, 0, 9, 9), Stage().bosses.end());
+    ASSERT_NE(AddBoss(kBossPrincess, 0, 10, 10), Stage().bosses.end());
+    ASSERT_EQ(Stage().bosses.size(), 1u);
+    OpenMenu();
+    scenes.clear();
+    ASSERT_TRUE(ClickButton(kButtonWait));
+    // The strike that lights the torch ends the boss phase: the map change is taken in
+    // that frame, before the turn's end.
+    ASSERT_TRUE(RunUntil([&] {
+      watch();
+      if (ScenarioPlaying()) PlayOutScenario();
+      return Stage().mapNumber == 20;
+    }));
+    EXPECT_EQ(State(), kStageMapChange);
+    toTheNewMap(20);
+    // The strike's scene, and no turn-end scene (28) before the map changes.
+    EXPECT_FALSE(scenes.empty());
+    EXPECT_EQ(std::count(scenes.begin(), scenes.end(), 28), 0);
+  }
+  EXPECT_TRUE(shelltest::TakeBoxes().empty());
 }
 
 }  // namespace

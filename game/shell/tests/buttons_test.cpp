@@ -147,7 +147,7 @@ TEST_F(ButtonsTest, StackedGroupsLayOutBelowTheirFirstButton) {
   }
 }
 
-TEST_F(ButtonsTest, OwnPlaceGroupsFrameTheLabelAndTakeThePicturesSize) {
+TEST_F(ButtonsTest, OwnPlaceGroupsFrameTheLabelOrThePicture) {
   const int32_t low = Picture(30, 12);
   const int32_t square = Picture(40, 40);
   struct Case {
@@ -158,10 +158,11 @@ TEST_F(ButtonsTest, OwnPlaceGroupsFrameTheLabelAndTakeThePicturesSize) {
     int32_t width, height;
     Frame own, shared;
   } cases[] = {
+      // A picture button's own frame is that of its picture's size, as the group's is.
       {"text", 2, "ab", 0, 16, 16, {285, 90, 315, 115}, {285, 90, 315, 115}},
-      {"low picture under a label", 3, "ab", low, 30, 26, {285, 90, 315, 115}, {278, 85, 322, 120}},
-      {"low picture alone", 2, "", low, 30, 12, {293, 90, 307, 115}, {278, 92, 322, 113}},
-      {"picture higher than a line", 3, "ab", square, 40, 40, {285, 90, 315, 115}, {273, 78, 327, 127}},
+      {"low picture under a label", 3, "ab", low, 30, 26, {278, 85, 322, 120}, {278, 85, 322, 120}},
+      {"low picture alone", 2, "", low, 30, 12, {278, 92, 322, 113}, {278, 92, 322, 113}},
+      {"picture higher than a line", 3, "ab", square, 40, 40, {273, 78, 327, 127}, {273, 78, 327, 127}},
   };
   for (const Case& c : cases) {
     RemoveButtons(kAllButtonGroups, -1);
@@ -427,6 +428,48 @@ TEST_F(ButtonsTest, InactiveAndDimmedButtonsAreDrawnUnderAVeil) {
     }
     EXPECT_GT(drawn, 10) << c.name;
     EXPECT_EQ(white == 0, c.veiled) << c.name;
+  }
+}
+
+// A portrait of a character not yet joined (group 3, not active) and a stage not yet open
+// (group 2, not active, dimmed) are veiled over the whole picture; an active picture, and
+// one of group 2 that is merely not active, are not. The hit rectangle stays the picture's.
+TEST_F(ButtonsTest, VeiledPictureButtonsAreGreyOverTheWholePicture) {
+  const auto raw = [](int x, int y) {
+    const uint32_t v = ComposeColorValue(x, y, 0x40);
+    return QueryColorDepth() == 16 ? v & 0xFFFF : v & 0xFFFFFF;
+  };
+  struct Case {
+    const char* name;
+    int32_t group;
+    uint8_t active, dimmed;
+    bool veiled;
+  } cases[] = {
+      {"group 3 not active", 3, 0, 0, true},
+      {"group 2 dimmed", 2, 0, 1, true},
+      {"group 3 active", 3, 1, 0, false},
+      {"group 2 not active", 2, 0, 0, false},
+  };
+  // 61 by 75 around (200, 150): the picture covers 169..229 by 113..187.
+  const int32_t picture = Picture(61, 75);
+  for (const Case& c : cases) {
+    RemoveButtons(kAllButtonGroups, -1);
+    Button& b = Add(c.group, 200, 150, "", 1, picture, c.active);
+    b.dimmed = c.dimmed;
+    EXPECT_EQ(std::vector<int32_t>({b.width, b.height}), std::vector<int32_t>({61, 75})) << c.name;
+    Mouse(0, 0);
+    ClearDrawTarget(nullptr);
+    DrawButtons(1);
+    int kept = 0, total = 0;
+    for (int y = 113; y < 188; y += 2) {
+      for (int x = 169; x < 230; x += 2) {
+        kept += Pixel(x, y) == raw(x - 169, y - 113) ? 1 : 0;
+        ++total;
+      }
+    }
+    EXPECT_EQ(kept, c.veiled ? 0 : total) << c.name;
+    Mouse(229, 186);
+    EXPECT_EQ(HitTestButton(b), c.active || c.group == 3 ? 1 : -1) << c.name;
   }
 }
 

@@ -473,11 +473,14 @@ TEST_F(FontHandleTest, RecreateAllFontsKeepsEveryHandle) {
   EXPECT_STREQ(p->FaceName, "");
   EXPECT_EQ(p->CharSpacing, 3);
   EXPECT_EQ(p->CharSetCode, 2);
-  // Its owner's flag: not lost, still attached.
-  EXPECT_EQ(lost, 0);
-  EXPECT_EQ(p->LostFlag, &lost);
+  // The released font raised its owner's flag; the re-made one has none attached.
+  EXPECT_EQ(lost, 1);
+  EXPECT_EQ(p->LostFlag, nullptr);
 
-  // A font that cannot be made again is lost.
+  // A flag attached again is raised by the next rebuild, also where the font cannot be
+  // made again and its handle dies.
+  lost = 9;
+  ASSERT_EQ(AttachFontLostFlag(plain, &lost), 0);
   backend_->RefuseNextOpens(1000);
   EXPECT_EQ(RecreateAllFonts(), 0);
   EXPECT_EQ(lost, 1);

@@ -62,6 +62,8 @@ std::vector<Expected> ExpectedPictures() {
   }
   add("Img/boss/dolgorukii_sleep.png", 1, 1, 48, 64);
   add("Img/chara/lune_nomal.png", 4, 1, 32, 48);
+  // The lamp keeper who speaks in the scenes: a portrait the size of the class pictures.
+  add("Img/chara/portrait_ordo.png", 1, 1, 128, 160);
 
   for (const char* n : {"mikan", "kuroi_nanika", "burnerfly", "yukimidaifuku", "mikan2", "freezerfly",
                         "kuroi_nanika2", "aquasweeper", "kuroi_kora", "ossanman", "ossanman_sub", "deathsweeper",
@@ -191,6 +193,16 @@ TEST_F(SampleDataTest, EveryPictureTheGameNamesIsDrawnToItsGrid) {
   EXPECT_GE(plate.height, 100 + 118);
   EXPECT_GE(title.width, 519);
   EXPECT_GE(title.height, 15 + 15);
+
+  // The lamp keeper's portrait is his own, not one of the characters'.
+  const Picture keeper = Load(Game() + "/Img/chara/portrait_ordo.png");
+  for (const char* n : {"george", "michael", "aleksandr", "dolgorukii", "sable"}) {
+    const Picture other = Load(Game() + "/Img/chara/portrait_" + n + ".png");
+    ASSERT_EQ(other.argb.size(), keeper.argb.size()) << n;
+    size_t differing = 0;
+    for (size_t i = 0; i < keeper.argb.size(); ++i) differing += keeper.argb[i] != other.argb[i] ? 1 : 0;
+    EXPECT_GT(differing, keeper.argb.size() / 4) << n;
+  }
 }
 
 // A sprite keeps the size of the picture it was built with while its pose changes to

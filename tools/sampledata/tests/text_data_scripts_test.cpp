@@ -1,6 +1,7 @@
 // The scenario scripts under "scn/": within the engine's buffers and the screen, ending
 // the way the engine needs, taking the arguments their events pass, naming pictures and
 // scripts that exist, and together using every tag of the language.
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -284,6 +285,47 @@ TEST(TextDataScripts, TogetherTheScriptsUseEveryTagOfTheLanguage) {
   EXPECT_TRUE(all.speaker);
   EXPECT_TRUE(all.baseImage);
   EXPECT_TRUE(all.slotImageWithExAndClip);
+}
+
+// A scene that shows its people shows the one who speaks: his portrait or his figure is
+// among the pictures on the slot layers (the message frame's layer 9 aside) whenever any
+// is shown. Each person is known by the name in his picture files.
+TEST(TextDataScripts, WhoeverSpeaksBesidePicturesOfPeopleIsAmongThem) {
+  const std::map<std::string, std::string> kPictureNames = {
+      {"ジョージ", "george"}, {"ミシェル", "michael"}, {"アレク", "aleksandr"},
+      {"ドルゴ", "dolgorukii"}, {"セーブル", "sable"},   {"オルド", "ordo"},
+  };
+  int checked = 0;
+  for (const auto& [name, s] : Scripts()) {
+    SCOPED_TRACE(name);
+    std::map<std::string, std::string> shown;  // slot layer: picture
+    for (size_t i = 0; i < s.lines.size(); ++i) {
+      const std::string& line = s.lines[i];
+      std::string layer, storage;
+      if (line.rfind("@image ", 0) == 0 && Attribute(line, "layer", layer) && Attribute(line, "storage", storage)) {
+        if (layer != "base") shown[layer] = storage;
+      } else if (line.rfind("@freeimage", 0) == 0) {
+        if (!Attribute(line, "layer", layer)) {
+          shown.clear();
+        } else {
+          shown.erase(layer);
+        }
+      } else if (line.compare(0, 2, kOpen) == 0) {
+        const std::string speaker = line.substr(2, line.find(kClose, 2) - 2);
+        const auto known = kPictureNames.find(speaker);
+        std::vector<std::string> people;
+        for (const auto& [slot, picture] : shown) {
+          if (slot != "9") people.push_back(picture);
+        }
+        if (known == kPictureNames.end() || people.empty()) continue;
+        ++checked;
+        EXPECT_TRUE(std::any_of(people.begin(), people.end(),
+                                [&](const std::string& p) { return p.find(known->second) != std::string::npos; }))
+            << "line " << i + 1 << ": " << known->second << " speaks beside " << people.front();
+      }
+    }
+  }
+  EXPECT_GT(checked, 20);
 }
 
 TEST(TextDataScripts, TheEnemyBookNamesEachKindAsItsParameterRowDoes) {

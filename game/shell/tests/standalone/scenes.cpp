@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "game/battle/stage_flow.h"
 #include "game/battle/unit.h"
 #include "game/presentation/animation_list.h"
+#include "game/presentation/banners.h"
 #include "game/presentation/motion_queue.h"
 #include "game/presentation/sprite_sets.h"
 #include "game/shell/buttons.h"
@@ -320,6 +322,45 @@ TEST_F(ScenesTest, TheIntroFlashesOnlyOnceItsMotionsHavePlayed) {
   EXPECT_TRUE(TakeBoxes().empty());
 }
 
+// A sliding phase banner as each whole frame leaves the back screen: on the row through
+// its middle exactly its own columns are painted, none of the place it left.
+TEST_F(ScenesTest, ASlidingBannerIsDrawnOnlyWhereItStands) {
+  // Five opaque banners of 200 by 30, one above the other.
+  Write("Img/turn_indication.png", shelltest::MakePicture(200, 150));
+  Start();
+  EnterTitle();
+  RemoveButtons(5, -1);
+  ShowBanner(0);
+  const Animation* banner = &g_overlayList->back();
+  ASSERT_EQ(banner->width, 200);
+  int frames = 0, checked = 0;
+  while (frames < 60 && !g_overlayList->empty()) {
+    ASSERT_TRUE(Frame());
+    ++frames;
+    if (g_overlayList->empty()) break;
+    banner = &g_overlayList->back();
+    const int left = banner->x - banner->width / 2, row = banner->y - banner->height / 2;
+    BaseImage image{};
+    const QzRect line{0, row, g_screenWidth, row + 1};
+    ASSERT_EQ(LockBackBuffer(&line, &image), 0);
+    const int bytes = image.Format.BytesPerPixel;
+    std::vector<int> painted;
+    for (int x = 0; x < g_screenWidth; ++x) {
+      uint32_t v = 0;
+      std::memcpy(&v, image.Pixels + x * bytes, static_cast<size_t>(bytes));
+      if ((bytes == 4 ? v & 0xFFFFFFu : v) != 0) painted.push_back(x);
+    }
+    UnlockBackBuffer();
+    std::vector<int> expected;
+    for (int x = std::max(left, 0); x < std::min(left + banner->width, g_screenWidth); ++x) expected.push_back(x);
+    EXPECT_EQ(painted, expected) << "frame " << frames << ", banner at " << banner->x;
+    checked += painted.empty() ? 0 : 1;
+  }
+  // In over 14 frames, 15 in the centre, out over 14.
+  EXPECT_GE(checked, 40);
+  EXPECT_TRUE(TakeBoxes().empty());
+}
+
 TEST_F(ScenesTest, TheTitleOffersContinueOnlyWhenTheSaveOpens) {
   Start();
   EnterTitle();
@@ -582,7 +623,8 @@ TEST_F(ScenesTest, UnitStatusChoosesAJoinedCharacterAndALevelWithinItsCap) {
     EXPECT_EQ(lines[4], "LEVEL");
     EXPECT_EQ(lines[5], level);
   };
-  drawn("-1");
+  // No number before a level is offered.
+  drawn("--");
   ClickOwnPlace(101);
   ClickOwnPlace(101);
   EXPECT_EQ(portraitActive(), 0);  // character 2 has not joined: 決定 does nothing
@@ -622,7 +664,8 @@ TEST_F(ScenesTest, UnitStatusChoosesAJoinedCharacterAndALevelWithinItsCap) {
   EXPECT_EQ(g_currentCursor, 3);
   EXPECT_TRUE(g_buttonList.empty());
   EXPECT_EQ(g_game.stage.mapNumber, 3);
-  ASSERT_TRUE(Frame());
+  // Under the map's opening scenes the texts show the confirmed level.
+  drawn("02");
   EXPECT_EQ(g_game.scene, kSceneUnitStatus);
   EXPECT_EQ(g_game.novel.eventNumber, 57);
   for (int i = 0; i < 50 && g_game.scene == kSceneUnitStatus; ++i) Click(10, 10);

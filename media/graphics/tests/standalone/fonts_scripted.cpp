@@ -109,6 +109,14 @@ TEST_F(FontLifecycleTest, TheTextLogKeepsAFontOfItsOwnUntilTheLibraryEnds) {
   EXPECT_EQ(TextLogFont(), -1);
   EXPECT_EQ(DrawScreenTextLog(), 0);
   EXPECT_NE(TextLogFont(), -1);
+  // A device rebuild makes every font again in place and tells the text log that its font
+  // was released: it makes its font anew, and the one made in place goes.
+  const int fonts = LiveFontCount();
+  for (int rebuild = 0; rebuild < 3; ++rebuild) {
+    EXPECT_EQ(RecreateAllFonts(), 0);
+    EXPECT_EQ(DrawScreenTextLog(), 0);
+    EXPECT_EQ(LiveFontCount(), fonts) << rebuild;
+  }
   EXPECT_EQ(ReleaseScreenTextLogFont(), 0);
   EXPECT_EQ(TextLogFont(), -1);
   // A font that cannot be made (all three tries refused) is tried again next time.
