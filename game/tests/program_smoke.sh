@@ -13,9 +13,9 @@
 # from the launch to the moment the library opens its window (the start lock appears in
 # the run's runtime folder); that start does the same kinds of work as the end (loading
 # and unloading the drivers, the window, allocations under the sanitizers) and slows down
-# with the machine as the end does. The run then goes on for QZ_SMOKE_SECONDS, and the
-# program must be gone QZ_SMOKE_END_FACTOR times that start time after the signal, and
-# never sooner than 10 s. A program that waits for something at its end (a thread, a
+# with the machine as the end does. The run then goes on for QZ_SMOKE_SECONDS past its
+# window; after the signal the program has QZ_SMOKE_END_FACTOR times its start time to
+# end, and at least 10 s. A program that waits for something at its end (a thread, a
 # pump, a device) stays past that limit on a quiet and on a busy machine alike.
 # Usage: program_smoke.sh <corvane> <folder with Img, data, scn, sound> <run-in-xvfb.sh>
 set -uo pipefail
