@@ -3,12 +3,23 @@
 # ends it with SIGTERM, the way a desktop session ends it: headless (the offscreen
 # driver) and on a display (a private Xvfb server), each with SDL's dummy sound and with
 # a sound driver that cannot open (the library's null device takes over). Every run must
-# end with status 0, write no "log" (no game error) and show no message box (headless,
-# a box is written to stderr; on a display it would wait for a click, which the time
-# limit catches) and print nothing of the library's debugger output. On the display also
-# where GL cannot be had at all, as over ssh -X (indirect GLX, which the server refuses)
-# and with a GL driver that cannot load: the program must play on the software path, as
-# it says on standard error.
+# end with status 0, write no "log" (no game error), show no message box (headless, a box
+# is written to stderr; on a display it would wait for a click, which the time limit
+# catches), print nothing of the library's debugger output and end promptly after the
+# signal. On the display also where GL cannot be had at all, as over ssh -X (indirect
+# GLX, which the server refuses) and with a GL driver that cannot load: the program must
+# play on the software path, as it says on standard error.
+#
+# "Promptly" is measured against the speed of the build on this machine at this moment,
+# not against the wall clock: a sanitizer build draws on softpipe, and its leak check at
+# exit alone takes seconds, many more on a loaded machine. Each run times its own start
+# from the launch to the moment the library opens its window (the start lock appears in
+# the run's runtime folder); that start does the same kinds of work as the end (loading
+# and unloading the drivers, the window, allocations under the sanitizers) and slows down
+# with the machine as the end does. The run then goes on for QZ_SMOKE_SECONDS past its
+# window; after the signal the program has QZ_SMOKE_END_FACTOR times its start time to
+# end, and at least 10 s. A program that waits for something at its end (a thread, a
+# pump, a device) stays past that limit on a quiet and on a busy machine alike.
 # Usage: program_smoke.sh <corvane> <folder with Img, data, scn, sound> <run-in-xvfb.sh>
 set -uo pipefail
 
@@ -16,15 +27,19 @@ program=$(realpath "$1")
 data=$(realpath "$2")
 xvfb=$(realpath "$3")
 run_seconds=${QZ_SMOKE_SECONDS:-4}
+end_factor=${QZ_SMOKE_END_FACTOR:-10}
+end_floor_us=10000000
+# A start that has not opened its window in this time is stuck, however busy the machine.
+window_limit_us=120000000
 failures=0
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The program's start lock lives in the runtime folder: a private one, so that another run
-# of the game on the same machine (another build's tests) does not refuse this one.
-export XDG_RUNTIME_DIR="$work"
 # The runs check that the debugger output stays silent by default.
 unset QZ_DEBUG_OUTPUT
+
+now_us() { echo "${EPOCHREALTIME/./}"; }
+seconds() { printf '%d.%d' $(($1 / 1000000)) $(($1 / 100000 % 10)); }
 
 # One run in a fresh folder beside the data; the audio driver and display come from the
 # environment of the caller.
@@ -32,12 +47,34 @@ run_once() {
   local name=$1
   local dir="$work/$name"
   local before=$failures
-  mkdir -p "$dir"
+  mkdir -p "$dir" "$dir/runtime"
+  chmod 700 "$dir/runtime"
   for entry in Img data scn sound; do
     ln -s "$data/$entry" "$dir/$entry"
   done
-  (cd "$dir" && exec "$program") >"$dir/stdout" 2>"$dir/stderr" &
+  # The program's start lock lives in the runtime folder: a private one per run, so that
+  # another run of the game on the same machine (another build's tests) does not refuse
+  # this one, and so that its appearance marks this run's window.
+  local launched
+  launched=$(now_us)
+  (cd "$dir" && XDG_RUNTIME_DIR="$dir/runtime" exec "$program") >"$dir/stdout" 2>"$dir/stderr" &
   local pid=$!
+
+  local locks=("$dir/runtime"/*.lock)
+  while [ ! -e "${locks[0]}" ] && kill -0 "$pid" 2>/dev/null &&
+      [ $(($(now_us) - launched)) -lt "$window_limit_us" ]; do
+    sleep 0.05
+    locks=("$dir/runtime"/*.lock)
+  done
+  local start_us=$(($(now_us) - launched))
+  if kill -0 "$pid" 2>/dev/null && [ ! -e "${locks[0]}" ]; then
+    kill -KILL "$pid"
+    wait "$pid" 2>/dev/null
+    echo "$name: no window $(seconds "$start_us") s after the launch"
+    failures=$((failures + 1))
+    return
+  fi
+
   sleep "$run_seconds"
   if ! kill -0 "$pid" 2>/dev/null; then
     wait "$pid"
@@ -46,16 +83,21 @@ run_once() {
     sed 's/^/  stderr: /' "$dir/stderr"
     return
   fi
+
+  local limit_us=$((end_factor * start_us))
+  if [ "$limit_us" -lt "$end_floor_us" ]; then limit_us=$end_floor_us; fi
+  local signalled
+  signalled=$(now_us)
   kill -TERM "$pid"
-  local waited=0
-  while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt 100 ]; do
-    sleep 0.1
-    waited=$((waited + 1))
+  while kill -0 "$pid" 2>/dev/null && [ $(($(now_us) - signalled)) -lt "$limit_us" ]; do
+    sleep 0.05
   done
+  local end_us=$(($(now_us) - signalled))
+  local figures="window after $(seconds "$start_us") s, limit $(seconds "$limit_us") s"
   if kill -0 "$pid" 2>/dev/null; then
     kill -KILL "$pid"
     wait "$pid" 2>/dev/null
-    echo "$name: still running 10 s after SIGTERM"
+    echo "$name: still running $(seconds "$end_us") s after SIGTERM ($figures)"
     failures=$((failures + 1))
     return
   fi
@@ -84,11 +126,13 @@ run_once() {
     echo "$name: the debugger output reached the terminal: $(grep -E 'MB$' "$dir/stdout" "$dir/stderr")"
     failures=$((failures + 1))
   fi
-  if [ "$failures" -eq "$before" ]; then echo "$name: ok"; fi
+  if [ "$failures" -eq "$before" ]; then
+    echo "$name: ok (ended $(seconds "$end_us") s after SIGTERM; $figures)"
+  fi
 }
 
-export -f run_once
-export program data work run_seconds
+export -f run_once now_us seconds
+export program data work run_seconds end_factor end_floor_us window_limit_us
 
 for audio in dummy qz_no_such_driver; do
   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=$audio run_once "offscreen-$audio"
