@@ -21,11 +21,10 @@
 // more, too slow for the seven hundred frames the intro alone takes.
 //
 // XvfbDamagedData plays the same way on damaged copies of the data: a title picture cut
-// to half and a save of random bytes. Each damage must show one box (the library records
-// every box it is asked for), and the game must play on to the stage. On a server with
-// the core fonts SDL's boxes need, the boxes are shown and closed with Return, as a
-// player closes them; a server without them (Xvfb as CI installs it) shows none, and no
-// box waits there. It runs as a program of its own (the game starts once in a process).
+// to half and a save of random bytes. Each damage must show one box, recorded by the
+// library and shown on the server, where it waits until it is closed with Return, as a
+// player closes it; and the game must play on to the stage. It runs as a program of its
+// own (the game starts once in a process).
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -455,7 +454,9 @@ TEST_F(XvfbPlayer, FromTheIntroToTheStageInPlay) {
   ASSERT_TRUE(ClickButton(101));
   ASSERT_TRUE(RunUntil([] { return g_buttonList.size() == 6; }, 100, "the second chapter"));
   for (const Button& b : g_buttonList) {
-    if (b.id < 4) EXPECT_EQ(b.active, 0) << b.id;
+    if (b.id < 4) {
+      EXPECT_EQ(b.active, 0) << b.id;
+    }
   }
   const Button closed = *std::find_if(g_buttonList.begin(), g_buttonList.end(), [](const Button& b) { return b.id == 1; });
   ASSERT_TRUE(MovePointer(closed.centreX, closed.centreY));
@@ -586,6 +587,7 @@ TEST_F(XvfbDamagedData, ADamagedPictureAndSaveShowOneBoxEachAndTheGamePlays) {
   // from the damaged one at every frame after it.
   for (int i = 0; i < 120; ++i) ASSERT_TRUE(Frame());
   EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"Message| UI/title_01.png 読み込みエラー"});
+  EXPECT_EQ(closer_->Seen(), 1);
   // The rest of the intro is its timed motions: the title follows once they are gone.
   ClearAnimationList(g_game.overlayList);
   ASSERT_TRUE(RunUntil([] { return g_game.scene == kSceneTitle && !g_buttonList.empty(); }, 600, "title menu"));
@@ -598,6 +600,7 @@ TEST_F(XvfbDamagedData, ADamagedPictureAndSaveShowOneBoxEachAndTheGamePlays) {
                        "stage select"));
   EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"Message|save:セーブデータが壊れています。\n壊れたファイルを "
                                                   "save.broken として残し、はじめからの進行で始めます。"});
+  EXPECT_EQ(closer_->Seen(), 2);
   EXPECT_EQ(g_game.highestMap, 1);
   EXPECT_FALSE(std::filesystem::exists("save"));
   EXPECT_EQ(qztest::ReadWholeFile("save.broken"), savedBytes_);
@@ -617,7 +620,7 @@ TEST_F(XvfbDamagedData, ADamagedPictureAndSaveShowOneBoxEachAndTheGamePlays) {
   ExpectPicture("corvane_damaged_stage");
   // Two boxes in all: nothing more while the game went on.
   EXPECT_TRUE(TakeBoxes().empty());
-  EXPECT_LE(closer_->Seen(), 2);
+  EXPECT_EQ(closer_->Seen(), 2);
   Step("end");
 }
 

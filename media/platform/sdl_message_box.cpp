@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "media/platform/box_picture.h"
+#include "media/platform/x11_error_guard.h"
 
 namespace plat {
 
@@ -55,6 +56,9 @@ bool RunSdlMessageBox(SDL_Window* owner, const std::string& captionUtf8, const s
     x = ox + (ow - picture.width) / 2;
     y = oy + (oh - picture.height) / 2;
   }
+  // The window that has the keyboard before the box takes it: it gets the keyboard back.
+  SDL_Window* focused = SDL_GetKeyboardFocus();
+  const Uint32 focusedId = focused != nullptr ? SDL_GetWindowID(focused) : 0;
   SDL_Window* box = SDL_CreateWindow(captionUtf8.c_str(), x, y, picture.width, picture.height, SDL_WINDOW_SHOWN);
   if (box == nullptr) return false;
   if (owner != nullptr) SDL_SetWindowModalFor(box, owner);
@@ -76,8 +80,15 @@ bool RunSdlMessageBox(SDL_Window* owner, const std::string& captionUtf8, const s
   bool pressed = false;
   bool open = true;
   while (open) {
+    // Polled rather than waited for: SDL wakes a waiting thread, when another thread
+    // queues an event, with an X event sent to the newest window from a connection of its
+    // own, and the server may take that after the box's window has gone, with an error
+    // that ends the program.
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, 100) == 0) continue;
+    if (SDL_PollEvent(&e) == 0) {
+      SDL_Delay(10);
+      continue;
+    }
     if (ClosingKey(e)) {
       open = false;
       // The character of the key that answered the box is the box's too.
@@ -108,8 +119,29 @@ bool RunSdlMessageBox(SDL_Window* owner, const std::string& captionUtf8, const s
   SetOpenBox(nullptr);
   SDL_SetCursor(gameCursor);
   SDL_ShowCursor(cursorShown);
+  // The keyboard stays with the program unless the player went to another program
+  // meanwhile (then no window of ours has it). It may still read as the window the box
+  // took it from: news of the box's focus may be on its way from the server.
+  SDL_Window* keyboard = SDL_GetKeyboardFocus();
+  const bool ours = keyboard != nullptr && (keyboard == box || SDL_GetWindowID(keyboard) == focusedId);
   SDL_DestroyWindow(box);
   for (SDL_Event& e : held) SDL_PushEvent(&e);
+  // The keyboard goes back to the window the box took it from: the game's window waits
+  // while it is inactive, and where no window manager hands the focus on (a bare X
+  // server) it would never be active again. It is given the focus itself, and is raised
+  // and activated through the window manager, which may otherwise hand the focus
+  // elsewhere once it hears that the box has gone. Its focus-gained event comes after the
+  // focus-lost event held above. A minimized or hidden window takes no keyboard; and the
+  // server refuses the focus to a window it does not show (its frame closed by a window
+  // manager) with an error that must not end the program.
+  SDL_Window* back = focusedId != 0 ? SDL_GetWindowFromID(focusedId) : nullptr;
+  if (ours && back != nullptr &&
+      (SDL_GetWindowFlags(back) & (SDL_WINDOW_SHOWN | SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == SDL_WINDOW_SHOWN) {
+    XErrorGuard guard;
+    guard.Watch(back);
+    SDL_SetWindowInputFocus(back);
+    SDL_RaiseWindow(back);
+  }
   return true;
 }
 

@@ -4,7 +4,8 @@
 // own: the screen must show the glyphs of its Japanese text as the library's font layer
 // draws them (the server has no Japanese fonts of its own), and the box must close on
 // each of its answers, giving back the events of other windows that came meanwhile.
-// With QZ_SCREENSHOT_DIR set, the box as the screen shows it is written there (PPM).
+// On a bare server (no -wm) the box gives the keyboard back to the window it took it
+// from. With QZ_SCREENSHOT_DIR set, the box as the screen shows it is written there (PPM).
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -278,6 +279,40 @@ TEST_F(MessageBoxTest, ClosesOnEachAnswerAndGivesBackOtherEvents) {
     EXPECT_EQ(SDL_PeepEvents(&back, 1, SDL_GETEVENT, SDL_USEREVENT, SDL_USEREVENT), 1) << "the other event was lost";
     EXPECT_EQ(back.user.code, 58);
   }
+}
+
+// The box takes the keyboard from the program's window and gives it back when it closes:
+// the game's window waits while it is inactive, and on a server where no window manager
+// hands the focus on, it would wait for ever. Under a window manager the manager's own
+// rules decide where the focus goes (a box answered before the manager has taken it in
+// leaves the focus where the manager puts it), so this runs on a bare server. The news of
+// the focus comes late from the server: the keyboard must settle on the window.
+TEST_F(MessageBoxTest, GivesTheKeyboardBackToTheWindowItTookItFrom) {
+  if (Headless() || qztest::XvfbScreenFile().empty()) GTEST_SKIP() << "not under scripts/run-in-xvfb.sh -fbdir";
+  if (std::getenv("QZ_XVFB_WM") != nullptr) GTEST_SKIP() << "a window manager hands the focus by its own rules";
+  SDL_Window* window = SDL_CreateWindow("the program", 0, 0, 160, 120, SDL_WINDOW_SHOWN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  const auto keyboardSettlesOn = [window](int64_t withinMs) {
+    int64_t since = -1;
+    for (const int64_t start = NowMs(); NowMs() - start < withinMs; plat::Sleep(10)) {
+      SDL_PumpEvents();
+      if (SDL_GetKeyboardFocus() != window) {
+        since = -1;
+      } else if (since < 0) {
+        since = NowMs();
+      } else if (NowMs() - since >= 500) {
+        return true;
+      }
+    }
+    return false;
+  };
+  SDL_SetWindowInputFocus(window);
+  ASSERT_TRUE(keyboardSettlesOn(10'000)) << "the window did not take the keyboard";
+  WithBox(kText, [](const plat::OpenBox& box) { Push(Key(SDL_SCANCODE_RETURN, static_cast<uint32_t>(box.native))); });
+  EXPECT_TRUE(keyboardSettlesOn(10'000)) << "the window did not get the keyboard back";
+  SDL_DestroyWindow(window);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  plat::TakeRecordedMessageBoxes();
 }
 
 }  // namespace
