@@ -9,6 +9,20 @@ set(QZ_COMMON_OPTIONS
   -ffp-contract=off
   -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 
+# Builds are mostly compiles of many objects and links of many test programs: a compiler
+# cache serves a second build of the same sources on the machine when ccache is installed,
+# and lld, when installed, links in a fraction of the default linker's time.
+find_program(QZ_CCACHE ccache)
+if(QZ_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_C_COMPILER_LAUNCHER ${QZ_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${QZ_CCACHE})
+endif()
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld QZ_HAVE_LLD)
+if(QZ_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 if(QZ_SANITIZE)
   set(QZ_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_compile_options(${QZ_SANITIZE_FLAGS})
@@ -78,6 +92,25 @@ function(qz_gl_tests program)
   endif()
 endfunction()
 
+# qz_wrap_calls(<program> <symbol>...): the program's calls of each (mangled) symbol go to
+# its __wrap_<symbol>, which a test defines to see them on their way into the library. Only
+# the calls from other objects are wrapped, as the default linker does: lld would also wrap
+# the library's calls inside the object that defines the symbol (a text drawn with its
+# edge, say), and the test would see them twice.
+function(qz_wrap_calls program)
+  foreach(symbol ${ARGN})
+    target_link_options(${program} PRIVATE LINKER:--wrap=${symbol})
+  endforeach()
+  if(QZ_HAVE_LLD)
+    target_link_options(${program} PRIVATE -fuse-ld=bfd)
+  endif()
+endfunction()
+
+# Objects that may go into a shared library are position-independent.
+if(QZ_SHARED_LIBRARY)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+endif()
+
 function(qz_target_options target)
   target_compile_options(${target} PRIVATE ${QZ_COMMON_OPTIONS})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -111,15 +144,30 @@ function(qz_module target)
   set_property(GLOBAL APPEND PROPERTY QZ_LIBRARY_FOLDERS ${target})
 endfunction()
 
-# qz_library(<target>)
-# The library assembled from the folders that qz_module made since the last call.
+# qz_library(<target> [SHARED])
+# The library assembled from the folders that qz_module made since the last call: a static
+# archive, or with SHARED a shared library when QZ_SHARED_LIBRARY is on. The sanitizer and
+# fuzz builds link the media library shared, so that each of their many programs links a
+# few megabytes instead of the whole library again. A shared <target> comes with
+# <target>_static, an archive of the same objects, for programs that stand objects of their
+# own in for some of the library's at link time.
 function(qz_library target)
+  cmake_parse_arguments(L "SHARED" "" "" ${ARGN})
   get_property(folders GLOBAL PROPERTY QZ_LIBRARY_FOLDERS)
-  add_library(${target} STATIC)
-  foreach(folder ${folders})
-    target_link_libraries(${target} PUBLIC ${folder})
+  set(variants ${target})
+  if(L_SHARED AND QZ_SHARED_LIBRARY)
+    add_library(${target} SHARED)
+    add_library(${target}_static STATIC)
+    list(APPEND variants ${target}_static)
+  else()
+    add_library(${target} STATIC)
+  endif()
+  foreach(variant ${variants})
+    foreach(folder ${folders})
+      target_link_libraries(${variant} PUBLIC ${folder})
+    endforeach()
+    target_include_directories(${variant} PUBLIC ${PROJECT_SOURCE_DIR})
   endforeach()
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   set_property(GLOBAL PROPERTY QZ_LIBRARY_FOLDERS "")
 endfunction()
 
@@ -133,6 +181,12 @@ function(qz_add_test name)
   add_executable(${name} ${T_SOURCES})
   qz_target_options(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  # Most of a test file's compile time is the reading of the test framework's headers and
+  # the library's: a program's files are compiled a few at a time as one unit. A file whose
+  # file-local names meet another's stays a unit of its own (SKIP_UNITY_BUILD_INCLUSION).
+  if(QZ_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${QZ_TEST_ENVIRONMENT}" TIMEOUT 900)
@@ -147,13 +201,18 @@ function(qz_tsan_tests)
   endif()
 endfunction()
 
-# qz_module_tests(<module target> [LIBS extra libs...])
+# qz_module_tests(<module target> [LIBS extra libs...] [UNITY_APART files...])
 # The programs link the library that the folder belongs to (QZ_TEST_LIBRARY, qzlib unless
 # the folder sets another) after the extra libraries.
 # tests/*_test.cpp of the calling folder form one program, <module>_tests;
 # each tests/standalone/*.cpp is a program of its own (for tests that need a fresh process).
+# UNITY_APART names test files (tests/x_test.cpp) compiled as units of their own, because a
+# file-local name of theirs is also one of another file of the program.
 function(qz_module_tests module)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "LIBS;UNITY_APART" ${ARGN})
+  foreach(file ${T_UNITY_APART})
+    set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
   file(GLOB shared CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
   if(shared)

@@ -2,9 +2,11 @@
 # coverage-guided fuzzer.
 #
 # The fuzz build: -DQZ_FUZZ=ON with clang (scripts/fuzz.sh configures it into build-fuzz/).
-# Every object of the project is compiled with coverage instrumentation, AddressSanitizer
-# and UndefinedBehaviorSanitizer; each driver is linked with libFuzzer's main. The
-# GoogleTest programs and the benchmarks are left out: that build has the fuzz tests alone.
+# Every object is compiled with coverage instrumentation, AddressSanitizer and
+# UndefinedBehaviorSanitizer; each driver is linked with libFuzzer's main and the media
+# library as a shared library. The GoogleTest programs and the benchmarks are left out:
+# that build has the fuzz tests alone, and scripts/fuzz.sh builds only the target
+# qz_fuzz_drivers (the drivers, what they link and their seeds).
 # clang does not take -fexec-charset=CP932, so narrow literals keep their UTF-8 bytes
 # there; that changes only the bytes of log texts, which no parser reads.
 
@@ -27,6 +29,9 @@ if(QZ_FUZZ)
   set(QZ_BUILD_TESTS OFF)
   set(QZ_BUILD_BENCH OFF)
   enable_testing()
+  # What the fuzz runs need, and nothing else: the drivers, what they link and their seeds
+  # (scripts/fuzz.sh builds this target, not the whole tree).
+  add_custom_target(qz_fuzz_drivers)
 endif()
 
 # qz_fuzz_driver(<name> SOURCES files... [LIBS libs...] [SEEDS folders...]
@@ -105,6 +110,7 @@ function(qz_fuzz_driver name)
 
   target_compile_definitions(${name} PRIVATE QZ_FUZZ_NO_MAIN)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(qz_fuzz_drivers ${name})
   set(work ${CMAKE_BINARY_DIR}/fuzz/${name})
   set(dict -)
   if(F_DICT)

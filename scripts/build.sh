@@ -2,13 +2,13 @@
 # Configures and builds the project into build/ (or build-sanitize/ with QZ_SANITIZE=1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/build_settings.sh
 
-jobs=$(nproc 2>/dev/null || echo 2)
 if [ "${QZ_SANITIZE:-0}" = "1" ]; then
   dir=build-sanitize
-  cmake -S . -B "$dir" -DQZ_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DQZ_BUILD_BENCH=OFF >/dev/null
+  qz_configure "$dir" -DQZ_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DQZ_BUILD_BENCH=OFF
 else
   dir=build
-  cmake -S . -B "$dir" >/dev/null
+  qz_configure "$dir"
 fi
-cmake --build "$dir" -j "$jobs"
+cmake --build "$dir" -j "$qz_jobs"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz build into build-fuzz/ (clang, libFuzzer, AddressSanitizer and
+# Builds the fuzz drivers into build-fuzz/ (clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs every fuzz driver for a bounded time from its seeds:
 # the CTest label `fuzz`.
 #   scripts/fuzz.sh [SECONDS] [DRIVER_REGEX]
@@ -15,6 +15,7 @@
 # libraries keep at exit (fontconfig's configuration) is not taken for the failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/build_settings.sh
 export LSAN_OPTIONS=suppressions=$PWD/cmake/lsan.supp:print_suppressions=0
 
 if [ "${1:-}" = minimize ]; then
@@ -27,9 +28,11 @@ fi
 
 seconds=${1:-600}
 filter=${2:-}
-jobs=$(nproc 2>/dev/null || echo 2)
 dir=build-fuzz
-cmake -S . -B "$dir" -DQZ_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_FUZZ_SECONDS="$seconds" >/dev/null
-cmake --build "$dir" -j "$jobs"
-ctest --test-dir "$dir" -L fuzz ${filter:+-R "$filter"} -j "${QZ_FUZZ_JOBS:-$jobs}" --output-on-failure
+# Optimised a little, with line tables only: the reports keep their files and lines. Only
+# the drivers, what they link and their seeds are built (the target qz_fuzz_drivers).
+qz_configure "$dir" -DQZ_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" -DQZ_FUZZ_SECONDS="$seconds"
+cmake --build "$dir" -j "$qz_jobs" --target qz_fuzz_drivers
+ctest --test-dir "$dir" -L fuzz ${filter:+-R "$filter"} -j "${QZ_FUZZ_JOBS:-$qz_jobs}" --output-on-failure

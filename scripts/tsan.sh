@@ -4,17 +4,16 @@
 # and runs those tests. A race fails its test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/build_settings.sh
 
 scripts/setup.sh
-jobs=$(nproc 2>/dev/null || echo 2)
 dir=build-tsan
-cmake -S . -B "$dir" -DQZ_TSAN=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-      -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DQZ_BUILD_BENCH=OFF >/dev/null
+qz_configure "$dir" -DQZ_TSAN=ON -DCMAKE_BUILD_TYPE=Debug -DQZ_BUILD_BENCH=OFF
 # Each labelled test is named after its program.
 mapfile -t programs < <(ctest --test-dir "$dir" -N -L tsan 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: //p')
 if [ ${#programs[@]} -eq 0 ]; then
   echo "tsan.sh: no test carries the label tsan" >&2
   exit 1
 fi
-cmake --build "$dir" -j "$jobs" --target "${programs[@]}"
-ctest --test-dir "$dir" -L tsan -j "$jobs" --output-on-failure
+cmake --build "$dir" -j "$qz_jobs" --target "${programs[@]}"
+ctest --test-dir "$dir" -L tsan -j "$qz_jobs" --output-on-failure
