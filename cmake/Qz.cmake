@@ -106,6 +106,16 @@ function(qz_wrap_calls program)
   endif()
 endfunction()
 
+# The test programs' own code (the tests, their fixtures and references) is compiled with
+# less optimisation than the library it checks: the checks are the same and the library
+# keeps its build's optimisation, but the tests' compile time, most of a build, falls by a
+# third (-O1 in the optimised build) and by more than half under the sanitizers (-O0).
+if(QZ_SANITIZE OR QZ_TSAN)
+  set(QZ_TEST_OPTIMISATION -O0)
+else()
+  set(QZ_TEST_OPTIMISATION -O1)
+endif()
+
 # Objects that may go into a shared library are position-independent.
 if(QZ_SHARED_LIBRARY)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
@@ -181,6 +191,7 @@ function(qz_add_test name)
   add_executable(${name} ${T_SOURCES})
   qz_target_options(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_options(${name} PRIVATE ${QZ_TEST_OPTIMISATION})
   # Most of a test file's compile time is the reading of the test framework's headers and
   # the library's: a program's files are compiled a few at a time as one unit. A file whose
   # file-local names meet another's stays a unit of its own (SKIP_UNITY_BUILD_INCLUSION).

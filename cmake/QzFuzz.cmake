@@ -98,6 +98,8 @@ function(qz_fuzz_driver name)
   endif()
 
   if(NOT QZ_FUZZ)
+    # Outside the fuzz build a driver only replays its seeds, as a test.
+    target_compile_options(${name} PRIVATE ${QZ_TEST_OPTIMISATION})
     # Under the sanitizers a single allocation above 1 GB fails the replay, as it fails a
     # fuzz run.
     set(environment ${QZ_TEST_ENVIRONMENT})

@@ -236,7 +236,8 @@ TEST(DdsLoaderTest, BlocksOfAWidthThatIsNoMultipleOfFourExpandInPlace) {
   const uint16_t colours[6] = {0x001F, 0x07E0, 0xF800, 0xFFFF, 0x0000, 0x8410};
   DdsFixture d = Dxt("DXT1", 10, 8, 0, 0);
   for (uint16_t c : colours) {
-    const std::vector<uint8_t> block = Bytes({c & 0xFF, c >> 8, c & 0xFF, c >> 8, 0, 0, 0, 0});
+    const auto low = uint8_t(c & 0xFF), high = uint8_t(c >> 8);
+    const std::vector<uint8_t> block = Bytes({low, high, low, high, 0, 0, 0, 0});
     d.data.insert(d.data.end(), block.begin(), block.end());
   }
   Loaded l(&LoadDdsImage, MakeDds(d));
