@@ -49,16 +49,41 @@ if(QZ_SANITIZE)
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
 endif()
 
-# Tests that create real SDL windows: under the sanitizers the leak check unwinds with
-# the slow unwinder, which reaches through the drivers SDL loads at run time. A library
-# started on such a window draws through GL, and the slow unwinder deadlocks llvmpipe,
-# whose code generator registers its frames under the unwinder's lock: softpipe
-# generates no code.
+# Tests that create real SDL windows: SDL loads GL and EGL drivers at run time and unloads
+# them with the window, and the blocks the drivers keep would reach the leak check with
+# frames that no module names any more. Under the sanitizers these tests run with Mesa's
+# drivers loaded before the program (LD_PRELOAD; ASan is told not to mind that it is not
+# first), so that the drivers stay loaded and the leak check names them (cmake/lsan.supp).
+# Where the drivers are not found, the leak check unwinds with the slow unwinder instead,
+# which reaches the library's frames below the unloaded drivers' but deadlocks llvmpipe,
+# whose code generator registers its frames under the unwinder's lock: GL draws on
+# softpipe then, which generates no code.
 set(QZ_NATIVE_TEST_ENVIRONMENT ${QZ_TEST_ENVIRONMENT})
 if(QZ_SANITIZE)
-  list(TRANSFORM QZ_NATIVE_TEST_ENVIRONMENT REPLACE "^ASAN_OPTIONS=(.*)$"
-       "ASAN_OPTIONS=\\1:fast_unwind_on_malloc=0")
-  list(APPEND QZ_NATIVE_TEST_ENVIRONMENT "GALLIUM_DRIVER=softpipe")
+  set(QZ_GL_PRELOAD "")
+  find_file(QZ_MESA_DRI_DRIVER swrast_dri.so
+            PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri /usr/lib64/dri /usr/lib/dri NO_DEFAULT_PATH)
+  if(QZ_MESA_DRI_DRIVER)
+    foreach(library libGL.so.1 libGLX_mesa.so.0 libEGL.so.1 libEGL_mesa.so.0)
+      string(MAKE_C_IDENTIFIER ${library} id)
+      find_file(QZ_GL_PRELOAD_${id} ${library} PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE} /usr/lib64 /usr/lib
+                NO_DEFAULT_PATH)
+      if(QZ_GL_PRELOAD_${id})
+        list(APPEND QZ_GL_PRELOAD ${QZ_GL_PRELOAD_${id}})
+      endif()
+    endforeach()
+    list(APPEND QZ_GL_PRELOAD ${QZ_MESA_DRI_DRIVER})
+  endif()
+  if(QZ_GL_PRELOAD)
+    list(JOIN QZ_GL_PRELOAD ":" preload)
+    list(TRANSFORM QZ_NATIVE_TEST_ENVIRONMENT REPLACE "^ASAN_OPTIONS=(.*)$"
+         "ASAN_OPTIONS=\\1:verify_asan_link_order=0")
+    list(APPEND QZ_NATIVE_TEST_ENVIRONMENT "LD_PRELOAD=${preload}")
+  else()
+    list(TRANSFORM QZ_NATIVE_TEST_ENVIRONMENT REPLACE "^ASAN_OPTIONS=(.*)$"
+         "ASAN_OPTIONS=\\1:fast_unwind_on_malloc=0")
+    list(APPEND QZ_NATIVE_TEST_ENVIRONMENT "GALLIUM_DRIVER=softpipe")
+  endif()
 endif()
 
 # Tests that draw through GL on real SDL windows: the device path also on a software

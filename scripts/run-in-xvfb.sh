@@ -34,6 +34,11 @@ while [ $# -gt 0 ]; do
   esac
 done
 
+# Libraries preloaded for the command (the sanitizer build's tests keep the GL drivers
+# loaded so) are the command's alone: the server and its helpers start without them.
+command_preload=${LD_PRELOAD:-}
+unset LD_PRELOAD
+
 Xvfb -displayfd 3 -screen 0 1280x1024x24 "${screen_args[@]}" -nolisten tcp -noreset 3>"$work_dir/display" \
   >/dev/null 2>&1 &
 server=$!
@@ -67,5 +72,8 @@ if [ "$with_wm" = 1 ] && command -v evilwm >/dev/null 2>&1; then
 fi
 
 status=0
+if [ -n "$command_preload" ]; then
+  export LD_PRELOAD="$command_preload"
+fi
 DISPLAY=":$display" "$@" || status=$?
 exit "$status"

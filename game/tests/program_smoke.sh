@@ -12,8 +12,8 @@
 # in those runs).
 #
 # "Promptly" is measured against the speed of the build on this machine at this moment,
-# not against the wall clock: a sanitizer build draws on softpipe, and its leak check at
-# exit alone takes seconds, many more on a loaded machine. Each run times its own start
+# not against the wall clock: a sanitizer build draws many times slower, and its leak
+# check at exit can take seconds on a loaded machine. Each run times its own start
 # from the launch to the moment the library opens its window (the start lock appears in
 # the run's runtime folder); that start does the same kinds of work as the end (loading
 # and unloading the drivers, the window, allocations under the sanitizers) and slows down

@@ -2,6 +2,7 @@
 // to the codec layer's PCM of their frames; the memory reader's requests, flushes and
 // alignment; the sample grabber; the PCM block's growth; the failures of each step, with
 // nothing left behind and no streaming thread outliving the conversion.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -362,7 +363,10 @@ TEST_F(MemReaderTest, AFlushWaitsForTheReadInServiceAndAbortsTheRest) {
       EXPECT_EQ(back[i].hr, VFW_E_WRONG_STATE);
     }
   }
-  EXPECT_LE(served, 2);
+  // The reads end one per 50 ms from the open: none started after the flush began, which
+  // waited for the one in service only (the sleep above may stretch on a loaded machine and
+  // let more of them end first).
+  EXPECT_LE(served, std::min(4, int(flushed - opened) / 50 + 1));
   EXPECT_EQ(back[4].hr, VFW_E_WRONG_STATE);
   ASSERT_EQ(reader_->EndFlush(), S_OK);
   MediaSample* next = nullptr;
