@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   # build
-  g++ make cmake pkg-config ninja-build lld
+  g++ make cmake pkg-config ninja-build lld ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   # window, input, sound output, GL through SDL2; headless GL on Mesa
   libsdl2-dev libgl-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
