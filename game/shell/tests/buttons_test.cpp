@@ -51,6 +51,11 @@ class ButtonsTest : public shelltest::ShellLibraryTest {
     g_buttonList.push_back(MakeButton(group, y, label, id, x, picture, active, g_standardColours[kWhite]));
     return g_buttonList.back();
   }
+  // The pictures' pixel (x, y) is (x, y, 0x40), as the screen holds it.
+  static uint32_t RawPixel(int x, int y) {
+    const uint32_t v = ComposeColorValue(x, y, 0x40);
+    return QueryColorDepth() == 16 ? v & 0xFFFF : v & 0xFFFFFF;
+  }
   // A picture of that size, loaded as a graph of its own.
   int32_t Picture(int width, int height) {
     const std::string name = "p" + std::to_string(width) + "x" + std::to_string(height) + ".bmp";
@@ -435,10 +440,6 @@ TEST_F(ButtonsTest, InactiveAndDimmedButtonsAreDrawnUnderAVeil) {
 // (group 2, not active, dimmed) are veiled over the whole picture; an active picture, and
 // one of group 2 that is merely not active, are not. The hit rectangle stays the picture's.
 TEST_F(ButtonsTest, VeiledPictureButtonsAreGreyOverTheWholePicture) {
-  const auto raw = [](int x, int y) {
-    const uint32_t v = ComposeColorValue(x, y, 0x40);
-    return QueryColorDepth() == 16 ? v & 0xFFFF : v & 0xFFFFFF;
-  };
   struct Case {
     const char* name;
     int32_t group;
@@ -463,7 +464,7 @@ TEST_F(ButtonsTest, VeiledPictureButtonsAreGreyOverTheWholePicture) {
     int kept = 0, total = 0;
     for (int y = 113; y < 188; y += 2) {
       for (int x = 169; x < 230; x += 2) {
-        kept += Pixel(x, y) == raw(x - 169, y - 113) ? 1 : 0;
+        kept += Pixel(x, y) == RawPixel(x - 169, y - 113) ? 1 : 0;
         ++total;
       }
     }
@@ -474,11 +475,6 @@ TEST_F(ButtonsTest, VeiledPictureButtonsAreGreyOverTheWholePicture) {
 }
 
 TEST_F(ButtonsTest, PicturesStandWhereTheirGroupPutsThem) {
-  // The pictures' pixel (x, y) is (x, y, 0x40).
-  const auto raw = [](int x, int y) {
-    const uint32_t v = ComposeColorValue(x, y, 0x40);
-    return QueryColorDepth() == 16 ? v & 0xFFFF : v & 0xFFFFFF;
-  };
   struct Case {
     const char* name;
     int32_t group;
@@ -503,11 +499,11 @@ TEST_F(ButtonsTest, PicturesStandWhereTheirGroupPutsThem) {
     Mouse(0, 0);
     ClearDrawTarget(nullptr);
     DrawButtons(1);
-    EXPECT_EQ(Pixel(c.left, c.top), raw(0, 0)) << c.name;
-    EXPECT_NE(Pixel(c.left - 1, c.top), raw(0, 0)) << c.name;
-    EXPECT_NE(Pixel(c.left, c.top - 1), raw(0, 0)) << c.name;
-    EXPECT_EQ(Pixel(c.left + c.shownWidth - 1, c.top), raw(c.width - 1, 0)) << c.name;
-    EXPECT_NE(Pixel(c.left + c.shownWidth, c.top), raw(c.width - 1, 0)) << c.name;
+    EXPECT_EQ(Pixel(c.left, c.top), RawPixel(0, 0)) << c.name;
+    EXPECT_NE(Pixel(c.left - 1, c.top), RawPixel(0, 0)) << c.name;
+    EXPECT_NE(Pixel(c.left, c.top - 1), RawPixel(0, 0)) << c.name;
+    EXPECT_EQ(Pixel(c.left + c.shownWidth - 1, c.top), RawPixel(c.width - 1, 0)) << c.name;
+    EXPECT_NE(Pixel(c.left + c.shownWidth, c.top), RawPixel(c.width - 1, 0)) << c.name;
   }
 }
 
