@@ -151,13 +151,31 @@ function(qz_target_options target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# qz_module(<target> [DEPS libs...] [EXCLUDE files...])
+# qz_unity(<target> [APART files...])
+# Compiles the target's files eight at a time as one unit: most of a file's compile time is
+# the reading of the headers it shares with its neighbours. APART names the files compiled
+# as units of their own: those with a file-local name (an anonymous namespace's, a static
+# one) that another file of the target also has, and those with a using-directive at file
+# scope, which would reach the files after them in a unit.
+function(qz_unity target)
+  cmake_parse_arguments(U "" "" "APART" ${ARGN})
+  foreach(file ${U_APART})
+    get_filename_component(file ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    set_source_files_properties(${file} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+endfunction()
+
+# qz_module(<target> [DEPS libs...] [EXCLUDE files...] [UNITY_APART files...] [NO_UNITY])
 # One folder of the media library: an object library made of every .cpp/.c file directly in
 # the calling folder. The folders' objects make up the one library, qzlib, that the game,
 # the tools, the tests and the benchmarks link. DEPS are the outside libraries the folder
 # uses; the folders reach each other's headers from the project root and link as one.
+# With QZ_UNITY_LIBRARY the folder's files are compiled a few at a time (qz_unity, with
+# UNITY_APART as its APART), unless NO_UNITY: files whose compile time is their own code
+# (the raster kernels' templates) gain nothing from it.
 function(qz_module target)
-  cmake_parse_arguments(M "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(M "NO_UNITY" "" "DEPS;EXCLUDE;UNITY_APART" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   foreach(ex ${M_EXCLUDE})
@@ -166,6 +184,9 @@ function(qz_module target)
   if(sources)
     add_library(${target} OBJECT ${sources})
     qz_target_options(${target})
+    if(QZ_UNITY_LIBRARY AND NOT M_NO_UNITY)
+      qz_unity(${target} APART ${M_UNITY_APART})
+    endif()
     set(scope PUBLIC)
   else()
     # A folder whose first sources have not landed yet: headers only.
@@ -221,7 +242,7 @@ function(qz_add_test name)
   # the library's: a program's files are compiled a few at a time as one unit. A file whose
   # file-local names meet another's stays a unit of its own (SKIP_UNITY_BUILD_INCLUSION).
   if(QZ_UNITY_TESTS)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    qz_unity(${name})
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
