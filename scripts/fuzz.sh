@@ -5,6 +5,10 @@
 #   scripts/fuzz.sh [SECONDS] [DRIVER_REGEX]
 # SECONDS per driver: 600 when not given (a local campaign); CI runs each for 15 s
 # (scripts/test.sh). DRIVER_REGEX picks drivers by test name (e.g. 'png|jpeg').
+#   scripts/fuzz.sh build    only builds build-fuzz/
+#   scripts/fuzz.sh run [SECONDS] [DRIVER_REGEX]    the same as without `run`
+# (scripts/test.sh builds while other work goes on and runs the drivers alone, as each
+# run lasts a set time).
 # QZ_FUZZ_JOBS drivers run at once (the processor count by default).
 # Inputs that reach new code stay in build-fuzz/fuzz/<driver>/corpus and seed the next
 # run; an input that fails is written to build-fuzz/fuzz/<driver>/crashes/.
@@ -26,6 +30,11 @@ if [ "${1:-}" = minimize ]; then
   exec "$(realpath "$driver")" -minimize_crash=1 -runs=10000 -artifact_prefix="$(dirname "$input")/" "$input"
 fi
 
+step=all
+case "${1:-}" in
+  build) step=build; shift ;;
+  run) shift ;;
+esac
 seconds=${1:-600}
 filter=${2:-}
 dir=build-fuzz
@@ -35,4 +44,5 @@ qz_configure "$dir" -DQZ_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=c
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" -DQZ_FUZZ_SECONDS="$seconds"
 cmake --build "$dir" -j "$qz_jobs" --target qz_fuzz_drivers
+[ "$step" = build ] && exit 0
 ctest --test-dir "$dir" -L fuzz ${filter:+-R "$filter"} -j "${QZ_FUZZ_JOBS:-$qz_jobs}" --output-on-failure

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: first in the optimised build,
-# then in a build with AddressSanitizer and UndefinedBehaviorSanitizer, then the threaded
-# tests in a build with ThreadSanitizer (scripts/tsan.sh), then every fuzz driver for a short
-# time in the fuzz build (scripts/fuzz.sh). Each stage's time is printed at the end.
+# Installs what is missing, builds, and runs every test: in the optimised build, in a build
+# with AddressSanitizer and UndefinedBehaviorSanitizer, the threaded tests in a build with
+# ThreadSanitizer (scripts/tsan.sh), and every fuzz driver for a short time in the fuzz
+# build (scripts/fuzz.sh). Each stage's time is printed at the end.
+# The builds and their tests run as two chains side by side, which share the processors:
+# a build's last links and a test run's waits (Xvfb, programs that sleep between frames)
+# leave processors idle that the other chain then uses. The sanitizer chain's output is
+# printed when it ends. The fuzz drivers, whose runs last a set time, run last, alone.
 #   QZ_SANITIZE=0     only the optimised build
 #   QZ_SANITIZE=1     only the sanitizer build
 #   QZ_SANITIZE=tsan  only the ThreadSanitizer run
@@ -28,15 +32,47 @@ run_suite() {
   stage "tests $dir" ctest --test-dir "$dir" -j "$qz_jobs" --output-on-failure
 }
 
+# The sanitizer chain runs in a process group of its own, ended with the script.
+chain_pid=""
+chain_log=""
+end_chain() {
+  if [ -n "$chain_pid" ] && kill -0 "$chain_pid" 2>/dev/null; then
+    kill -TERM -- "-$chain_pid" 2>/dev/null || kill -TERM "$chain_pid" 2>/dev/null || true
+  fi
+  if [ -n "$chain_log" ]; then rm -f "$chain_log" "$chain_log.times"; fi
+}
+
 case "${QZ_SANITIZE:-all}" in
   0) run_suite 0 build ;;
   1) run_suite 1 build-sanitize ;;
   tsan) stage "threaded tests build-tsan" scripts/tsan.sh ;;
   fuzz) stage "fuzz build-fuzz" scripts/fuzz.sh "${QZ_FUZZ_SECONDS:-15}" ;;
-  *) run_suite 0 build
-     run_suite 1 build-sanitize
-     stage "threaded tests build-tsan" scripts/tsan.sh
-     stage "fuzz build-fuzz" scripts/fuzz.sh "${QZ_FUZZ_SECONDS:-15}" ;;
+  *) trap end_chain EXIT
+     chain_log=$(mktemp)
+     echo "== the sanitizer build, its tests and the ThreadSanitizer run go on beside this one;"
+     echo "   their output follows when they end"
+     set -m
+     (
+       run_suite 1 build-sanitize
+       stage "threaded tests build-tsan" scripts/tsan.sh
+       printf '%s\n' "${times[@]}" > "$chain_log.times"
+     ) > "$chain_log" 2>&1 &
+     chain_pid=$!
+     set +m
+     run_suite 0 build
+     stage "fuzz build build-fuzz" scripts/fuzz.sh build "${QZ_FUZZ_SECONDS:-15}"
+     chain_status=0
+     wait "$chain_pid" || chain_status=$?
+     chain_pid=""
+     echo "== the sanitizer chain:"
+     cat "$chain_log"
+     if [ "$chain_status" -ne 0 ]; then
+       echo "the sanitizer chain failed (status $chain_status)" >&2
+       exit "$chain_status"
+     fi
+     mapfile -t -O "${#times[@]}" times < "$chain_log.times"
+     rm -f "$chain_log.times"
+     stage "fuzz runs build-fuzz" scripts/fuzz.sh run "${QZ_FUZZ_SECONDS:-15}" ;;
 esac
 
 printf '%s\n' "${times[@]}"
