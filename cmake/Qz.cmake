@@ -13,9 +13,14 @@ set(QZ_COMMON_OPTIONS
 # cache serves a second build of the same sources on the machine when ccache is installed,
 # and lld, when installed, links in a fraction of the default linker's time.
 find_program(QZ_CCACHE ccache)
+# The cache serves units that take the test programs' precompiled header (qz_test_headers)
+# only when told to: the header's macros and its fresh modification time are taken as they
+# are, the header's own bytes being part of what each unit's entry is found by.
 if(QZ_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
-  set(CMAKE_C_COMPILER_LAUNCHER ${QZ_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${QZ_CCACHE})
+  set(qz_launcher env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${QZ_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${qz_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${qz_launcher})
 endif()
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld QZ_HAVE_LLD)
@@ -140,6 +145,26 @@ if(QZ_SANITIZE OR QZ_TSAN)
 else()
   set(QZ_TEST_OPTIMISATION -O1)
 endif()
+
+# Every test unit starts by reading the test framework's headers and the standard ones
+# around them, a second or so of each unit's compile: they are compiled once per build into
+# a precompiled header (on the program qz_test_headers, which holds nothing else) that
+# every test program's units take. A unit compiled with other code-generation options than
+# the header's (a program at -O0) reads the headers as text instead, as the compiler
+# finds the precompiled form does not fit it.
+option(QZ_TEST_PCH "Precompile the headers that every test unit reads" ON)
+function(qz_test_headers)
+  if(NOT QZ_BUILD_TESTS OR NOT QZ_TEST_PCH OR TARGET qz_test_headers)
+    return()
+  endif()
+  add_executable(qz_test_headers ${PROJECT_SOURCE_DIR}/cmake/test_headers.cpp)
+  qz_target_options(qz_test_headers)
+  target_link_libraries(qz_test_headers PRIVATE GTest::gtest Threads::Threads)
+  target_compile_options(qz_test_headers PRIVATE ${QZ_TEST_OPTIMISATION})
+  target_precompile_headers(qz_test_headers PRIVATE <gtest/gtest.h> <algorithm> <atomic> <cmath>
+                            <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional>
+                            <iterator> <map> <memory> <string> <thread> <vector>)
+endfunction()
 
 # Objects that may go into a shared library are position-independent.
 if(QZ_SHARED_LIBRARY)
@@ -289,6 +314,9 @@ function(qz_add_test name)
   qz_target_options(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_options(${name} PRIVATE ${QZ_TEST_OPTIMISATION})
+  if(TARGET qz_test_headers)
+    target_precompile_headers(${name} REUSE_FROM qz_test_headers)
+  endif()
   # Most of a test file's compile time is the reading of the test framework's headers and
   # the library's: a program's files are compiled a few at a time as one unit. A file whose
   # file-local names meet another's stays a unit of its own (SKIP_UNITY_BUILD_INCLUSION).
