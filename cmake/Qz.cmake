@@ -13,12 +13,14 @@ set(QZ_COMMON_OPTIONS
 # cache serves a second build of the same sources on the machine when ccache is installed,
 # and lld, when installed, links in a fraction of the default linker's time.
 find_program(QZ_CCACHE ccache)
-# The cache serves units that take the test programs' precompiled header (qz_test_headers)
-# only when told to: the header's macros and its fresh modification time are taken as they
-# are, the header's own bytes being part of what each unit's entry is found by.
+# The cache serves units that take a precompiled header (qz_test_headers,
+# qz_library_headers) only when told to: the header's macros and its fresh modification
+# time are taken as they are, the header's own bytes being part of what each unit's entry
+# is found by. It finds a unit's headers in the compiler's own list of them (depend mode)
+# instead of running the preprocessor once more on every unit it does not hold yet.
 if(QZ_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(qz_launcher env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-      ${QZ_CCACHE})
+      CCACHE_DEPEND=1 ${QZ_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${qz_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${qz_launcher})
 endif()
@@ -166,6 +168,22 @@ function(qz_test_headers)
                             <iterator> <map> <memory> <string> <thread> <vector>)
 endfunction()
 
+# The library's and the game's folders (qz_module) read the same standard headers in every
+# unit too: those are precompiled once per build on the object library qz_library_headers,
+# which holds nothing else. The raster kernels (NO_UNITY), with their own processor and
+# optimisation options, read them as text.
+option(QZ_LIBRARY_PCH "Precompile the standard headers that the library's units read" ON)
+function(qz_library_headers)
+  if(NOT QZ_LIBRARY_PCH OR TARGET qz_library_headers)
+    return()
+  endif()
+  add_library(qz_library_headers OBJECT ${PROJECT_SOURCE_DIR}/cmake/library_headers.cpp)
+  qz_target_options(qz_library_headers)
+  target_precompile_headers(qz_library_headers PRIVATE <algorithm> <atomic> <climits> <cmath> <cstdint>
+                            <cstdio> <cstdlib> <cstring> <iterator> <memory> <mutex> <new> <string>
+                            <utility> <vector>)
+endfunction()
+
 # Objects that may go into a shared library are position-independent.
 if(QZ_SHARED_LIBRARY)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
@@ -262,6 +280,12 @@ function(qz_module target)
     qz_target_options(${target})
     if(QZ_UNITY_LIBRARY AND NOT M_NO_UNITY)
       qz_unity(${target} APART ${M_UNITY_APART})
+    endif()
+    if(NOT M_NO_UNITY)
+      qz_library_headers()
+      if(TARGET qz_library_headers)
+        target_precompile_headers(${target} REUSE_FROM qz_library_headers)
+      endif()
     endif()
     set(scope PUBLIC)
   else()

@@ -3,10 +3,11 @@
 # with AddressSanitizer and UndefinedBehaviorSanitizer, the threaded tests in a build with
 # ThreadSanitizer (scripts/tsan.sh), and every fuzz driver for a short time in the fuzz
 # build (scripts/fuzz.sh). Each stage's time is printed at the end.
-# The builds and their tests run as two chains side by side, which share the processors:
-# a build's last links and a test run's waits (Xvfb, programs that sleep between frames)
-# leave processors idle that the other chain then uses. The sanitizer chain's output is
-# printed when it ends. The fuzz drivers, whose runs last a set time, run last, alone.
+# The sanitizer build and its tests run beside the optimised build, its tests, the
+# ThreadSanitizer run and the fuzz build, sharing the processors: a build's last links and
+# a test run's waits (Xvfb, programs that sleep between frames) leave processors idle that
+# the other side then uses. The sanitizer side's output is printed when it ends. The fuzz
+# drivers, whose runs last a set time, run last, alone.
 #   QZ_SANITIZE=0     only the optimised build
 #   QZ_SANITIZE=1     only the sanitizer build
 #   QZ_SANITIZE=tsan  only the ThreadSanitizer run
@@ -48,23 +49,25 @@ case "${QZ_SANITIZE:-all}" in
   tsan) stage "threaded tests build-tsan" scripts/tsan.sh ;;
   fuzz) stage "fuzz build-fuzz" scripts/fuzz.sh "${QZ_FUZZ_SECONDS:-15}" ;;
   *) trap end_chain EXIT
+     trap 'exit 143' TERM
+     trap 'exit 130' INT
      chain_log=$(mktemp)
-     echo "== the sanitizer build, its tests and the ThreadSanitizer run go on beside this one;"
-     echo "   their output follows when they end"
+     echo "== the sanitizer build and its tests go on beside this run; their output follows when"
+     echo "   they end"
      set -m
      (
        run_suite 1 build-sanitize
-       stage "threaded tests build-tsan" scripts/tsan.sh
        printf '%s\n' "${times[@]}" > "$chain_log.times"
      ) > "$chain_log" 2>&1 &
      chain_pid=$!
      set +m
      run_suite 0 build
+     stage "threaded tests build-tsan" scripts/tsan.sh
      stage "fuzz build build-fuzz" scripts/fuzz.sh build "${QZ_FUZZ_SECONDS:-15}"
      chain_status=0
      wait "$chain_pid" || chain_status=$?
      chain_pid=""
-     echo "== the sanitizer chain:"
+     echo "== the sanitizer build and its tests:"
      cat "$chain_log"
      if [ "$chain_status" -ne 0 ]; then
        echo "the sanitizer chain failed (status $chain_status)" >&2
