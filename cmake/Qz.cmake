@@ -184,6 +184,22 @@ function(qz_library_headers)
                             <utility> <vector>)
 endfunction()
 
+# A file with compile options of its own (a loop at -O3) reads the headers as text: a
+# precompiled header made at another optimisation level than the file's is not one the
+# compiler can be trusted with (GCC 12 has crashed on such a file under the sanitizers).
+# Run once the calling folder has set its files' options.
+function(_qz_own_options_without_pch target)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source ${sources})
+    foreach(property COMPILE_OPTIONS COMPILE_FLAGS)
+      get_source_file_property(value ${source} ${property})
+      if(value)
+        set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # Objects that may go into a shared library are position-independent.
 if(QZ_SHARED_LIBRARY)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
@@ -285,6 +301,7 @@ function(qz_module target)
       qz_library_headers()
       if(TARGET qz_library_headers)
         target_precompile_headers(${target} REUSE_FROM qz_library_headers)
+        cmake_language(EVAL CODE "cmake_language(DEFER CALL _qz_own_options_without_pch [[${target}]])")
       endif()
     endif()
     set(scope PUBLIC)
