@@ -33,7 +33,7 @@ run_suite() {
   stage "tests $dir" ctest --test-dir "$dir" -j "$qz_jobs" --output-on-failure
 }
 
-# The sanitizer chain runs in a process group of its own, ended with the script.
+# The sanitizer side runs in a process group of its own, ended with the script.
 chain_pid=""
 chain_log=""
 end_chain() {
@@ -41,6 +41,25 @@ end_chain() {
     kill -TERM -- "-$chain_pid" 2>/dev/null || kill -TERM "$chain_pid" 2>/dev/null || true
   fi
   if [ -n "$chain_log" ]; then rm -f "$chain_log" "$chain_log.times"; fi
+}
+
+# finish_chain [wait]: when the sanitizer side has ended (or, with `wait`, once it ends),
+# prints its output and ends the run if it failed.
+finish_chain() {
+  [ -n "$chain_pid" ] || return 0
+  if [ "${1:-}" != wait ] && kill -0 "$chain_pid" 2>/dev/null; then
+    return 0
+  fi
+  local status=0
+  wait "$chain_pid" || status=$?
+  chain_pid=""
+  echo "== the sanitizer build and its tests:"
+  cat "$chain_log"
+  if [ "$status" -ne 0 ]; then
+    echo "the sanitizer build or its tests failed (status $status)" >&2
+    exit "$status"
+  fi
+  mapfile -t -O "${#times[@]}" times < "$chain_log.times"
 }
 
 case "${QZ_SANITIZE:-all}" in
@@ -61,20 +80,15 @@ case "${QZ_SANITIZE:-all}" in
      ) > "$chain_log" 2>&1 &
      chain_pid=$!
      set +m
-     run_suite 0 build
+     # A failure on the sanitizer side ends the run at the next step here.
+     stage "build build" env QZ_SANITIZE=0 scripts/build.sh
+     finish_chain
+     stage "tests build" ctest --test-dir build -j "$qz_jobs" --output-on-failure
+     finish_chain
      stage "threaded tests build-tsan" scripts/tsan.sh
+     finish_chain
      stage "fuzz build build-fuzz" scripts/fuzz.sh build "${QZ_FUZZ_SECONDS:-15}"
-     chain_status=0
-     wait "$chain_pid" || chain_status=$?
-     chain_pid=""
-     echo "== the sanitizer build and its tests:"
-     cat "$chain_log"
-     if [ "$chain_status" -ne 0 ]; then
-       echo "the sanitizer chain failed (status $chain_status)" >&2
-       exit "$chain_status"
-     fi
-     mapfile -t -O "${#times[@]}" times < "$chain_log.times"
-     rm -f "$chain_log.times"
+     finish_chain wait
      stage "fuzz runs build-fuzz" scripts/fuzz.sh run "${QZ_FUZZ_SECONDS:-15}" ;;
 esac
 
