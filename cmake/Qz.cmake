@@ -13,14 +13,10 @@ set(QZ_COMMON_OPTIONS
 # cache serves a second build of the same sources on the machine when ccache is installed,
 # and lld, when installed, links in a fraction of the default linker's time.
 find_program(QZ_CCACHE ccache)
-# The cache serves units that take a precompiled header (qz_test_headers,
-# qz_library_headers) only when told to: the header's macros and its fresh modification
-# time are taken as they are, the header's own bytes being part of what each unit's entry
-# is found by. It finds a unit's headers in the compiler's own list of them (depend mode)
-# instead of running the preprocessor once more on every unit it does not hold yet.
+# On a unit it does not hold yet, the cache finds the unit's headers in the compiler's own
+# list of them (depend mode) instead of running the preprocessor over the unit first.
 if(QZ_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
-  set(qz_launcher env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-      CCACHE_DEPEND=1 ${QZ_CCACHE})
+  set(qz_launcher env CCACHE_DEPEND=1 ${QZ_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${qz_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${qz_launcher})
 endif()
@@ -148,58 +144,6 @@ else()
   set(QZ_TEST_OPTIMISATION -O1)
 endif()
 
-# Every test unit starts by reading the test framework's headers and the standard ones
-# around them, a second or so of each unit's compile: they are compiled once per build into
-# a precompiled header (on the program qz_test_headers, which holds nothing else) that
-# every test program's units take. A unit compiled with other code-generation options than
-# the header's (a program at -O0) reads the headers as text instead, as the compiler
-# finds the precompiled form does not fit it.
-option(QZ_TEST_PCH "Precompile the headers that every test unit reads" ON)
-function(qz_test_headers)
-  if(NOT QZ_BUILD_TESTS OR NOT QZ_TEST_PCH OR TARGET qz_test_headers)
-    return()
-  endif()
-  add_executable(qz_test_headers ${PROJECT_SOURCE_DIR}/cmake/test_headers.cpp)
-  qz_target_options(qz_test_headers)
-  target_link_libraries(qz_test_headers PRIVATE GTest::gtest Threads::Threads)
-  target_compile_options(qz_test_headers PRIVATE ${QZ_TEST_OPTIMISATION})
-  target_precompile_headers(qz_test_headers PRIVATE <gtest/gtest.h> <algorithm> <atomic> <cmath>
-                            <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional>
-                            <iterator> <map> <memory> <string> <thread> <vector>)
-endfunction()
-
-# The library's and the game's folders (qz_module) read the same standard headers in every
-# unit too: those are precompiled once per build on the object library qz_library_headers,
-# which holds nothing else. The raster kernels (NO_UNITY), with their own processor and
-# optimisation options, read them as text.
-option(QZ_LIBRARY_PCH "Precompile the standard headers that the library's units read" ON)
-function(qz_library_headers)
-  if(NOT QZ_LIBRARY_PCH OR TARGET qz_library_headers)
-    return()
-  endif()
-  add_library(qz_library_headers OBJECT ${PROJECT_SOURCE_DIR}/cmake/library_headers.cpp)
-  qz_target_options(qz_library_headers)
-  target_precompile_headers(qz_library_headers PRIVATE <algorithm> <atomic> <climits> <cmath> <cstdint>
-                            <cstdio> <cstdlib> <cstring> <iterator> <memory> <mutex> <new> <string>
-                            <utility> <vector>)
-endfunction()
-
-# A file with compile options of its own (a loop at -O3) reads the headers as text: a
-# precompiled header made at another optimisation level than the file's is not one the
-# compiler can be trusted with (GCC 12 has crashed on such a file under the sanitizers).
-# Run once the calling folder has set its files' options.
-function(_qz_own_options_without_pch target)
-  get_target_property(sources ${target} SOURCES)
-  foreach(source ${sources})
-    foreach(property COMPILE_OPTIONS COMPILE_FLAGS)
-      get_source_file_property(value ${source} ${property})
-      if(value)
-        set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-      endif()
-    endforeach()
-  endforeach()
-endfunction()
-
 # Objects that may go into a shared library are position-independent.
 if(QZ_SHARED_LIBRARY)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
@@ -297,13 +241,6 @@ function(qz_module target)
     if(QZ_UNITY_LIBRARY AND NOT M_NO_UNITY)
       qz_unity(${target} APART ${M_UNITY_APART})
     endif()
-    if(NOT M_NO_UNITY)
-      qz_library_headers()
-      if(TARGET qz_library_headers)
-        target_precompile_headers(${target} REUSE_FROM qz_library_headers)
-        cmake_language(EVAL CODE "cmake_language(DEFER CALL _qz_own_options_without_pch [[${target}]])")
-      endif()
-    endif()
     set(scope PUBLIC)
   else()
     # A folder whose first sources have not landed yet: headers only.
@@ -355,9 +292,6 @@ function(qz_add_test name)
   qz_target_options(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_options(${name} PRIVATE ${QZ_TEST_OPTIMISATION})
-  if(TARGET qz_test_headers)
-    target_precompile_headers(${name} REUSE_FROM qz_test_headers)
-  endif()
   # Most of a test file's compile time is the reading of the test framework's headers and
   # the library's: a program's files are compiled a few at a time as one unit. A file whose
   # file-local names meet another's stays a unit of its own (SKIP_UNITY_BUILD_INCLUSION).
