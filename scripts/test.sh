@@ -77,7 +77,7 @@ case "${QZ_SANITIZE:-all}" in
      (
        run_suite 1 build-sanitize
        printf '%s\n' "${times[@]}" > "$chain_log.times"
-     ) > "$chain_log" 2>&1 &
+     ) < /dev/null > "$chain_log" 2>&1 &
      chain_pid=$!
      set +m
      # A failure on the sanitizer side ends the run at the next step here.
