@@ -134,11 +134,11 @@ function(qz_wrap_calls program)
   endif()
 endfunction()
 
-# The test programs' own code (the tests, their fixtures and references) is compiled
-# without optimisation: the checks are the same and the library keeps its build's
-# optimisation, but the tests' compile time, most of a build, falls by half in the
-# optimised build and by more than half under the sanitizers. The tests run a little
-# longer for it: about a fifth of the compile time it saves.
+# The test programs' own code (the tests, their fixtures and references, and the programs
+# that make the fuzz seeds) is compiled without optimisation: the checks are the same and
+# the library keeps its build's optimisation, but the tests' compile time, most of a
+# build, falls by half in the optimised build and by more than half under the sanitizers.
+# The tests run a little longer for it: about a fifth of the compile time it saves.
 set(QZ_TEST_OPTIMISATION -O0)
 
 # Objects that may go into a shared library are position-independent.
