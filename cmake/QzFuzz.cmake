@@ -148,6 +148,8 @@ function(qz_fuzz_seeds target)
   list(GET S_COMMAND 0 program)
   if(TARGET ${program})
     list(APPEND S_DEPENDS ${program})
+    # A seed writer is test code: compiled without optimisation, as the tests are.
+    target_compile_options(${program} PRIVATE ${QZ_TEST_OPTIMISATION})
   endif()
   set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target})
   set(stamp ${folder}.stamp)
