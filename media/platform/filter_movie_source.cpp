@@ -34,6 +34,117 @@ bool IsMovieContainer(const AVInputFormat* format) {
                      [format](const char* name) { return std::strcmp(format->name, name) == 0; });
 }
 
+// The tables of an MP4 or QuickTime file: the demuxing library sizes each table by the
+// count in the box's head before it reads a row, so a damaged count would ask for
+// gigabytes. The source reads the boxes' heads first and refuses a file whose table
+// counts more rows than its box holds.
+class BoxTableCheck {
+ public:
+  BoxTableCheck(int fd, uint64_t fileSize) : fd_(fd), fileSize_(fileSize) {}
+
+  // True when every table's rows fit its box; otherwise false with the table and its count.
+  bool Check(std::string* why) {
+    Walk(0, fileSize_, 0, why);
+    return why->empty();
+  }
+
+ private:
+  // Boxes beyond these are left to the library: the check only stops reading.
+  static constexpr int kMaxDepth = 12;
+  static constexpr int64_t kMaxBoxes = int64_t{1} << 20;
+
+  static uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+  static bool IsContainerBox(uint32_t type) {
+    static const char* const kBoxes[] = {"moov", "trak", "mdia", "minf", "stbl", "edts", "dinf", "mvex", "moof", "traf", "mfra"};
+    for (const char* name : kBoxes) {
+      if (type == Be32(reinterpret_cast<const uint8_t*>(name))) return true;
+    }
+    return false;
+  }
+
+  // The boxes between `from` and `to`, each within it.
+  void Walk(uint64_t from, uint64_t to, int depth, std::string* why) {
+    uint64_t at = from;
+    while (why->empty() && at + 8 <= to && depth < kMaxDepth && ++boxes_ <= kMaxBoxes) {
+      uint8_t head[16];
+      if (ReadFileAt(fd_, head, 8, at) != 8) return;
+      uint64_t size = Be32(head);
+      const uint32_t type = Be32(head + 4);
+      uint64_t body = at + 8;
+      if (size == 1) {
+        if (at + 16 > to || ReadFileAt(fd_, head + 8, 8, at + 8) != 8) return;
+        size = uint64_t{Be32(head + 8)} << 32 | Be32(head + 12);
+        body = at + 16;
+      } else if (size == 0) {
+        size = to - at;  // the box runs to the end of what holds it
+      }
+      if (size < body - at) return;
+      // A box cut short by the end of the file holds only what the file has.
+      const uint64_t end = size > to - at ? to : at + size;
+      if (IsContainerBox(type)) {
+        Walk(body, end, depth + 1, why);
+      } else {
+        CheckTable(type, body, end, why);
+      }
+      if (size > to - at) return;
+      at += size;
+    }
+  }
+
+  // The rows a table box's head counts against the bytes after its head.
+  void CheckTable(uint32_t type, uint64_t body, uint64_t end, std::string* why) {
+    uint8_t h[24] = {};
+    const uint64_t held = end - body;
+    const size_t headBytes = size_t(std::min<uint64_t>(held, sizeof h));
+    if (headBytes < 8 || ReadFileAt(fd_, h, headBytes, body) != int64_t(headBytes)) return;
+    const uint32_t version = h[0];
+    const uint32_t flags = Be32(h) & 0xFFFFFF;
+    uint64_t count = 0, rowBits = 0, rowsAt = 8;
+    char name[5] = {char(type >> 24), char(type >> 16), char(type >> 8), char(type), 0};
+    const std::string table = name;
+    if (table == "stts" || table == "ctts" || table == "co64") {
+      count = Be32(h + 4), rowBits = 64;
+    } else if (table == "stsc") {
+      count = Be32(h + 4), rowBits = 96;
+    } else if (table == "stco" || table == "stss" || table == "stps") {
+      count = Be32(h + 4), rowBits = 32;
+    } else if (table == "dref") {
+      count = Be32(h + 4), rowBits = 64;  // each row a box of at least its head
+    } else if (table == "elst") {
+      count = Be32(h + 4), rowBits = version == 1 ? 160 : 96;
+    } else if (table == "stsz") {
+      if (headBytes < 12 || Be32(h + 4) != 0) return;  // one size for every sample: no rows
+      count = Be32(h + 8), rowBits = 32, rowsAt = 12;
+    } else if (table == "stz2") {
+      if (headBytes < 12) return;
+      count = Be32(h + 8), rowBits = h[7], rowsAt = 12;
+    } else if (table == "sbgp") {
+      rowsAt = version == 1 ? 16 : 12;
+      if (headBytes < rowsAt) return;
+      count = Be32(h + rowsAt - 4), rowBits = 64;
+    } else if (table == "trun") {
+      count = Be32(h + 4);
+      rowsAt = 8 + ((flags & 0x1) != 0 ? 4 : 0) + ((flags & 0x4) != 0 ? 4 : 0);
+      for (uint32_t field : {0x100u, 0x200u, 0x400u, 0x800u}) rowBits += (flags & field) != 0 ? 32 : 0;
+    } else if (table == "tfra") {
+      if (headBytes < 12) return;
+      const uint32_t lengths = Be32(h + 8);
+      count = headBytes >= 16 ? Be32(h + 12) : 0, rowsAt = 16;
+      rowBits = 8 * ((version == 1 ? 16 : 8) + ((lengths >> 4) & 3) + ((lengths >> 2) & 3) + (lengths & 3) + 3);
+    } else {
+      return;
+    }
+    const uint64_t rowBytes = held > rowsAt ? held - rowsAt : 0;
+    if (count * rowBits > rowBytes * 8) {
+      *why = "a table " + table + " of " + std::to_string(count) + " rows in a box of " + std::to_string(held) + " bytes";
+    }
+  }
+
+  int fd_;
+  uint64_t fileSize_;
+  int64_t boxes_ = 0;
+};
+
 // A queue holds at most this many packets or bytes before the reading thread waits.
 constexpr size_t kMaxQueuedPackets = 96;
 constexpr size_t kMaxQueuedBytes = size_t{32} << 20;
@@ -302,6 +413,11 @@ bool MovieSource::OpenFormat(std::string* why) {
     *why = "no movie container";
     return false;
   }
+  uint64_t fileSize = 0;
+  if (std::strcmp(input->name, "mov,mp4,m4a,3gp,3g2,mj2") == 0 && GetFileSize(fd_, fileSize) &&
+      !BoxTableCheck(fd_, fileSize).Check(why)) {
+    return false;
+  }
   format_ = avformat_alloc_context();
   if (format_ == nullptr) {
     *why = "out of memory";
@@ -331,7 +447,7 @@ bool MovieSource::OpenFormat(std::string* why) {
 }
 
 HRESULT MovieSource::OpenContainer(const char* path) {
-  QuietMovieLibraries();
+  SetUpMovieLibraries();
   std::string why;
   if (!OpenFormat(&why)) {
     NoteGraphProblem(std::string("movie source: ") + path + ": " + why);
@@ -502,7 +618,7 @@ void MovieSource::Pin::Loop() {
 
 bool SniffMovieFile(const uint8_t* head, size_t size) {
   if (head == nullptr || size == 0) return false;
-  QuietMovieLibraries();
+  SetUpMovieLibraries();
   std::vector<uint8_t> padded(size + AVPROBE_PADDING_SIZE, 0);
   std::memcpy(padded.data(), head, size);
   AVProbeData probe{};

@@ -53,9 +53,12 @@ constexpr uint32_t kMaxExtradata = 1u << 24;
 
 int64_t ClampStreamTime(int64_t t) { return t > kMaxStreamTime ? kMaxStreamTime : t < -kMaxStreamTime ? -kMaxStreamTime : t; }
 
-void QuietMovieLibraries() {
+void SetUpMovieLibraries() {
   static std::once_flag once;
-  std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+  std::call_once(once, [] {
+    av_log_set_level(AV_LOG_QUIET);
+    av_max_alloc(kMaxMovieAllocation);
+  });
 }
 
 MediaType MakeCodecStreamType(const AVStream* stream) {
@@ -168,7 +171,7 @@ bool ReadCodecStreamType(const MediaType& type, AVCodecParameters* p, int64_t* a
 }
 
 AVCodecContext* OpenStreamDecoder(const AVCodecParameters* parameters, const char** why) {
-  QuietMovieLibraries();
+  SetUpMovieLibraries();
   const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
   if (codec == nullptr) {
     *why = "no decoder for the stream's codec";

@@ -26,8 +26,14 @@ inline constexpr AVRational kGraphTimeBase{1, int(kUnitsPerSecond)};
 inline constexpr int64_t kMaxStreamTime = int64_t{1} << 60;
 int64_t ClampStreamTime(int64_t t);
 
-// The libraries say nothing on stderr: a damaged file would fill it.
-void QuietMovieLibraries();
+// Once per process: the libraries say nothing on stderr (a damaged file would fill it),
+// and no block they allocate may exceed kMaxMovieAllocation.
+void SetUpMovieLibraries();
+
+// A count read from a damaged file can ask the libraries for gigabytes. The largest block a
+// movie needs is a plane of its largest picture (kMaxMoviePixels) at 4 bytes a pixel;
+// beyond this the libraries' allocations fail, and so does the file or picture that asked.
+inline constexpr size_t kMaxMovieAllocation = size_t(kMaxMoviePixels) * 4 + (size_t{1} << 20);
 
 // The media type of a stream of the file: video or audio, MEDIASUBTYPE_CodecPackets,
 // FORMAT_CodecParameters with the codec parameters and the average time per frame (0 when

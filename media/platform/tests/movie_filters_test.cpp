@@ -346,4 +346,40 @@ TEST_F(MovieFiltersTest, DamagedFilesEndOrFailButNeverHang) {
   }
 }
 
+// A table of an MP4 file that counts more rows than its box holds is refused before the
+// demuxer sizes the table by the count, and the reason names the table; the intact file
+// opens. No block the libraries allocate may exceed the bound.
+TEST_F(MovieFiltersTest, AnMp4TableCountingMoreRowsThanItsBoxIsRefused) {
+  const std::string& good = Fixture(Container::Mp4);
+  struct Case {
+    const char* table;
+    size_t countAt;  // from the box's start
+  };
+  const Case cases[] = {{"stss", 12}, {"stsz", 16}, {"stco", 12}, {"stsc", 12}, {"stts", 12}, {"elst", 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    const size_t type = good.find(c.table);
+    ASSERT_NE(type, std::string::npos);
+    std::string bad = good;
+    for (size_t i = 0; i < 4; ++i) bad[type - 4 + c.countAt + i] = i == 0 ? '\x13' : '\xF3';
+    TakeGraphProblems();
+    HRESULT hr = S_OK;
+    GraphFilter* source = OpenMovieSource(Write("bad.mp4", bad).c_str(), &hr);
+    EXPECT_EQ(source, nullptr);
+    EXPECT_EQ(hr, VFW_E_UNSUPPORTED_STREAM);
+    const std::vector<std::string> problems = TakeGraphProblems();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find(std::string("a table ") + c.table + " of 334754803 rows"), std::string::npos) << problems[0];
+    if (source != nullptr) source->Release();
+  }
+  HRESULT hr = E_FAIL;
+  GraphFilter* source = OpenMovieSource(Write("good.mp4", good).c_str(), &hr);
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(hr, S_OK);
+  source->Release();
+  void* block = av_malloc(kMaxMovieAllocation + 1);
+  EXPECT_EQ(block, nullptr);
+  av_free(block);
+}
+
 }  // namespace
