@@ -24,8 +24,14 @@ if(QZ_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link ${QZ_FUZZ_SANITIZERS})
   add_link_options(${QZ_FUZZ_SANITIZERS})
   # The leaks that system libraries are known for (cmake/lsan.supp) pass here as they pass
-  # in the sanitizer build.
-  list(APPEND QZ_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
+  # in the sanitizer build, with those that only the fuzz runs' unwinder leaves unmatched
+  # (cmake/lsan_fuzz.supp).
+  file(READ ${PROJECT_SOURCE_DIR}/cmake/lsan.supp QZ_LSAN_SUPPRESSIONS)
+  file(READ ${PROJECT_SOURCE_DIR}/cmake/lsan_fuzz.supp QZ_LSAN_FUZZ_SUPPRESSIONS)
+  file(WRITE ${CMAKE_BINARY_DIR}/lsan.supp "${QZ_LSAN_SUPPRESSIONS}${QZ_LSAN_FUZZ_SUPPRESSIONS}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/lsan.supp
+               ${PROJECT_SOURCE_DIR}/cmake/lsan_fuzz.supp)
+  list(APPEND QZ_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_BINARY_DIR}/lsan.supp:print_suppressions=0")
   set(QZ_BUILD_TESTS OFF)
   set(QZ_BUILD_BENCH OFF)
   enable_testing()

@@ -20,7 +20,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/build_settings.sh
-export LSAN_OPTIONS=suppressions=$PWD/cmake/lsan.supp:print_suppressions=0
+export LSAN_OPTIONS=suppressions=$PWD/build-fuzz/lsan.supp:print_suppressions=0
 
 if [ "${1:-}" = minimize ]; then
   driver=$(find build-fuzz -type f -perm -u+x -name "${2:?driver name}" | head -n 1)
