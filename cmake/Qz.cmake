@@ -151,22 +151,37 @@ function(qz_target_options target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# qz_unity(<target> [APART files...])
+# qz_unity(<target> [APART units...])
 # Compiles the target's files eight at a time as one unit: most of a file's compile time is
-# the reading of the headers it shares with its neighbours. APART names the files compiled
-# as units of their own: those with a file-local name (an anonymous namespace's, a static
-# one) that another file of the target also has, and those with a using-directive at file
-# scope, which would reach the files after them in a unit. Files with compile settings of
-# their own, generated files and C files are compiled alone too.
+# the reading of the headers it shares with its neighbours. APART names the files kept out
+# of those units: those with a file-local name (an anonymous namespace's, a static one)
+# that another file of the target also has, and those with a using-directive at file
+# scope, which would reach the files after them in a unit. Each APART argument is a unit
+# of its own: one file, or several separated by spaces whose file-local names and macros
+# appear in none of the others; only the last of them may have a using-directive or a
+# file-local name that a header of the project also uses (a header first read after it
+# would see the name). Files with compile settings of their own, generated files and C
+# files are compiled alone too.
 # The units are made once the calling folder's CMakeLists.txt has added every source
 # (_qz_unity_units); they include their files by paths from the project root, so that a
 # unit reads the same in every clone of the project and the compiler cache serves a build
 # in another clone too.
 function(qz_unity target)
   cmake_parse_arguments(U "" "" "APART" ${ARGN})
-  foreach(file ${U_APART})
-    get_filename_component(file ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    set_source_files_properties(${file} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  foreach(unit ${U_APART})
+    separate_arguments(files UNIX_COMMAND "${unit}")
+    set(relatives)
+    foreach(file ${files})
+      get_filename_component(file ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      set_source_files_properties(${file} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${file})
+      list(APPEND relatives ${relative})
+    endforeach()
+    list(LENGTH relatives count)
+    if(count GREATER 1)
+      list(JOIN relatives "|" joined)
+      set_property(TARGET ${target} APPEND PROPERTY QZ_UNITY_APART_UNITS ${joined})
+    endif()
   endforeach()
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _qz_unity_units [[${target}]])")
 endfunction()
@@ -199,13 +214,37 @@ function(_qz_unity_units target)
       list(APPEND alone ${source})
     endif()
   endforeach()
-  set(units)
+  set(batches)
   list(LENGTH included count)
   foreach(first RANGE 0 ${count} 8)
     if(first EQUAL count)
       break()
     endif()
     list(SUBLIST included ${first} 8 batch)
+    list(JOIN batch "|" joined)
+    list(APPEND batches ${joined})
+  endforeach()
+  # The APART files that make a unit together leave the files compiled alone.
+  get_target_property(apart_units ${target} QZ_UNITY_APART_UNITS)
+  if(apart_units)
+    foreach(unit ${apart_units})
+      string(REPLACE "|" ";" files "${unit}")
+      foreach(file ${files})
+        set(kept)
+        foreach(source ${alone})
+          get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+          if(NOT path STREQUAL "${PROJECT_SOURCE_DIR}/${file}")
+            list(APPEND kept ${source})
+          endif()
+        endforeach()
+        set(alone ${kept})
+      endforeach()
+      list(APPEND batches ${unit})
+    endforeach()
+  endif()
+  set(units)
+  foreach(joined ${batches})
+    string(REPLACE "|" ";" batch "${joined}")
     list(TRANSFORM batch PREPEND "#include \"")
     list(TRANSFORM batch APPEND "\"\n")
     list(JOIN batch "" content)
@@ -217,7 +256,7 @@ function(_qz_unity_units target)
   set_property(TARGET ${target} PROPERTY SOURCES ${alone} ${units})
 endfunction()
 
-# qz_module(<target> [DEPS libs...] [EXCLUDE files...] [UNITY_APART files...] [NO_UNITY])
+# qz_module(<target> [DEPS libs...] [EXCLUDE files...] [UNITY_APART units...] [NO_UNITY])
 # One folder of the media library: an object library made of every .cpp/.c file directly in
 # the calling folder. The folders' objects make up the one library, qzlib, that the game,
 # the tools, the tests and the benchmarks link. DEPS are the outside libraries the folder
