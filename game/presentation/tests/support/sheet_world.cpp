@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <utility>
 
 #include "game/presentation/animation_list.h"
 #include "game/shell/game_main.h"
@@ -24,21 +26,32 @@ void SheetWorldTest::WriteSheet(const std::string& file, int32_t xDivisions, int
   for (char& c : local) {
     if (c == '\\') c = '/';
   }
-  fixtures::PngFixture png;
-  png.width = static_cast<uint32_t>(xDivisions * kSheetCellWidth);
-  png.height = static_cast<uint32_t>(yDivisions * kSheetCellHeight);
-  for (uint32_t y = 0; y < png.height; ++y) {
-    std::vector<uint8_t> row;
-    for (uint32_t x = 0; x < png.width; ++x) {
-      row.push_back(static_cast<uint8_t>(x));
-      row.push_back(static_cast<uint8_t>(y));
-      row.push_back(0x40);
-    }
-    png.rows.push_back(std::move(row));
-  }
   const std::filesystem::path path = dir_.File("Img/" + local);
   std::filesystem::create_directories(path.parent_path());
-  qztest::WriteWholeFile(path.string(), fixtures::EncodePng(png));
+  qztest::WriteWholeFile(path.string(), SheetPng(xDivisions, yDivisions));
+}
+
+// A sheet's picture depends on its size only: each size is encoded once per program, as
+// every test writes the same few dozen sheets.
+const std::string& SheetWorldTest::SheetPng(int32_t xDivisions, int32_t yDivisions) {
+  static std::map<std::pair<int32_t, int32_t>, std::string> encoded;
+  std::string& bytes = encoded[{xDivisions, yDivisions}];
+  if (bytes.empty()) {
+    fixtures::PngFixture png;
+    png.width = static_cast<uint32_t>(xDivisions * kSheetCellWidth);
+    png.height = static_cast<uint32_t>(yDivisions * kSheetCellHeight);
+    for (uint32_t y = 0; y < png.height; ++y) {
+      std::vector<uint8_t> row;
+      for (uint32_t x = 0; x < png.width; ++x) {
+        row.push_back(static_cast<uint8_t>(x));
+        row.push_back(static_cast<uint8_t>(y));
+        row.push_back(0x40);
+      }
+      png.rows.push_back(std::move(row));
+    }
+    bytes = fixtures::EncodePng(png);
+  }
+  return bytes;
 }
 
 int32_t SheetWorldTest::StepField() {

@@ -37,6 +37,10 @@ class SheetWorldTest : public FieldWorldTest {
   void WriteSheet(const SpriteSetDescriptor& sheet) { WriteSheet(sheet.fileName, sheet.xDivisions, sheet.yDivisions); }
   // Steps the field list once (a play-clock step of 5 ticks) and answers the gate.
   static int32_t StepField();
+
+ private:
+  // The PNG file of a sheet of x by y pictures.
+  static const std::string& SheetPng(int32_t xDivisions, int32_t yDivisions);
 };
 
 }  // namespace fieldtest

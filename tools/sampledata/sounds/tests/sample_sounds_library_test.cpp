@@ -16,7 +16,6 @@
 #include "media/sound/sound_system.h"
 #include "media/sound/sound_system_state.h"
 #include "testing/temp_dir.h"
-#include "tools/sampledata/sounds/sample_sounds.h"
 
 namespace {
 
@@ -38,16 +37,23 @@ constexpr MusicRow kMusicTable[] = {
     {14, "sound\\BGM\\cooking.ogg", 1076},
 };
 
+// The files are those the sample-data program wrote into the build's game folder with the
+// same generator (sample_sounds_vorbisfile_tests holds a fresh run of it to their bytes).
+// The tests run from a folder of their own that links to the sound folder, so that
+// anything the library writes stays there.
 class SampleSoundsThroughTheLibrary : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { written_ = sampledata::sounds::WriteSampleSounds(dir_->path()); }
+  static void SetUpTestSuite() {
+    std::filesystem::create_directory_symlink(std::filesystem::path(SAMPLE_SOUNDS_GAME_DIR) / "sound",
+                                              std::filesystem::path(dir_->path()) / "sound");
+  }
   static void TearDownTestSuite() {
     delete dir_;
     dir_ = nullptr;
   }
 
   void SetUp() override {
-    ASSERT_TRUE(written_);
+    ASSERT_TRUE(std::filesystem::is_directory(std::filesystem::path(dir_->path()) / "sound" / "BGM"));
     SelectSoundDevice(kSoundDeviceManual);
     ASSERT_EQ(InitSoundSystem(), 0);
   }
@@ -57,12 +63,10 @@ class SampleSoundsThroughTheLibrary : public ::testing::Test {
   }
 
   static qztest::TempDir* dir_;
-  static bool written_;
   qztest::ScopedCurrentDir cwd_{dir_->path()};
 };
 
 qztest::TempDir* SampleSoundsThroughTheLibrary::dir_ = new qztest::TempDir;
-bool SampleSoundsThroughTheLibrary::written_ = false;
 
 TEST_F(SampleSoundsThroughTheLibrary, EffectsLoadWholeWithThreeCopies) {
   ASSERT_EQ(SetSoundLoadMode(0), 0);

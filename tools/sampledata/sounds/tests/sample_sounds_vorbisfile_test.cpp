@@ -1,8 +1,8 @@
 // The sample sounds as the game will meet them, decoded with vorbisfile: every file the
 // game names is there and decodes; each music file is longer than its loop position by a
 // body of at least 8 seconds and runs from its last sample into the loop position without
-// a step; nothing is silent; the files differ from each other; a second run writes the
-// same bytes.
+// a step; nothing is silent; the files differ from each other; the sample-data program's
+// own run wrote the same bytes.
 #include <vorbis/vorbisfile.h>
 
 #include <gtest/gtest.h>
@@ -105,14 +105,16 @@ std::string EffectName(int n) {
   return name;
 }
 
-// Two runs of the generator, into two fresh folders, shared by the tests below.
+// A run of the generator into a fresh folder, shared by the tests below. The sample-data
+// program's run at build time, into the build's game folder, is the second run that the
+// first must match byte for byte.
 class SampleSounds : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     root_ = fs::temp_directory_path() / ("sample_sounds_test_" + std::to_string(getpid()));
     fs::remove_all(root_);
     firstOk_ = sampledata::sounds::WriteSampleSounds((root_ / "first").string());
-    secondOk_ = sampledata::sounds::WriteSampleSounds((root_ / "second").string());
+    secondOk_ = fs::is_directory(fs::path(SAMPLE_SOUNDS_GAME_DIR) / "sound");
   }
   static void TearDownTestSuite() { fs::remove_all(root_); }
 
@@ -203,7 +205,7 @@ TEST_F(SampleSounds, TwoRunsWriteTheSameBytes) {
   ASSERT_TRUE(secondOk_);
   for (const auto& entry : fs::recursive_directory_iterator(root_ / "first")) {
     if (!entry.is_regular_file()) continue;
-    const fs::path second = root_ / "second" / fs::relative(entry.path(), root_ / "first");
+    const fs::path second = fs::path(SAMPLE_SOUNDS_GAME_DIR) / fs::relative(entry.path(), root_ / "first");
     EXPECT_EQ(ReadBytes(entry.path()), ReadBytes(second)) << second;
   }
 }
