@@ -44,7 +44,7 @@ constexpr MusicRow kMusicTable[] = {
 class SampleSoundsThroughTheLibrary : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::filesystem::create_directory_symlink(std::filesystem::path(SAMPLE_SOUNDS_GAME_DIR) / "sound",
+    std::filesystem::create_directory_symlink(std::filesystem::path(QZ_SAMPLE_GAME_DIR) / "sound",
                                               std::filesystem::path(dir_->path()) / "sound");
   }
   static void TearDownTestSuite() {

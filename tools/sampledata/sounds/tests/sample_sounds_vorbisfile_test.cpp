@@ -114,7 +114,7 @@ class SampleSounds : public ::testing::Test {
     root_ = fs::temp_directory_path() / ("sample_sounds_test_" + std::to_string(getpid()));
     fs::remove_all(root_);
     firstOk_ = sampledata::sounds::WriteSampleSounds((root_ / "first").string());
-    secondOk_ = fs::is_directory(fs::path(SAMPLE_SOUNDS_GAME_DIR) / "sound");
+    secondOk_ = fs::is_directory(fs::path(QZ_SAMPLE_GAME_DIR) / "sound");
   }
   static void TearDownTestSuite() { fs::remove_all(root_); }
 
@@ -205,7 +205,7 @@ TEST_F(SampleSounds, TwoRunsWriteTheSameBytes) {
   ASSERT_TRUE(secondOk_);
   for (const auto& entry : fs::recursive_directory_iterator(root_ / "first")) {
     if (!entry.is_regular_file()) continue;
-    const fs::path second = fs::path(SAMPLE_SOUNDS_GAME_DIR) / fs::relative(entry.path(), root_ / "first");
+    const fs::path second = fs::path(QZ_SAMPLE_GAME_DIR) / fs::relative(entry.path(), root_ / "first");
     EXPECT_EQ(ReadBytes(entry.path()), ReadBytes(second)) << second;
   }
 }
