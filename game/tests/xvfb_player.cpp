@@ -123,7 +123,11 @@ class XvfbPlayer : public ::testing::Test {
     window_ = static_cast<SDL_Window*>(plat::GetNativeWindow(GetMainWindowHandle()));
     ASSERT_NE(window_, nullptr);
     if (!chosen) {
-      EXPECT_EQ(GetRenderingPathInUse(), software ? 0 : 1);
+      // The game's log says why a device was not had.
+      EXPECT_EQ(GetRenderingPathInUse(), software ? 0 : 1) << "the game's log:\n" << [] {
+        std::ifstream in("Log.txt", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+      }();
     }
     std::printf("drawing on the %s path\n", GetRenderingPathInUse() != 0 ? "GL" : "software");
     Step("intro");
