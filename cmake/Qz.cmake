@@ -15,7 +15,7 @@ set(QZ_COMMON_OPTIONS
 find_program(QZ_CCACHE ccache)
 # On Linux the compilers and the linker run with cmake/huge_pages.c loaded, which gives their
 # large blocks of memory transparent huge pages, and with glibc's allocator asked for the
-# same: a fifth less build time where page faults are dear (virtual machines). The library
+# same: 13 to 22% less build time where page faults are dear (virtual machines). The library
 # is built here, into the build tree, when the kernel's huge pages are not turned off.
 # QZ_HUGE_PAGES=OFF builds without it.
 option(QZ_HUGE_PAGES "Run the compilers and the linker with huge pages for their memory" ON)

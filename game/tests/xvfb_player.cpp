@@ -56,6 +56,7 @@
 #include "game/shell/scenes.h"
 #include "game/tests/xvfb_box_closer.h"
 #include "media/core/window.h"
+#include "media/platform/graphics_device.h"
 #include "media/platform/window.h"
 #include "media/qzlib.h"
 #include "testing/temp_dir.h"
@@ -123,11 +124,8 @@ class XvfbPlayer : public ::testing::Test {
     window_ = static_cast<SDL_Window*>(plat::GetNativeWindow(GetMainWindowHandle()));
     ASSERT_NE(window_, nullptr);
     if (!chosen) {
-      // The game's log says why a device was not had.
-      EXPECT_EQ(GetRenderingPathInUse(), software ? 0 : 1) << "the game's log:\n" << [] {
-        std::ifstream in("Log.txt", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-      }();
+      // The game keeps no log; the library keeps why it refused the GL device.
+      EXPECT_EQ(GetRenderingPathInUse(), software ? 0 : 1) << "GL device refused: " << plat::gfx::OpenAdapterFailure();
     }
     std::printf("drawing on the %s path\n", GetRenderingPathInUse() != 0 ? "GL" : "software");
     Step("intro");
