@@ -3,7 +3,10 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <vector>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
@@ -35,18 +38,66 @@ struct Xlib {
   bool Usable() const { return setErrorHandler != nullptr && sync != nullptr; }
 };
 
-// Errors noted by any guard, and the numbers of the first one since the newest guard began.
-unsigned long g_errorCount = 0;
-int g_errorCode = 0, g_requestCode = 0, g_minorCode = 0;
+// Xlib's error handler is one for the whole process, and a program's connections may be
+// served on other threads: while a guard lives, the errors of the program's own second
+// connection (another thread's, say) arrive at the guard's handler too. Each guard therefore
+// keeps the errors by the connection they came on, and judges only those of the display it
+// watches. An error on a connection that no live guard watches goes on to the handler that
+// was there before the guards.
+struct Noted {
+  Display* display;
+  int code, request, minor;
+  size_t count;
+};
 
-int NoteError(Display*, XErrorEvent* event) {
-  ++g_errorCount;
-  if (g_errorCode == 0) {
-    g_errorCode = event->error_code;
-    g_requestCode = event->request_code;
-    g_minorCode = event->minor_code;
+struct LiveGuard {
+  const XErrorGuard* guard;
+  Display* display;     // null until the guard watches a window
+  Noted connections[4]; // the first error of each connection, and how many came
+  size_t used;
+  bool overflowed;      // errors came on more connections than are kept
+};
+
+std::mutex g_mutex;
+std::vector<LiveGuard> g_live;  // the guards alive, the newest last
+XErrorHandler g_outerHandler = nullptr;
+
+LiveGuard* Find(const XErrorGuard* guard) {
+  for (LiveGuard& live : g_live) {
+    if (live.guard == guard) return &live;
   }
-  return 0;
+  return nullptr;
+}
+
+void Keep(LiveGuard& live, Display* display, const XErrorEvent& event) {
+  for (size_t i = 0; i < live.used; ++i) {
+    if (live.connections[i].display == display) {
+      ++live.connections[i].count;
+      return;
+    }
+  }
+  if (live.used == std::size(live.connections)) {
+    live.overflowed = true;
+    return;
+  }
+  live.connections[live.used++] = Noted{display, event.error_code, event.request_code, event.minor_code, 1};
+}
+
+int NoteError(Display* display, XErrorEvent* event) {
+  XErrorHandler forward = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    bool kept = false;
+    for (LiveGuard& live : g_live) {
+      // A guard that does not know its display yet keeps every error, and sorts them out
+      // when it judges.
+      if (live.display != nullptr && live.display != display) continue;
+      Keep(live, display, *event);
+      kept = true;
+    }
+    if (!kept) forward = g_outerHandler;
+  }
+  return forward != nullptr ? forward(display, event) : 0;
 }
 
 }  // namespace
@@ -54,9 +105,10 @@ int NoteError(Display*, XErrorEvent* event) {
 XErrorGuard::XErrorGuard() {
   Xlib lib;
   if (!lib.Usable()) return;
+  std::lock_guard<std::mutex> lock(g_mutex);
   previous_ = reinterpret_cast<void*>(lib.setErrorHandler(NoteError));
-  errorsBefore_ = g_errorCount;
-  g_errorCode = 0;
+  if (g_live.empty()) g_outerHandler = reinterpret_cast<XErrorHandler>(previous_);
+  g_live.push_back(LiveGuard{this, nullptr, {}, 0, false});
   installed_ = true;
 }
 
@@ -64,7 +116,10 @@ XErrorGuard::~XErrorGuard() {
   if (!installed_) return;
   Sync();
   Xlib lib;
+  std::lock_guard<std::mutex> lock(g_mutex);
   if (lib.Usable()) lib.setErrorHandler(reinterpret_cast<XErrorHandler>(previous_));
+  g_live.erase(std::remove_if(g_live.begin(), g_live.end(), [this](const LiveGuard& live) { return live.guard == this; }),
+               g_live.end());
 }
 
 void XErrorGuard::Watch(SDL_Window* window) {
@@ -73,6 +128,8 @@ void XErrorGuard::Watch(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
     display_ = info.info.x11.display;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (LiveGuard* live = Find(this)) live->display = static_cast<Display*>(display_);
   }
 }
 
@@ -85,16 +142,32 @@ void XErrorGuard::Sync() {
 bool XErrorGuard::Failed() {
   if (!installed_) return false;
   Sync();
-  if (g_errorCount == errorsBefore_) return false;
+  Noted error{};
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const LiveGuard* live = Find(this);
+    if (live == nullptr) return false;
+    // Without a watched display every error counts; with one, the errors of other
+    // connections do not. When errors came on more connections than are kept, the guard
+    // cannot tell whether one was its display's, and counts them.
+    bool found = false;
+    for (size_t i = 0; i < live->used && !found; ++i) {
+      if (display_ == nullptr || live->connections[i].display == display_) {
+        error = live->connections[i];
+        found = true;
+      }
+    }
+    if (!found && !live->overflowed) return false;
+    if (!found) error = live->connections[0];
+  }
   if (what_.empty()) {
     char text[128] = "";
     Xlib lib;
-    if (lib.getErrorText != nullptr && display_ != nullptr) {
-      lib.getErrorText(static_cast<Display*>(display_), g_errorCode, text, sizeof text);
+    if (lib.getErrorText != nullptr && error.display != nullptr) {
+      lib.getErrorText(error.display, error.code, text, sizeof text);
     }
     char line[256];
-    std::snprintf(line, sizeof line, "X error %d (%s) on request %d.%d", g_errorCode, text, g_requestCode,
-                  g_minorCode);
+    std::snprintf(line, sizeof line, "X error %d (%s) on request %d.%d", error.code, text, error.request, error.minor);
     what_ = line;
   }
   return true;

@@ -2,7 +2,10 @@
 // a protocol error to its default handler, which prints it and ends the process; GLX
 // raises such errors where a context cannot be had at all (indirect GLX refused by the
 // server, a driver that cannot load and falls back to it). While a guard lives, such an
-// error is noted instead, and the caller treats the step as failed.
+// error is noted instead, and the caller treats the step as failed. Only the errors of the
+// display the guard watches count: the program may have connections of its own, on other
+// threads, whose errors are no fault of the step (they go on to the handler that was there
+// before the guard once the guard knows its display).
 //
 // The guard only acts where SDL's X11 driver has loaded Xlib into the process; elsewhere
 // (the offscreen driver, Wayland) it notes nothing. Guards nest; the main thread makes
@@ -36,7 +39,6 @@ class XErrorGuard {
 
   void* previous_ = nullptr;  // the handler before this guard
   void* display_ = nullptr;
-  unsigned long errorsBefore_ = 0;
   std::string what_;
   bool installed_ = false;
 };

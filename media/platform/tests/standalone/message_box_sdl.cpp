@@ -6,6 +6,8 @@
 // each of its answers, giving back the events of other windows that came meanwhile.
 // On a bare server (no -wm) the box gives the keyboard back to the window it took it
 // from. With QZ_SCREENSHOT_DIR set, the box as the screen shows it is written there (PPM).
+// Beside the box, the guard that the library's X steps (the box's focus, GL windows and
+// contexts) run under is held to the errors of its own display.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -25,7 +27,18 @@
 #include "media/platform/text.h"
 #include "media/platform/window.h"
 #include "media/platform/window_backend.h"
+#include "media/platform/x11_error_guard.h"
 #include "testing/xwd_screen.h"
+
+// Xlib (SDL's window information brings it too) last, and its macros that the test
+// framework's headers use as names (other files of the same unit follow) taken back.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#undef None
+#undef Bool
+#undef Status
+#undef True
+#undef False
 
 namespace {
 
@@ -313,6 +326,59 @@ TEST_F(MessageBoxTest, GivesTheKeyboardBackToTheWindowItTookItFrom) {
   SDL_DestroyWindow(window);
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   plat::TakeRecordedMessageBoxes();
+}
+
+// The guard judges only the errors of the display it watches, SDL's. An error on another
+// connection of the program (a helper thread's, which looked at a window just as it went)
+// is no failure of the guarded step: before the guard knows its display it is set aside,
+// after that it goes on to the handler that was there before the guard.
+std::atomic<int> g_passedOn{0};
+int CountPassedOn(Display*, XErrorEvent*) {
+  ++g_passedOn;
+  return 0;
+}
+
+TEST_F(MessageBoxTest, TheXErrorGuardJudgesOnlyTheErrorsOfItsOwnDisplay) {
+  if (Headless()) GTEST_SKIP() << "no X display";
+  SDL_Window* window = SDL_CreateWindow("guarded", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11);
+  Display* const sdlDisplay = info.info.x11.display;
+  Display* const other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  // A window that is gone: asking after it is a BadWindow error on the asking connection.
+  const Window gone = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+  XDestroyWindow(other, gone);
+  XSync(other, 0);
+  const auto askAfterGone = [gone](Display* display) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, gone, &attributes);
+  };
+  const XErrorHandler before = XSetErrorHandler(CountPassedOn);
+  {
+    plat::XErrorGuard guard;
+    askAfterGone(other);
+    guard.Watch(window);
+    askAfterGone(other);
+    EXPECT_FALSE(guard.Failed()) << guard.What();
+    EXPECT_EQ(g_passedOn, 1) << "only the error after the guard knew its display goes on";
+  }
+  {
+    plat::XErrorGuard guard;
+    guard.Watch(window);
+    askAfterGone(other);
+    askAfterGone(sdlDisplay);
+    EXPECT_TRUE(guard.Failed());
+    EXPECT_EQ(guard.What().rfind("X error 3 (", 0), 0u) << guard.What();
+    EXPECT_EQ(g_passedOn, 2);
+  }
+  askAfterGone(other);
+  EXPECT_EQ(g_passedOn, 3) << "the handler from before the guards is back";
+  XSetErrorHandler(before);
+  XCloseDisplay(other);
+  SDL_DestroyWindow(window);
 }
 
 }  // namespace
