@@ -47,13 +47,12 @@ struct Xlib {
 struct Noted {
   Display* display;
   int code, request, minor;
-  size_t count;
 };
 
 struct LiveGuard {
   const XErrorGuard* guard;
   Display* display;     // null until the guard watches a window
-  Noted connections[4]; // the first error of each connection, and how many came
+  Noted connections[4]; // the first error of each connection
   size_t used;
   bool overflowed;      // errors came on more connections than are kept
 };
@@ -71,16 +70,13 @@ LiveGuard* Find(const XErrorGuard* guard) {
 
 void Keep(LiveGuard& live, Display* display, const XErrorEvent& event) {
   for (size_t i = 0; i < live.used; ++i) {
-    if (live.connections[i].display == display) {
-      ++live.connections[i].count;
-      return;
-    }
+    if (live.connections[i].display == display) return;
   }
   if (live.used == std::size(live.connections)) {
     live.overflowed = true;
     return;
   }
-  live.connections[live.used++] = Noted{display, event.error_code, event.request_code, event.minor_code, 1};
+  live.connections[live.used++] = Noted{display, event.error_code, event.request_code, event.minor_code};
 }
 
 int NoteError(Display* display, XErrorEvent* event) {
