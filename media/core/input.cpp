@@ -70,6 +70,10 @@ struct InputState {
   InputDevice* mouse;
   int keyStateMouseValid;
   uint8_t keyStateMouse[3];  // left, right, middle
+  // The message layer's press counts at the last read of the keys and of the buttons:
+  // a key or button that went down since reads as down, even when it is up again.
+  uint32_t keyPressesSeen[256];
+  uint32_t buttonPressesSeen[3];
   int joypadCount;
   JoypadRecord joypads[kMaxJoypads];
   JoypadKeyMapEntry keyMap[kMaxJoypads][kJoypadInputs];
@@ -90,12 +94,17 @@ Event g_joypadEvents[kMaxJoypads];
 bool g_systemJoystickExtraAxes[kMaxJoypads] = {};
 int g_systemJoystickCount = 0;
 
+constexpr int kButtonKeys[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+
 void ClearInputState() {
   const int noDirectInput = g_input.noDirectInput;
   const int newSystem = g_input.newSystem;
   g_input = InputState{};
   g_input.noDirectInput = noDirectInput;
   g_input.newSystem = newSystem;
+  // Presses from before count as read.
+  GetKeyPressCounts(g_input.keyPressesSeen);
+  for (int i = 0; i < 3; ++i) g_input.buttonPressesSeen[i] = g_input.keyPressesSeen[kButtonKeys[i]];
 }
 
 bool DeviceReadsOnThisSystem() { return g_systemInfo.osCode < kOsCodeVista || g_input.newSystem; }
@@ -469,14 +478,21 @@ int RefreshKeyboardState() {
       ProcessMessagesOnce();
       uint8_t vk[256];
       GetKeyboardState(vk);
-      std::memset(g_input.keys, 0, sizeof g_input.keys);
-      for (const FallbackKey* k = kFallbackKeys; k->virtualKey != 0xFFFF; ++k) {
-        if (vk[k->virtualKey] & 0x80) g_input.keys[k->keyCode] = 0x80;
-      }
+      // The buttons as they are now; their presses since are the mouse read's.
       g_input.keyStateMouseValid = 1;
       g_input.keyStateMouse[0] = (vk[VK_LBUTTON] & 0x80) ? 1 : 0;
       g_input.keyStateMouse[1] = (vk[VK_RBUTTON] & 0x80) ? 1 : 0;
       g_input.keyStateMouse[2] = (vk[VK_MBUTTON] & 0x80) ? 1 : 0;
+      uint32_t presses[256];
+      GetKeyPressCounts(presses);
+      for (int i = 0; i < 256; ++i) {
+        if (presses[i] != g_input.keyPressesSeen[i]) vk[i] |= 0x80;
+      }
+      std::memcpy(g_input.keyPressesSeen, presses, sizeof presses);
+      std::memset(g_input.keys, 0, sizeof g_input.keys);
+      for (const FallbackKey* k = kFallbackKeys; k->virtualKey != 0xFFFF; ++k) {
+        if (vk[k->virtualKey] & 0x80) g_input.keys[k->keyCode] = 0x80;
+      }
       g_input.keyboardLastRefresh = now;
       refreshed = 1;
     }
@@ -519,11 +535,22 @@ int GetMouseButtons() {
     return bits;
   }
   RefreshKeyboardState();
+  // A button that went down since the last read shows down at this one, even when it is
+  // up again: a tap (press and release back to back) between two frames is a click.
+  int pressed = 0;
+  if (OnLibraryThread()) {
+    uint32_t presses[256];
+    GetKeyPressCounts(presses);
+    for (int i = 0; i < 3; ++i) {
+      if (presses[kButtonKeys[i]] != g_input.buttonPressesSeen[i]) pressed |= 1 << i;
+      g_input.buttonPressesSeen[i] = presses[kButtonKeys[i]];
+    }
+  }
   if (g_input.keyStateMouseValid) {
-    return g_input.keyStateMouse[0] | (g_input.keyStateMouse[1] << 1) | (g_input.keyStateMouse[2] << 2);
+    return g_input.keyStateMouse[0] | (g_input.keyStateMouse[1] << 1) | (g_input.keyStateMouse[2] << 2) | pressed;
   }
   return (GetKeyState(VK_LBUTTON) < 0 ? 1 : 0) | (GetKeyState(VK_RBUTTON) < 0 ? 2 : 0) |
-         (GetKeyState(VK_MBUTTON) < 0 ? 4 : 0);
+         (GetKeyState(VK_MBUTTON) < 0 ? 4 : 0) | pressed;
 }
 
 int ResetInputCooperation() {

@@ -16,6 +16,7 @@
 #include "media/graphics/graphics_system.h"
 #include "media/platform/clock.h"
 #include "media/platform/debug_output.h"
+#include "media/platform/display_loss.h"
 #include "media/platform/system_info.h"
 #include "media/platform/thread.h"
 #include "media/sound/sound_system.h"
@@ -248,6 +249,19 @@ int CreateMainWindow() {
   // 3. Instance and window thread.
   g_mainWindow.instance = kModuleInstance;
   g_mainWindow.threadId = static_cast<int>(GetCurrentThreadId());
+
+  // Without a display the window would be made on a driver with no screen, and the
+  // program would run unseen: the player is told why nothing opens, on the error output
+  // as a box is where there is no display, and the start ends.
+  if (DisplayMissing()) {
+    static const char kNoDisplay[] = "表示できるディスプレイがないため終了します (no display: set DISPLAY or WAYLAND_DISPLAY)";
+    WriteLog(kNoDisplay);
+    const int result = FailCreation("\n");
+    MessageBox(nullptr, kNoDisplay, g_mainWindow.className, 0);
+    return result;
+  }
+  // A display that goes away later ends the program at once, with this line in the log.
+  plat::SetDisplayLossReport([](const char* line) { WriteLog(line); });
 
   // 4. Memory.
   uint64_t total = 0, free = 0;

@@ -30,6 +30,10 @@ struct InputDevice {
   uint16_t rumbleLow = 0;
   uint16_t rumbleHigh = 0;
   uint32_t rumbleSentAt = 0;
+  // Keyboard and mouse: the keys or buttons that went down since this device's last
+  // read. A read shows them down even when they are up again (a tap that came and went
+  // between two reads); their release shows at the next read.
+  uint8_t pressedSinceRead[256] = {};
 };
 
 struct InputEffect {
@@ -86,6 +90,13 @@ void StopJoysticks() {
   if (l.joysticksStarted) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
   l.hapticsStarted = false;
   l.joysticksStarted = false;
+}
+
+// Marks a key or button pressed for every device of its kind, up to its next read.
+void NotePressed(InputDeviceKind kind, int index) {
+  for (InputDevice* d : L().devices) {
+    if (d->kind == kind) d->pressedSinceRead[index] = 0x80;
+  }
 }
 
 void Notify(InputDeviceKind kind) {
@@ -227,6 +238,8 @@ InputResult InputAcquire(InputDevice* device) {
   if (device->kind == InputDeviceKind::Joystick && !SDL_JoystickGetAttached(device->joystick)) {
     return DIERR_GENERIC;
   }
+  // What went down while the device was not acquired is not its input.
+  if (!device->acquired) std::memset(device->pressedSinceRead, 0, sizeof device->pressedSinceRead);
   device->acquired = true;
   return DI_OK;
 }
@@ -255,7 +268,8 @@ InputResult InputGetKeyboardState(InputDevice* device, uint8_t state[256]) {
   ++l.counts.keyboardReads;
   if (!Listed(device) || device->kind != InputDeviceKind::Keyboard) return DIERR_INVALIDPARAM;
   if (!device->acquired) return DIERR_NOTACQUIRED;
-  std::memcpy(state, l.keys, 256);
+  for (int i = 0; i < 256; ++i) state[i] = l.keys[i] | device->pressedSinceRead[i];
+  std::memset(device->pressedSinceRead, 0, sizeof device->pressedSinceRead);
   return DI_OK;
 }
 
@@ -268,7 +282,8 @@ InputResult InputGetMouseState(InputDevice* device, MouseState& state) {
   state.x = l.mouseDx;
   state.y = l.mouseDy;
   state.z = l.mouseDz;
-  std::memcpy(state.buttons, l.mouseButtons, sizeof state.buttons);
+  for (size_t i = 0; i < sizeof state.buttons; ++i) state.buttons[i] = l.mouseButtons[i] | device->pressedSinceRead[i];
+  std::memset(device->pressedSinceRead, 0, sizeof state.buttons);
   l.mouseDx = l.mouseDy = l.mouseDz = 0;
   return DI_OK;
 }
@@ -437,6 +452,7 @@ void NoteKeyboardEvent(int scancode, bool down) {
   const uint8_t value = down ? 0x80 : 0;
   if (l.keys[code] == value) return;
   l.keys[code] = value;
+  if (down) NotePressed(InputDeviceKind::Keyboard, code);
   Notify(InputDeviceKind::Keyboard);
 }
 
@@ -447,6 +463,7 @@ void NoteMouseButtonEvent(int button, bool down) {
   static const int kIndex[] = {-1, 0, 2, 1, 3, 4};
   if (button < 1 || button > 5) return;
   l.mouseButtons[kIndex[button]] = down ? 0x80 : 0;
+  if (down) NotePressed(InputDeviceKind::Mouse, kIndex[button]);
   Notify(InputDeviceKind::Mouse);
 }
 
@@ -471,6 +488,7 @@ void ResetInputDeviceStates() {
   std::memset(l.keys, 0, sizeof l.keys);
   std::memset(l.mouseButtons, 0, sizeof l.mouseButtons);
   l.mouseDx = l.mouseDy = l.mouseDz = 0;
+  for (InputDevice* d : l.devices) std::memset(d->pressedSinceRead, 0, sizeof d->pressedSinceRead);
 }
 
 // --- tests ---

@@ -90,6 +90,9 @@ struct LayerState {
   std::vector<TimerRecord> timers;
   uintptr_t nextThreadTimerId = 0x10000;
   uint8_t keys[256] = {};
+  // Presses of each key and button as the messages are taken (wrapping counts, never
+  // reset): readers that poll the state compare them with their previous read.
+  uint32_t keyPresses[256] = {};
   // Buttons and modifiers as the backend's events report them, ahead of the key state
   // (which follows the messages as they are taken): the flags of mouse messages.
   WPARAM inputFlags = 0;
@@ -240,7 +243,10 @@ void PressKey(int vk, bool down) {
   uint8_t* k = S().keys;
   if (vk <= 0 || vk > 255) return;
   if (down) {
-    if (!(k[vk] & 0x80)) k[vk] ^= 0x01;
+    if (!(k[vk] & 0x80)) {
+      k[vk] ^= 0x01;
+      ++S().keyPresses[vk];
+    }
     k[vk] |= 0x80;
   } else {
     k[vk] &= static_cast<uint8_t>(~0x80);
@@ -249,9 +255,11 @@ void PressKey(int vk, bool down) {
 
 void RecomputeGenericModifiers() {
   uint8_t* k = S().keys;
-  auto merge = [k](int generic, int left, int right) {
+  uint32_t* presses = S().keyPresses;
+  auto merge = [k, presses](int generic, int left, int right) {
     const bool down = ((k[left] | k[right]) & 0x80) != 0;
     if (down) {
+      if (!(k[generic] & 0x80)) ++presses[generic];
       k[generic] |= 0x80;
     } else {
       k[generic] &= static_cast<uint8_t>(~0x80);
@@ -1340,6 +1348,11 @@ bool GetKeyboardState(uint8_t state[256]) {
   return true;
 }
 
+void GetKeyPressCounts(uint32_t counts[256]) {
+  Lock guard(S().mutex);
+  std::memcpy(counts, S().keyPresses, sizeof S().keyPresses);
+}
+
 // --- dropped files ---
 
 uint32_t DragQueryFile(HDROP drop, uint32_t index, char* buffer, uint32_t size) {
@@ -1539,6 +1552,11 @@ void SetScreenSaverEnabled(bool enabled) {
   Lock guard(s.mutex);
   s.screenSaverEnabled = enabled;
   if (s.backendStarted) Backend().EnableScreenSaver(enabled);
+}
+
+bool DisplayMissing() {
+  Lock guard(S().mutex);
+  return !EnsureBackend() && Backend().NoDisplay();
 }
 
 // --- message boxes ---

@@ -1,12 +1,14 @@
 // The SDL2 backend of the message layer: real windows, and SDL's events handed to the
 // layer as InputEvents. SDL is called only on the thread that owns the windows.
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "media/platform/debug_output.h"
+#include "media/platform/display_loss.h"
 #include "media/platform/gl_device.h"
 #include "media/platform/sdl_message_box.h"
 #include "media/platform/text.h"
@@ -35,14 +37,30 @@ class SdlWindowBackend : public WindowBackend {
     // The software present writes into the window's own framebuffer: SDL would otherwise
     // put a renderer, and with it a GL context, on the window to show its surface.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // SDL falls back to a driver without a screen when no display can be opened; only
+    // where the environment asked for one (SDL_VIDEODRIVER, as tests and tools do) is a
+    // headless run wanted. Otherwise the program would run unseen: the start is refused.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool driverAsked = asked != nullptr && asked[0] != 0;
+    noDisplay_ = false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       ReportError("SDL video start");
+      noDisplay_ = !driverAsked;
       return false;
     }
-    started_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     headless_ = driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
                 std::strcmp(driver, "dummy") == 0;
+    if (headless_ && !driverAsked) {
+      DebugOutput("SDL video start: no display, only the headless driver\n");
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      noDisplay_ = true;
+      return false;
+    }
+    started_ = true;
+    wayland_ = driver != nullptr && std::strcmp(driver, "wayland") == 0;
+    waylandDisplay_ = nullptr;
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0) WatchX11DisplayConnection();
     dropping_.clear();
     inDrop_ = false;
     return true;
@@ -53,9 +71,11 @@ class SdlWindowBackend : public WindowBackend {
     FreeCursor();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     started_ = false;
+    waylandDisplay_ = nullptr;
   }
 
   bool IsHeadless() override { return headless_; }
+  bool NoDisplay() override { return noDisplay_; }
 
   uintptr_t CreateNative(const NativeWindowParams& p) override {
     if (!started_) return 0;
@@ -92,6 +112,15 @@ class SdlWindowBackend : public WindowBackend {
       ReportError("SDL window creation");
       return 0;
     }
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+    if (wayland_ && waylandDisplay_ == nullptr) {
+      SDL_SysWMinfo info;
+      SDL_VERSION(&info.version);
+      if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_WAYLAND) {
+        waylandDisplay_ = info.info.wl.display;
+      }
+    }
+#endif
     return static_cast<uintptr_t>(SDL_GetWindowID(window));
   }
 
@@ -399,6 +428,9 @@ class SdlWindowBackend : public WindowBackend {
           default: return false;
         }
       case SDL_QUIT:
+        // SDL's Wayland driver turns a broken connection into a quit request: the program
+        // cannot go on to its end, which would talk to the compositor.
+        if (wayland_ && WaylandConnectionFailed(waylandDisplay_)) EndForLostDisplay();
         out.kind = K::Quit;
         return true;
       case SDL_DROPBEGIN:
@@ -438,6 +470,9 @@ class SdlWindowBackend : public WindowBackend {
 
   bool started_ = false;
   bool headless_ = true;
+  bool noDisplay_ = false;
+  bool wayland_ = false;
+  void* waylandDisplay_ = nullptr;  // the connection of the first window, under Wayland
   SDL_Cursor* cursor_ = nullptr;  // the picture set last, while one is
   bool inDrop_ = false;
   SDL_Surface* locked_ = nullptr;  // the window surface a present holds locked

@@ -1,6 +1,7 @@
 #include "media/platform/thread.h"
 
 #include <sched.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace plat {
@@ -68,6 +69,23 @@ void Thread::Join() {
   if (!started_) return;
   if (process_ == getpid()) pthread_join(handle_, nullptr);
   started_ = false;
+}
+
+bool Thread::JoinWithin(uint32_t timeoutMs) {
+  if (!started_) return true;
+  started_ = false;
+  if (process_ != getpid()) return true;
+  timespec until{};
+  clock_gettime(CLOCK_REALTIME, &until);
+  until.tv_sec += static_cast<time_t>(timeoutMs / 1000);
+  until.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
+  if (until.tv_nsec >= 1000000000L) {
+    until.tv_sec += 1;
+    until.tv_nsec -= 1000000000L;
+  }
+  if (pthread_timedjoin_np(handle_, nullptr, &until) == 0) return true;
+  pthread_detach(handle_);
+  return false;
 }
 
 void FailThreadStartsForTest(int n) { g_failStarts.store(n, std::memory_order_relaxed); }

@@ -365,6 +365,11 @@ bool TrackMouseLeave(HWND window);
 // High bit set while down, low bit toggled by each press.
 int16_t GetKeyState(int virtualKey);
 bool GetKeyboardState(uint8_t state[256]);
+// How many times each key or button went down, counted as the messages are taken (the
+// counts wrap and are never reset). A reader that polls the state once a frame compares
+// them with the counts of its previous read: a press released again before the read (a
+// touchpad's tap) still counts as down at that read.
+void GetKeyPressCounts(uint32_t counts[256]);
 
 // --- dropped files ---
 struct DropRecord;
@@ -425,6 +430,11 @@ bool GetFullScreenMode(DisplayMode& mode);
 // (and no hold taken) when no display system can be had.
 bool HoldDisplaySystem();
 void ReleaseDisplaySystem();
+// True when the display system cannot start because there is no display to show windows
+// on (a start from a text console, or over ssh without X forwarding): a program would run
+// unseen. Asking for a headless driver (SDL_VIDEODRIVER=offscreen or dummy, as tests do)
+// is not a missing display.
+bool DisplayMissing();
 // The refresh rate in Hz of the mode shown now: the full-screen mode in force when it
 // names one, else the desktop's; 0 when unknown or while no display system runs.
 int GetDisplayRefreshRate();

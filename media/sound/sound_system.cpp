@@ -23,9 +23,26 @@ std::atomic<int> g_soundThreadStop{kSoundThreadRun};
 
 namespace {
 
-plat::Thread g_soundThread;
-// Cuts the thread's 30 ms wait short when the end asks it to stop.
-plat::Event g_soundThreadWake;
+// The sound thread and the event that cuts its 30 ms wait short when it is asked to
+// stop. The end stops and joins the thread. A process that exits without the end (a
+// library below that calls exit, say) destroys this pair with the thread still running:
+// the thread is then asked to stop before either goes, and is let go with the process
+// if it cannot stop within a moment (it waits for the sound lock, which the exiting
+// thread may hold). An exit never waits on a thread that nobody asked to stop.
+struct SoundThreadSlot {
+  plat::Thread thread;
+  plat::Event wake;
+  ~SoundThreadSlot() {
+    if (!thread.HasEnded()) {
+      g_soundThreadStop.store(kSoundThreadStopRequested);
+      wake.Set();
+    }
+    thread.JoinWithin(500);
+  }
+};
+SoundThreadSlot g_soundThreadSlot;
+plat::Thread& g_soundThread = g_soundThreadSlot.thread;
+plat::Event& g_soundThreadWake = g_soundThreadSlot.wake;
 std::atomic<uint64_t> g_soundThreadPasses{0};
 
 constexpr uint32_t kSoundThreadPeriodMs = 30;

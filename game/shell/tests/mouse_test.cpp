@@ -55,6 +55,34 @@ TEST_F(MouseTest, PressEdgeIsTheFirstFrameOfAClickOnly) {
   EXPECT_EQ(g_mouse.y, 30);
 }
 
+// A press and its release queued between two frames, as a touchpad's tap sends them: the
+// next frame sees the button down (one click), the frame after it up again.
+TEST_F(MouseTest, APressReleasedBeforeTheFrameIsOneClick) {
+  Frame();
+  for (const int button : {1, 3}) {
+    SCOPED_TRACE(button);
+    backend_->PushButton(button, true, 20, 30);
+    backend_->PushButton(button, false, 20, 30);
+    Frame();
+    EXPECT_EQ(button == 1 ? g_mouse.left : g_mouse.right, 1);
+    EXPECT_EQ(button == 1 ? g_mouse.prevLeft : g_mouse.prevRight, 0);
+    Frame();
+    EXPECT_EQ(g_mouse.left, 0);
+    EXPECT_EQ(g_mouse.right, 0);
+    EXPECT_FALSE(LeftButtonPressedNow());
+  }
+  // A button held over frames is one click too, and its release is not another.
+  backend_->PushButton(1, true, 20, 30);
+  Frame();
+  EXPECT_TRUE(LeftButtonPressedNow());
+  Frame();
+  backend_->PushButton(1, false, 20, 30);
+  Frame();
+  EXPECT_EQ(g_mouse.left, 0);
+  Frame();
+  EXPECT_EQ(g_mouse.left, 0);
+}
+
 TEST_F(MouseTest, WheelAddsUpOnlyWhileEnabled) {
   backend_->PushWheel(1);
   backend_->PushWheel(1);

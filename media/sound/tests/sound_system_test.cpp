@@ -1,8 +1,12 @@
 // The sound system's start and end, its thread, and the buffers of the sound handles,
 // on the manual sound device.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -169,6 +173,36 @@ TEST_F(SoundSystemTest, TheEndWaitsForTheThreadsAnswerWhileThePumpReportsAnEnd) 
   EXPECT_TRUE(ended.load());
   EXPECT_EQ(g_soundThreadStop.load(), kSoundThreadStopped);
   EXPECT_EQ(g_sound.device, nullptr);
+}
+
+// A process that exits without the library's end (a library below calling exit) must not
+// wait for ever on the sound thread, which nobody asked to stop: also not while the exiting
+// thread holds the sound lock, so that the sound thread cannot finish its pass.
+TEST_F(SoundSystemTest, AnExitWithoutTheEndDoesNotWaitForTheThread) {
+  for (const bool holdingTheLock : {false, true}) {
+    SCOPED_TRACE(holdingTheLock ? "holding the sound lock" : "without the lock");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (InitSoundSystem() != 0 || !ThreadPassesBy(1)) _exit(2);
+      if (holdingTheLock) g_soundLock.Enter();
+      std::exit(7);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 500 && ended == 0; ++i) {
+      ended = waitpid(child, &status, WNOHANG);
+      if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended == 0) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      ADD_FAILURE() << "the process still ran 5 s after its exit";
+      continue;
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+  }
 }
 
 TEST_F(SoundSystemTest, TheThreadUpdatesTheActiveStreamsOnly) {

@@ -246,6 +246,39 @@ TEST_F(InputTest, MouseButtonsAsABitmask) {
   }
 }
 
+// A key or button pressed and released between two reads (a touchpad's tap, a key sent
+// by a tool) reads as down once, at the next read, on both the window system's state and
+// the devices; the keys' read and the buttons' read each see it.
+TEST_F(InputTest, ATapBetweenTwoReadsReadsAsDownOnce) {
+  for (const int newSystem : {0, 1}) {
+    SCOPED_TRACE(newSystem ? "devices" : "window system");
+    SetNewSystemInputOption(newSystem);
+    ASSERT_EQ(InitMediaLibrary(), 0);
+    Pass();
+    EXPECT_EQ(GetMouseButtons(), 0);
+    backend_->PushKey(kKeyA, true);
+    backend_->PushKey(kKeyA, false);
+    backend_->PushButton(3, true, 10, 10);
+    backend_->PushButton(3, false, 10, 10);
+    Pass();
+    EXPECT_EQ(KeysDown(), std::vector<int>{0x1E});
+    EXPECT_EQ(GetMouseButtons(), 2);
+    Pass();
+    EXPECT_TRUE(KeysDown().empty());
+    EXPECT_EQ(GetMouseButtons(), 0);
+    // Held across reads: down while held, no second press at its release.
+    backend_->PushButton(1, true, 10, 10);
+    Pass();
+    EXPECT_EQ(GetMouseButtons(), 1);
+    Pass();
+    EXPECT_EQ(GetMouseButtons(), 1);
+    backend_->PushButton(1, false, 10, 10);
+    Pass();
+    EXPECT_EQ(GetMouseButtons(), 0);
+    EndMediaLibrary();
+  }
+}
+
 TEST_F(InputTest, NewSystemOptionReadsTheDevices) {
   SetNewSystemInputOption(1);
   ASSERT_EQ(InitMediaLibrary(), 0);
