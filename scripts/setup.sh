@@ -11,8 +11,9 @@ packages=(
   # window, input, sound output, GL through SDL2; headless GL on Mesa
   libsdl2-dev libgl-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   xvfb xauth
-  # tests: a small window manager under Xvfb, and xprop to see it has taken the screen
-  evilwm x11-utils
+  # tests: a small window manager under Xvfb, xprop to see it has taken the screen, and
+  # xdotool to click as a touchpad's tap does
+  evilwm x11-utils xdotool
   # fonts
   libfreetype-dev libfontconfig-dev fonts-ipafont-mincho fonts-ipafont-gothic
   # pictures, sound, movies
