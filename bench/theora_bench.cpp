@@ -35,7 +35,7 @@ void BM_Yuv420ToBgra(benchmark::State& state) {
   const YuvPlanes planes{y.data(), u.data(), v.data(), kWidth, kHeight, kWidth, kWidth / 2, kHeight / 2, kWidth / 2};
   std::vector<uint32_t> out(kWidth * kHeight);
   for (auto _ : state) {
-    ConvertYuv420ToBgra(planes, reinterpret_cast<uint8_t*>(out.data()), kWidth * 4, kWidth, kHeight);
+    ConvertYuv420ToBgra(planes, 0, 0, reinterpret_cast<uint8_t*>(out.data()), kWidth * 4, kWidth, kHeight);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }

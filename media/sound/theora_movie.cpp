@@ -56,8 +56,9 @@ void FreeState(TheoraMovieState* s) {
 }
 
 // Refuses headers whose figures would break the rest: a frame rate with a zero term
-// divides by zero wherever frames meet time, and a picture larger than any movie this
-// library shows would only allocate memory.
+// divides by zero wherever frames meet time, a coded frame larger than any movie this
+// library shows would only allocate memory, and a picture that is empty or reaches past
+// the coded frame has no pixels to show, or would be read from outside the decoder's.
 bool CheckPictureFigures(const TheoraMovieState* s) {
   if (s->info.fps_numerator == 0 || s->info.fps_denominator == 0) {
     WriteLogFormat("Theora ムービーのフレームレート %u/%u は扱えません", s->info.fps_numerator,
@@ -72,7 +73,33 @@ bool CheckPictureFigures(const TheoraMovieState* s) {
                    static_cast<long long>(height));
     return false;
   }
+  const int64_t pictureWidth = s->info.frame_width;
+  const int64_t pictureHeight = s->info.frame_height;
+  const int64_t left = s->info.offset_x;
+  const int64_t top = s->info.offset_y;
+  if (pictureWidth < 1 || pictureHeight < 1 || left + pictureWidth > width || top + pictureHeight > height) {
+    WriteLogFormat("Theora ムービーの表示領域 %lld x %lld (%lld, %lld) は画像サイズ %lld x %lld に収まりません",
+                   static_cast<long long>(pictureWidth), static_cast<long long>(pictureHeight),
+                   static_cast<long long>(left), static_cast<long long>(top), static_cast<long long>(width),
+                   static_cast<long long>(height));
+    return false;
+  }
   return true;
+}
+
+// The part of the decoder's planes that the movie shows: the picture region of the
+// header, its offsets counted from the top-left of the coded frame. The open has checked
+// it against the coded frame; it is cut to the planes as well, should a decoder hand out
+// smaller ones.
+struct PictureRegion {
+  int left, top, width, height;
+};
+
+PictureRegion RegionOf(const TheoraMovieState* s, const YuvPlanes& planes) {
+  const int left = static_cast<int>(s->info.offset_x);
+  const int top = static_cast<int>(s->info.offset_y);
+  return {left, top, static_cast<int>(std::clamp<int64_t>(int64_t(planes.yWidth) - left, 0, s->info.frame_width)),
+          static_cast<int>(std::clamp<int64_t>(int64_t(planes.yHeight) - top, 0, s->info.frame_height))};
 }
 
 bool GrowPageIndex(TheoraMovieState* s) {
@@ -160,12 +187,13 @@ void CopyToYuvSurface(TheoraMovieState* s, const YuvPlanes& planes) {
     if (attempt < 2) CreateTheoraYuvSurface(s);
   }
   if (!locked) return;
+  const PictureRegion r = RegionOf(s, planes);
   if (IsYuv420Shape(planes)) {
-    const int width = std::min<int64_t>(s->info.width, planes.yWidth) & ~1;
-    const int height = std::min<int64_t>(s->info.height, planes.yHeight) & ~1;
-    if (s->yuvFourCc == kFourCcYv12) PackYv12(planes, bits, pitch, width, height);
-    if (s->yuvFourCc == kFourCcYuy2) PackYuy2(planes, bits, pitch, width, height);
-    if (s->yuvFourCc == kFourCcUyvy) PackUyvy(planes, bits, pitch, width, height);
+    const int width = r.width & ~1;
+    const int height = r.height & ~1;
+    if (s->yuvFourCc == kFourCcYv12) PackYv12(planes, r.left, r.top, bits, pitch, width, height);
+    if (s->yuvFourCc == kFourCcYuy2) PackYuy2(planes, r.left, r.top, bits, pitch, width, height);
+    if (s->yuvFourCc == kFourCcUyvy) PackUyvy(planes, r.left, r.top, bits, pitch, width, height);
   }
   s->yuvSurface->Unlock();
   s->yuvCurrent = 1;
@@ -321,7 +349,8 @@ TheoraMovieState* OpenTheoraMovie(const FileFunctionTable* table, FileHandle fil
   s->pages[0].offset = 0;
 
   CreateTheoraYuvSurface(s);
-  if (CreateBaseImage32(static_cast<int>(s->info.width), static_cast<int>(s->info.height), &s->rgbImage) != 0) {
+  if (CreateBaseImage32(static_cast<int>(s->info.frame_width), static_cast<int>(s->info.frame_height), &s->rgbImage) !=
+      0) {
     WriteLog("Theora ムービーデコードフレームストック用画像バッファの確保に失敗しました\n");
     FreeState(s);
     return nullptr;
@@ -380,8 +409,12 @@ void CreateTheoraYuvSurface(TheoraMovieState* state) {
   if (state->yuvSurface != nullptr) state->yuvSurface->Release();
   state->yuvSurface = nullptr;
   state->yuvFourCc = 0;
-  const int32_t width = static_cast<int32_t>(state->info.width);
-  const int32_t height = static_cast<int32_t>(state->info.height);
+  // The surface formats share chroma between the pixels of a pair (YV12: of a 2 x 2
+  // block) and hold whole ones: the surface takes the picture's whole blocks, an odd
+  // picture's last column or row left out.
+  const int32_t width = static_cast<int32_t>(state->info.frame_width) & ~1;
+  const int32_t height = static_cast<int32_t>(state->info.frame_height) & ~1;
+  if (width < 2 || height < 2) return;
   for (const uint32_t fourCc : {kFourCcYv12, kFourCcYuy2, kFourCcUyvy}) {
     YuvSurface* made = MakeYuvSurface(width, height, fourCc);
     if (made != nullptr) {
@@ -405,12 +438,13 @@ int UpdateTheoraFrameImage(TheoraMovieState* state, int wantRgb, int wantYuv) {
   if (yuvWork) CopyToYuvSurface(s, planes);
   if (rgbWork) {
     BaseImage& image = s->rgbImage;
-    const int width = std::min(image.Width, planes.yWidth);
-    const int height = std::min(image.Height, planes.yHeight);
+    const PictureRegion r = RegionOf(s, planes);
+    const int width = std::min(image.Width, r.width);
+    const int height = std::min(image.Height, r.height);
     if (IsYuv420Shape(planes)) {
-      ConvertYuv420ToBgra(planes, image.Pixels, image.Pitch, width, height);
+      ConvertYuv420ToBgra(planes, r.left, r.top, image.Pixels, image.Pitch, width, height);
     } else {
-      ConvertYuvToBgraPerPixel(planes, image.Pixels, image.Pitch, width, height);
+      ConvertYuvToBgraPerPixel(planes, r.left, r.top, image.Pixels, image.Pitch, width, height);
     }
     s->rgbCurrent = 1;
   }
@@ -424,8 +458,8 @@ YuvSurface* GetTheoraYuvSurface(TheoraMovieState* state) { return state->yuvSurf
 int GetTheoraMovieInfo(const TheoraMovieState* state, TheoraMovieInfo* info) {
   info->framesPerSecond = double(state->info.fps_numerator) / double(state->info.fps_denominator);
   info->frameCount = static_cast<int32_t>(static_cast<uint32_t>(state->frameCount));
-  info->width = static_cast<int32_t>(state->info.width);
-  info->height = static_cast<int32_t>(state->info.height);
+  info->width = static_cast<int32_t>(state->info.frame_width);
+  info->height = static_cast<int32_t>(state->info.frame_height);
   return 0;
 }
 

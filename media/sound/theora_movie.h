@@ -7,6 +7,12 @@
 // wrap. The main thread moves the current frame (seeks and steps) and asks for it as a
 // 32-bit image or copied into a YUV surface of the device.
 //
+// A frame is coded in whole blocks of 16 x 16 pixels; the picture is a region of it that
+// the header gives (theora_info frame_width x frame_height, offset_x and offset_y from
+// the coded frame's top-left pixel). The movie's size and its image are the picture's, its
+// surface holds the picture's whole 2 x 2 blocks, and each frame is converted or copied
+// from that region.
+//
 // Hand-over between the two threads, without a lock: the words below marked "shared" are
 // atomics. The main thread writes the pause, stop and seek requests, the seek target and
 // the current frame; the thread writes its state, the stock, the decoded position and the
@@ -87,7 +93,7 @@ struct TheoraMovieState {
   int32_t headerCount;
   TheoraStockEntry* stock;
   int32_t stockSize;
-  BaseImage rgbImage;  // bytes blue, green, red, 255; theora_info width x height
+  BaseImage rgbImage;  // bytes blue, green, red, 255; the picture's size (frame_width x frame_height)
   YuvSurface* yuvSurface;
   uint32_t yuvFourCc;  // kFourCcYv12, kFourCcYuy2, kFourCcUyvy, or 0 for none
   int32_t rgbCurrent;  // the image holds the current frame
@@ -97,11 +103,11 @@ struct TheoraMovieState {
 struct TheoraMovieInfo {
   double framesPerSecond;
   int32_t frameCount;
-  int32_t width;
+  int32_t width;   // the picture's, not the coded frame's
   int32_t height;
 };
 
-// Largest pictures a movie may have; larger headers are refused before anything of
+// Largest coded frames a movie may have; larger headers are refused before anything of
 // their size is allocated.
 inline constexpr int32_t kTheoraMaxSide = 4096;
 inline constexpr int64_t kTheoraMaxPixels = 4096 * 2304;
@@ -127,7 +133,8 @@ int AdvanceTheoraFrames(TheoraMovieState* state, int32_t n);
 // wanted outputs were brought up to date, 0 when nothing was needed or the frame cannot
 // come (no movie, the thread ended, or the file ended before it).
 int UpdateTheoraFrameImage(TheoraMovieState* state, int wantRgb, int wantYuv);
-// (Re)makes the YUV surface in the first format the device takes.
+// (Re)makes the YUV surface in the first format the device takes, of the picture's whole
+// 2 x 2 blocks.
 void CreateTheoraYuvSurface(TheoraMovieState* state);
 
 BaseImage* GetTheoraFrameImage(TheoraMovieState* state);

@@ -22,12 +22,14 @@ struct YuvPlanes {
 // 1 when the luma is exactly twice the chroma in width and height.
 bool IsYuv420Shape(const YuvPlanes& planes);
 
-// Both convert the top-left width x height pixels, which must lie inside the luma plane,
-// into rows `pitch` bytes apart.
+// Both convert the width x height pixels whose top-left pixel is (left, top) of the luma
+// plane, all of them inside it, into rows `pitch` bytes apart. Each pixel takes the chroma
+// sample that covers it, so a region at odd coordinates (a movie's picture inside its
+// coded frame) keeps its colours where they were.
 // By the tables, in blocks of 2 x 2 pixels that share one U and one V; 4:2:0 only.
-void ConvertYuv420ToBgra(const YuvPlanes& planes, uint8_t* destination, ptrdiff_t pitch, int width,
-                         int height);
-// By the formula, for any shape: pixel (row, column) takes the chroma sample at
+void ConvertYuv420ToBgra(const YuvPlanes& planes, int left, int top, uint8_t* destination, ptrdiff_t pitch,
+                         int width, int height);
+// By the formula, for any shape: luma pixel (row, column) takes the chroma sample at
 // (row x UV height / Y height, column x UV width / Y width).
-void ConvertYuvToBgraPerPixel(const YuvPlanes& planes, uint8_t* destination, ptrdiff_t pitch, int width,
-                              int height);
+void ConvertYuvToBgraPerPixel(const YuvPlanes& planes, int left, int top, uint8_t* destination, ptrdiff_t pitch,
+                              int width, int height);

@@ -42,11 +42,13 @@ void SetYuvSurfaceMaker(YuvSurfaceMaker maker);
 // A new surface from the installed maker, or null (no maker, or the format refused).
 YuvSurface* MakeYuvSurface(int32_t width, int32_t height, uint32_t fourCc);
 
-// The packers write the top-left width x height pixels (both even, inside the luma
-// plane) of a 4:2:0 picture into a locked surface of that size.
+// The packers write the width x height pixels (both even, inside the luma plane) whose
+// top-left pixel is (left, top) of a 4:2:0 picture into a locked surface of that size.
+// The pixels that share chroma in the surface take the sample under the first of them;
+// at odd coordinates that is the picture's nearest sample, half a sample off at most.
 // YV12: the Y rows, then the V rows, then the U rows, chroma rows at half the pitch.
-void PackYv12(const YuvPlanes& planes, uint8_t* bits, int32_t pitch, int width, int height);
-// YUY2: Y0 U Y1 V for each pair of pixels; the two rows of a block share U and V.
-void PackYuy2(const YuvPlanes& planes, uint8_t* bits, int32_t pitch, int width, int height);
+void PackYv12(const YuvPlanes& planes, int left, int top, uint8_t* bits, int32_t pitch, int width, int height);
+// YUY2: Y0 U Y1 V for each pair of pixels, U and V from the chroma row under the pair.
+void PackYuy2(const YuvPlanes& planes, int left, int top, uint8_t* bits, int32_t pitch, int width, int height);
 // UYVY: U Y0 V Y1, shared likewise.
-void PackUyvy(const YuvPlanes& planes, uint8_t* bits, int32_t pitch, int width, int height);
+void PackUyvy(const YuvPlanes& planes, int left, int top, uint8_t* bits, int32_t pitch, int width, int height);

@@ -3,6 +3,7 @@
 // the graph.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,35 +28,47 @@ class MoviePictureTest : public graphtest::GraphTest {
   }
 };
 
+// The graph has the movie's picture size, which is less than its coded frame when the
+// header says so, and shows the picture region.
 TEST_F(MoviePictureTest, TheoraFilesBecomeGraphsThatShowTheirFrames) {
-  const std::string bytes = theoratest::EncodeMovie({});
-  std::vector<std::vector<uint32_t>> expected;
-  for (const auto& picture : theoratest::DecodeReference(bytes).frames) {
-    std::vector<uint32_t> colours = theoratest::ExpectedBgra(picture);
-    for (uint32_t& c : colours) c &= 0xFFFFFF;
-    expected.push_back(colours);
+  theoratest::MovieRecipe odd;
+  odd.width = 321;
+  odd.height = 241;
+  odd.pictureX = 7;
+  odd.pictureY = 5;
+  odd.frames = 10;
+  for (const theoratest::MovieRecipe& recipe : {theoratest::MovieRecipe{}, odd}) {
+    SCOPED_TRACE(std::to_string(recipe.width) + "x" + std::to_string(recipe.height));
+    const std::string bytes = theoratest::EncodeMovie(recipe);
+    const theoratest::Reference reference = theoratest::DecodeReference(bytes);
+    std::vector<std::vector<uint32_t>> expected;
+    for (const auto& picture : reference.frames) {
+      std::vector<uint32_t> colours = theoratest::ExpectedBgra(picture, reference.picture);
+      for (uint32_t& c : colours) c &= 0xFFFFFF;
+      expected.push_back(colours);
+    }
+    qztest::WriteWholeFile("movie.ogv", bytes);
+
+    const int graph = LoadImageAsGraph("movie.ogv", 0);
+    ASSERT_NE(graph, -1) << Log();
+    const int movie = LookupGraphRecord(graph)->Movie;
+    MovieRecord* r = GetMovieRecord(movie);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->FrameCallback, &GraphLoadCallback);
+    EXPECT_EQ(r->FrameCallbackValue, graph);
+    EXPECT_EQ(LookupGraphRecord(graph)->Width, recipe.width);
+    EXPECT_EQ(LookupGraphRecord(graph)->Height, recipe.height);
+    // What each draw of the graph does first.
+    UpdateMovieFrame(movie, 0);
+    EXPECT_EQ(GraphPixels(graph), expected[0]);
+    AdvanceTheoraFrames(r->TheoraState, 7);
+    UpdateMovieFrame(movie, 0);
+    EXPECT_EQ(GraphPixels(graph), expected[7]);
+
+    ASSERT_EQ(DeleteGraphHandle(graph), 0);
+    EXPECT_EQ(GetMovieRecord(movie), nullptr);
+    EXPECT_EQ(g_movieHandles.openCount, 0);
   }
-  qztest::WriteWholeFile("movie.ogv", bytes);
-
-  const int graph = LoadImageAsGraph("movie.ogv", 0);
-  ASSERT_NE(graph, -1) << Log();
-  const int movie = LookupGraphRecord(graph)->Movie;
-  MovieRecord* r = GetMovieRecord(movie);
-  ASSERT_NE(r, nullptr);
-  EXPECT_EQ(r->FrameCallback, &GraphLoadCallback);
-  EXPECT_EQ(r->FrameCallbackValue, graph);
-  EXPECT_EQ(LookupGraphRecord(graph)->Width, 64);
-  EXPECT_EQ(LookupGraphRecord(graph)->Height, 48);
-  // What each draw of the graph does first.
-  UpdateMovieFrame(movie, 0);
-  EXPECT_EQ(GraphPixels(graph), expected[0]);
-  AdvanceTheoraFrames(r->TheoraState, 7);
-  UpdateMovieFrame(movie, 0);
-  EXPECT_EQ(GraphPixels(graph), expected[7]);
-
-  ASSERT_EQ(DeleteGraphHandle(graph), 0);
-  EXPECT_EQ(GetMovieRecord(movie), nullptr);
-  EXPECT_EQ(g_movieHandles.openCount, 0);
 }
 
 // A file the graph layer renders shows its 24-bit frames in a graph of the screen's depth.

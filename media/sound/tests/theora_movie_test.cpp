@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -35,7 +36,7 @@ using theoratest::Reference;
 struct Fixture {
   std::string bytes;
   Reference reference;
-  std::vector<std::vector<uint32_t>> expected;  // each frame's pixels by the colour rules
+  std::vector<std::vector<uint32_t>> expected;  // each frame's picture by the colour rules
 };
 
 const Fixture& FixtureFor(const MovieRecipe& recipe) {
@@ -43,13 +44,16 @@ const Fixture& FixtureFor(const MovieRecipe& recipe) {
   const std::string key = std::to_string(recipe.width) + "x" + std::to_string(recipe.height) + "/" +
                           std::to_string(recipe.frames) + "/" + std::to_string(int(recipe.chroma)) + "/" +
                           std::to_string(recipe.pageSegments) + "/" + std::to_string(recipe.withVorbis) + "/" +
-                          std::to_string(recipe.keyframeEvery);
+                          std::to_string(recipe.keyframeEvery) + "/" + std::to_string(recipe.pictureX) + "," +
+                          std::to_string(recipe.pictureY);
   std::unique_ptr<Fixture>& slot = made[key];
   if (!slot) {
     slot = std::make_unique<Fixture>();
     slot->bytes = theoratest::EncodeMovie(recipe);
     slot->reference = theoratest::DecodeReference(slot->bytes);
-    for (const auto& picture : slot->reference.frames) slot->expected.push_back(theoratest::ExpectedBgra(picture));
+    for (const auto& picture : slot->reference.frames) {
+      slot->expected.push_back(theoratest::ExpectedBgra(picture, slot->reference.picture));
+    }
   }
   return *slot;
 }
@@ -154,6 +158,37 @@ class TheoraMovieTest : public testing::Test {
   }
   void TearDown() override { SetYuvSurfaceMaker(nullptr); }
 };
+
+// Samples of a surface that differ from a region of a 4:2:0 reference picture packed in
+// the surface's format: each pair of pixels takes the chroma under its first pixel, in
+// YV12 that of the block's first row, in the packed forms that of its own row.
+int WrongSurfaceSamples(const theoratest::MemorySurface& s, const theoratest::Picture& p,
+                        const theoratest::Region& r) {
+  int wrong = 0;
+  for (int row = 0; row < (r.height & ~1); ++row) {
+    for (int column = 0; column < (r.width & ~1); ++column) {
+      const int lumaRow = r.top + row, lumaColumn = r.left + column;
+      const int chromaRow = (s.fourCc == kFourCcYv12 ? lumaRow - row % 2 : lumaRow) / 2;
+      const int chroma = chromaRow * p.uvWidth + (lumaColumn - column % 2) / 2;
+      const uint8_t y = p.y[size_t(lumaRow) * p.yWidth + lumaColumn], u = p.u[chroma], v = p.v[chroma];
+      if (s.fourCc == kFourCcYv12) {
+        wrong += s.bytes[size_t(row) * s.pitch + column] != y;
+        if (row % 2 == 0 && column % 2 == 0) {
+          const size_t at = size_t(s.pitch) * s.height + size_t(row / 2) * (s.pitch / 2) + column / 2;
+          wrong += s.bytes[at] != v;
+          wrong += s.bytes[at + size_t(s.pitch / 2) * (s.height / 2)] != u;
+        }
+      } else {
+        const uint8_t* pair = &s.bytes[size_t(row) * s.pitch + column / 2 * 4];
+        const bool yuy2 = s.fourCc == kFourCcYuy2;
+        wrong += pair[yuy2 ? (column % 2) * 2 : 1 + (column % 2) * 2] != y;
+        wrong += pair[yuy2 ? 1 : 0] != u;
+        wrong += pair[yuy2 ? 3 : 2] != v;
+      }
+    }
+  }
+  return wrong;
+}
 
 int ThreadCount() {
   int count = 0;
@@ -329,6 +364,70 @@ TEST_F(TheoraMovieTest, OtherChromaShapesConvertByTheFormula) {
   }
 }
 
+// A picture smaller than its coded frame: the movie and its image have the picture's
+// size, its surface the picture's whole 2 x 2 blocks, and every frame shows the picture
+// region at the offsets the header gives, counted from the top-left (odd ones too), each
+// pixel with the chroma that covers it; the padding of the coded frame shows nowhere.
+TEST_F(TheoraMovieTest, MoviesShowThePictureRegionOfTheirCodedFrame) {
+  SetYuvSurfaceMaker(&theoratest::MakeMemorySurface);
+  const struct {
+    const char* name;
+    theoratest::Region picture;
+    int codedWidth, codedHeight;
+  } cases[] = {
+      {"64 x 36 at the bottom of 64 x 48", {0, 12, 64, 36}, 64, 48},
+      {"321 x 241 at (7, 5) of 336 x 256", {7, 5, 321, 241}, 336, 256},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MovieRecipe recipe = Recipe();
+    recipe.pictureX = c.picture.left;
+    recipe.pictureY = c.picture.top;
+    recipe.width = c.picture.width;
+    recipe.height = c.picture.height;
+    recipe.frames = 12;
+    const Fixture& fixture = FixtureFor(recipe);
+    // The fixture is what the test takes it for: the reference reads the region from the
+    // header, and the pattern encoded at the region's place is what it decodes there.
+    const theoratest::Picture& first = fixture.reference.frames.at(0);
+    ASSERT_EQ(first.yWidth, c.codedWidth);
+    ASSERT_EQ(first.yHeight, c.codedHeight);
+    const theoratest::Region& region = fixture.reference.picture;
+    ASSERT_EQ(std::vector<int>({region.left, region.top, region.width, region.height}),
+              std::vector<int>({c.picture.left, c.picture.top, c.picture.width, c.picture.height}));
+    int64_t error = 0;
+    for (int row = region.top; row < region.top + region.height; ++row) {
+      for (int column = region.left; column < region.left + region.width; ++column) {
+        error += std::abs(first.y[size_t(row) * first.yWidth + column] - theoratest::PatternLuma(column, row, 0));
+      }
+    }
+    EXPECT_LT(double(error) / (region.width * region.height), 4.0);
+
+    for (const uint32_t format : {kFourCcYv12, kFourCcYuy2, kFourCcUyvy}) {
+      theoratest::g_surfaceLab = {};
+      theoratest::g_surfaceLab.formats = {format};
+      Movie movie(fixture.bytes);
+      ASSERT_NE(movie.get(), nullptr);
+      TheoraMovieInfo info{};
+      GetTheoraMovieInfo(movie.get(), &info);
+      EXPECT_EQ(info.width, c.picture.width);
+      EXPECT_EQ(info.height, c.picture.height);
+      EXPECT_EQ(GetTheoraFrameImage(movie.get())->Width, c.picture.width);
+      EXPECT_EQ(GetTheoraFrameImage(movie.get())->Height, c.picture.height);
+      EXPECT_EQ(movie.Shown(fixture), 0);
+      ASSERT_NE(theoratest::g_surfaceLab.last, nullptr);
+      const theoratest::MemorySurface& surface = *theoratest::g_surfaceLab.last;
+      EXPECT_EQ(surface.width, c.picture.width & ~1);
+      EXPECT_EQ(surface.height, c.picture.height & ~1);
+      EXPECT_EQ(WrongSurfaceSamples(surface, first, region), 0);
+      SeekTheoraFrame(movie.get(), 9);
+      ASSERT_EQ(UpdateTheoraFrameImage(movie.get(), 1, 1), 1);
+      EXPECT_EQ(movie.Shown(fixture), 9);
+      EXPECT_EQ(WrongSurfaceSamples(surface, fixture.reference.frames[9], region), 0);
+    }
+  }
+}
+
 TEST_F(TheoraMovieTest, FilesThatAreNotTheoraAreRefused) {
   MovieRecipe noFrames = Recipe();
   noFrames.frames = 0;
@@ -338,6 +437,13 @@ TEST_F(TheoraMovieTest, FilesThatAreNotTheoraAreRefused) {
   const auto zeroRate = [&](int at) {
     return theoratest::RewritePackets(movie, [at](int index, std::string& bytes) {
       if (index == 0) bytes.replace(size_t(at), 4, 4, '\0');
+    });
+  };
+  // Headers whose picture has no width or no height (24 bits at bytes 14 and 17), which
+  // the decoder's own header check lets through.
+  const auto zeroPicture = [&](int at) {
+    return theoratest::RewritePackets(movie, [at](int index, std::string& bytes) {
+      if (index == 0) bytes.replace(size_t(at), 3, 3, '\0');
     });
   };
   const struct {
@@ -352,6 +458,8 @@ TEST_F(TheoraMovieTest, FilesThatAreNotTheoraAreRefused) {
       {"headers cut short", movie.substr(0, 200), "End of file while searching for codec headers."},
       {"a frame rate numerator of 0", zeroRate(22), nullptr},
       {"a frame rate denominator of 0", zeroRate(26), nullptr},
+      {"a picture width of 0", zeroPicture(14), "Theora ムービーの表示領域 0 x 48 (0, 0) は画像サイズ 64 x 48 に収まりません"},
+      {"a picture height of 0", zeroPicture(17), "Theora ムービーの表示領域 64 x 0 (0, 48) は画像サイズ 64 x 48 に収まりません"},
   };
   for (const auto& c : cases) {
     qztest::ScopedLogCapture log;
@@ -498,29 +606,7 @@ TEST_F(TheoraMovieTest, YuvSurfacesTakeTheFramesInTheirFormat) {
     EXPECT_EQ(movie->rgbCurrent, 0);
     const theoratest::MemorySurface& s = *theoratest::g_surfaceLab.last;
     EXPECT_FALSE(s.locked);
-    const auto& p = reference[9];
-    int wrong = 0;
-    for (int row = 0; row < 48; ++row) {
-      for (int column = 0; column < 64; ++column) {
-        const uint8_t y = p.y[row * 64 + column];
-        const uint8_t u = p.u[row / 2 * 32 + column / 2], v = p.v[row / 2 * 32 + column / 2];
-        if (c.chosen == kFourCcYv12) {
-          wrong += s.bytes[row * s.pitch + column] != y;
-          if (row % 2 == 0 && column % 2 == 0) {
-            const size_t chroma = size_t(s.pitch) * 48 + size_t(row / 2) * (s.pitch / 2) + column / 2;
-            wrong += s.bytes[chroma] != v;
-            wrong += s.bytes[chroma + size_t(s.pitch / 2) * 24] != u;
-          }
-        } else {
-          const uint8_t* pair = &s.bytes[row * s.pitch + column / 2 * 4];
-          const bool yuy2 = c.chosen == kFourCcYuy2;
-          wrong += pair[yuy2 ? (column % 2) * 2 : 1 + (column % 2) * 2] != y;
-          wrong += pair[yuy2 ? 1 : 0] != u;
-          wrong += pair[yuy2 ? 3 : 2] != v;
-        }
-      }
-    }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(WrongSurfaceSamples(s, reference[9], {0, 0, 64, 48}), 0);
   }
 
   // Locks that fail: re-made after each failure, given up after the third.

@@ -1,6 +1,7 @@
 // Writes the seeds of the Theora fuzz driver into the folder named on the command line, made
-// anew: movies of each chroma shape, page layout and frame rate, one with a sound stream, a
-// sound-only file and headers without a frame.
+// anew: movies of each chroma shape, page layout and frame rate, one with a sound stream, one
+// whose picture lies at odd offsets inside its coded frame, a sound-only file and headers
+// without a frame.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,12 @@ int main(int argc, char** argv) {
     s.height = 20;
     s.fpsNumerator = 30000;
     s.fpsDenominator = 1001;
+  }));
+  ok &= write("odd_offsets.ogv", movie([](MovieRecipe& s) {
+    s.width = 21;
+    s.height = 13;
+    s.pictureX = 3;
+    s.pictureY = 1;
   }));
   ok &= write("one_frame.ogv", movie([](MovieRecipe& s) { s.frames = 1; }));
   ok &= write("no_frames.ogv", movie([](MovieRecipe& s) { s.frames = 0; }));

@@ -10,8 +10,9 @@
 // fuzz build's mutator mends the checksums in the same way.
 //
 // After each input the driver checks what the reader answered: the index covers the
-// frames it counts, in order, with offsets inside the file; every block and the thread
-// are gone after the close. A breach aborts the program.
+// frames it counts, in order, with offsets inside the file; the picture lies inside the
+// coded frame and the image has its size; every block and the thread are gone after the
+// close. A breach aborts the program.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -128,6 +129,13 @@ void CheckIndex(const TheoraMovieState* s, int64_t size) {
   if (!(info.framesPerSecond > 0) || !std::isfinite(info.framesPerSecond)) Fault("a frame rate of 0 was taken");
   if (info.width < 1 || info.height < 1 || int64_t(info.width) * info.height > kTheoraMaxPixels) {
     Fault("a picture size out of bounds was taken");
+  }
+  if (int64_t(s->info.offset_x) + info.width > s->info.width ||
+      int64_t(s->info.offset_y) + info.height > s->info.height) {
+    Fault("a picture reaching past the coded frame was taken");
+  }
+  if (s->rgbImage.Width != info.width || s->rgbImage.Height != info.height) {
+    Fault("the image is not the picture's size");
   }
 }
 

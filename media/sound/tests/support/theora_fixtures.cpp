@@ -155,13 +155,21 @@ int Clamp(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 }  // namespace
 
+uint8_t PatternLuma(int column, int row, int frame) {
+  const int checker = ((column + frame) / 8 + row / 8) % 2 == 0 ? 40 : 0;
+  return uint8_t(30 + (column * 2 + row + frame * 2) % 150 + checker);
+}
+
 std::string EncodeMovie(const MovieRecipe& recipe) {
+  const int fw = (recipe.pictureX + recipe.width + 15) & ~15, fh = (recipe.pictureY + recipe.height + 15) & ~15;
   th_info info;
   th_info_init(&info);
-  info.frame_width = uint32_t((recipe.width + 15) & ~15);
-  info.frame_height = uint32_t((recipe.height + 15) & ~15);
+  info.frame_width = uint32_t(fw);
+  info.frame_height = uint32_t(fh);
   info.pic_width = uint32_t(recipe.width);
   info.pic_height = uint32_t(recipe.height);
+  info.pic_x = uint32_t(recipe.pictureX);
+  info.pic_y = uint32_t(recipe.pictureY);
   info.fps_numerator = recipe.fpsNumerator;
   info.fps_denominator = recipe.fpsDenominator;
   info.pixel_fmt = PixelFormat(recipe.chroma);
@@ -206,16 +214,12 @@ std::string EncodeMovie(const MovieRecipe& recipe) {
   if (sound != nullptr) sound->HeadersRest(out);
   th_comment_clear(&comment);
 
-  const int fw = int((recipe.width + 15) & ~15), fh = int((recipe.height + 15) & ~15);
   const int cw = recipe.chroma == Chroma::k444 ? fw : fw / 2;
   const int ch = recipe.chroma == Chroma::k420 ? fh / 2 : fh;
   std::vector<uint8_t> y(size_t(fw) * fh), u(size_t(cw) * ch), v(size_t(cw) * ch);
   for (int f = 0; f < recipe.frames; ++f) {
     for (int r = 0; r < fh; ++r) {
-      for (int c = 0; c < fw; ++c) {
-        const int checker = ((c + f) / 8 + r / 8) % 2 == 0 ? 40 : 0;
-        y[size_t(r) * fw + c] = uint8_t(30 + (c * 2 + r + f * 2) % 150 + checker);
-      }
+      for (int c = 0; c < fw; ++c) y[size_t(r) * fw + c] = PatternLuma(c, r, f);
     }
     for (int r = 0; r < ch; ++r) {
       for (int c = 0; c < cw; ++c) {
@@ -320,6 +324,7 @@ Reference DecodeReference(const std::string& file) {
       if (headers < 3) {
         if (th_decode_headerin(&info, &comment, &setup, &packet) <= 0) throw std::runtime_error("reference header");
         if (++headers == 3) decoder = th_decode_alloc(&info, setup);
+        out.picture = {int(info.pic_x), int(info.pic_y), int(info.pic_width), int(info.pic_height)};
         continue;
       }
       th_decode_packetin(decoder, &packet, nullptr);
@@ -370,12 +375,14 @@ uint32_t FormulaRule(int y, int u, int v) {
   return 0xFF000000u | r << 16 | g << 8 | b;
 }
 
-std::vector<uint32_t> ExpectedBgra(const Picture& p) {
+std::vector<uint32_t> ExpectedBgra(const Picture& p) { return ExpectedBgra(p, {0, 0, p.yWidth, p.yHeight}); }
+
+std::vector<uint32_t> ExpectedBgra(const Picture& p, const Region& region) {
   const bool is420 = p.yWidth == 2 * p.uvWidth && p.yHeight == 2 * p.uvHeight;
   std::vector<uint32_t> out;
-  out.reserve(size_t(p.yWidth) * p.yHeight);
-  for (int r = 0; r < p.yHeight; ++r) {
-    for (int c = 0; c < p.yWidth; ++c) {
+  out.reserve(size_t(region.width) * region.height);
+  for (int r = region.top; r < region.top + region.height; ++r) {
+    for (int c = region.left; c < region.left + region.width; ++c) {
       const int y = p.y[size_t(r) * p.yWidth + c];
       const int cr = r * p.uvHeight / p.yHeight, cc = c * p.uvWidth / p.yWidth;
       const int u = p.u[size_t(cr) * p.uvWidth + cc], v = p.v[size_t(cr) * p.uvWidth + cc];

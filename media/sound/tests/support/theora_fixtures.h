@@ -14,9 +14,13 @@ namespace theoratest {
 
 enum class Chroma { k420, k422, k444 };
 
+// The picture is width x height at (pictureX, pictureY) from the top-left of the coded
+// frame, which is the picture's right and bottom edges rounded up to whole 16 x 16 blocks.
 struct MovieRecipe {
   int width = 64;
   int height = 48;
+  int pictureX = 0;
+  int pictureY = 0;
   int frames = 30;
   int keyframeEvery = 8;
   uint32_t fpsNumerator = 10;
@@ -34,6 +38,8 @@ struct MovieRecipe {
 // An Ogg file holding one Theora stream (and a Vorbis one when asked). Frame f shows a
 // pattern moved by f, so that no two frames of a movie look alike.
 std::string EncodeMovie(const MovieRecipe& recipe);
+// The luma that frame f's pattern gives pixel (column, row) of the coded frame.
+uint8_t PatternLuma(int column, int row, int frame);
 // An Ogg file holding only a Vorbis stream.
 std::string EncodeVorbisOnly();
 // The file's first stream packed anew, packet by packet (headers included, counted from
@@ -49,11 +55,18 @@ struct Picture {
   }
 };
 
-// Every frame of the file's Theora stream, decoded in order by the reference decoder,
-// and whether each is a keyframe.
+// A rectangle of a picture.
+struct Region {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+
+// Every frame of the file's Theora stream (the whole coded frame), decoded in order by
+// the reference decoder, whether each is a keyframe, and the picture region as that
+// decoder reads it from the header.
 struct Reference {
   std::vector<Picture> frames;
   std::vector<bool> keyframes;
+  Region picture;
 };
 Reference DecodeReference(const std::string& file);
 
@@ -64,6 +77,8 @@ uint32_t TableRule(int y, int u, int v);
 uint32_t FormulaRule(int y, int u, int v);
 // A whole picture by the rule its shape takes, row by row.
 std::vector<uint32_t> ExpectedBgra(const Picture& picture);
+// A region of it, each pixel with the chroma sample that covers it.
+std::vector<uint32_t> ExpectedBgra(const Picture& picture, const Region& region);
 
 // A YUV surface in plain memory, with rows padded past their pixels so that the pitch
 // shows. The maker below makes them for the formats listed in g_surfaceFormats.
