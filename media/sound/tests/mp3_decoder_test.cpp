@@ -1,6 +1,6 @@
 // MP3 through the frame walk and the audio codec layer (decoder kind 1): frame sizes and
-// sample counts of every version and layer, the ID3 rules, decoding, seeks, the codec's
-// waiting PCM, and the order in which the decoders are tried.
+// sample counts of every version and layer, the ID3 rules, decoding, seeks, MPEG audio in
+// WAV files, the codec's waiting PCM, and the order in which the decoders are tried.
 #include <sndfile.h>
 
 #include <gtest/gtest.h>
@@ -201,6 +201,68 @@ TEST(Mp3DecoderTest, SeeksAndThePrefetchTarget) {
   SeekSoundDecoder(&d.state, 250000);
   EXPECT_LE(d.state.outputPosition - d.state.workFilled - lookAhead, 10240);
   EXPECT_EQ(d.ReadAll(), Slice(reference, 1000000, reference.size()));
+}
+
+// MPEG audio in a WAV file: the codec can only estimate its PCM from the header's average
+// rate. Its frames are counted as an MP3 file's are, and a decode to memory gives all the
+// PCM the codec gives, as streaming does, whatever the header says: 0 (a file of varying
+// rate), twice the frames' rate, a rate of 1 byte a second over frames the walk does not
+// count (MPEG-2.5), or half theirs.
+TEST(Mp3InWavTest, DecodesWholeWhateverTheHeadersRate) {
+  struct Case {
+    const char* what;
+    int rate, kbps;
+    bool vbr;
+    uint32_t average;
+    bool counted;  // the frame walk measures the sound
+  };
+  const Case cases[] = {
+      {"varying rate, average 0", 22050, 0, true, 0, true},
+      {"64 kbit/s frames, header 128 kbit/s", 22050, 64, false, 16000, true},
+      {"MPEG-2.5 frames of 16 kbit/s, header 32 kbit/s", 11025, 16, false, 4000, false},
+      {"MPEG-2.5 frames, header 1 byte a second", 11025, 16, false, 1, false},
+      {"MPEG-2.5 frames of 16 kbit/s, header 8 kbit/s", 11025, 16, false, 1000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes frames = sndfix::LameEncode(c.rate, 2, c.kbps, sndfix::Signal(c.rate * 2, 2, 4), false, c.vbr);
+    ASSERT_FALSE(frames.empty());
+    const Bytes reference = sndfix::Mpg123Reference(frames.data(), frames.size(), c.rate, 2);
+    ASSERT_GT(reference.size(), size_t(c.rate) * 4);
+    const Bytes file = sndfix::MpegWav(frames, c.rate, 2, c.average);
+    MemoryDecoder d(file);
+    ASSERT_EQ(d.result, 0);
+    EXPECT_EQ(d.state.kind, kSoundDecoderAcm);
+    Mp3Walk walk;
+    if (c.counted) {
+      ASSERT_EQ(WalkMp3Frames(frames.data(), int64_t(frames.size()), &walk), 0);
+      EXPECT_EQ(GetSoundDecoderPcmBytes(&d.state), walk.sampleCount * 4);
+    } else {
+      EXPECT_EQ(d.state.sampleCount, -1);
+    }
+    EXPECT_EQ(d.ReadAll(), reference);
+
+    const int64_t before = GetTrackedTotalSize();
+    WaveFormatRecord f;
+    void* block = nullptr;
+    int64_t size = 0;
+    ASSERT_EQ(DecodeSoundToMemory(&d.state, &f, &block, &size), 0);
+    EXPECT_EQ(size, int64_t(reference.size()));
+    EXPECT_EQ(Bytes(static_cast<uint8_t*>(block), static_cast<uint8_t*>(block) + size), reference);
+    // The block holds the PCM and no more, whatever was estimated.
+    EXPECT_EQ(GetTrackedTotalSize() - before, size);
+    QZ_FREE(block);
+  }
+
+  // Data with no frame give no PCM: a failure, not an empty sound.
+  MemoryDecoder d(sndfix::MpegWav(Bytes(4000, 0), 22050, 2, 8000));
+  ASSERT_EQ(d.result, 0);
+  WaveFormatRecord f;
+  void* block = nullptr;
+  int64_t size = -1;
+  EXPECT_EQ(DecodeSoundToMemory(&d.state, &f, &block, &size), kSoundDecodeGaveNothing);
+  EXPECT_EQ(block, nullptr);
+  EXPECT_EQ(size, -1);
 }
 
 // The codec layer itself: MPEG audio fed in chunks into blocks too small for a chunk's
