@@ -4,10 +4,9 @@
 # next run; an input that fails is written to WORK/crashes/ and fails the test.
 # Usage: run_fuzz_driver.sh DRIVER SECONDS WORK DICT|- SEED_FOLDERS...
 #
-# A single allocation above 1 GB counts as a failure (a picture at the loaders' pixel bound
-# needs 256 MB, and its checked conversion as much again), and so does an input that takes
-# longer than 30 s.
+# The runs' limits on memory and time are those of cmake/fuzz_limits.sh.
 set -euo pipefail
+. "$(dirname "$0")/fuzz_limits.sh"
 driver=$1
 seconds=$2
 work=$3
@@ -15,8 +14,7 @@ dict=$4
 shift 4
 
 mkdir -p "$work/corpus" "$work/crashes"
-options=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 -malloc_limit_mb=1024
-         -artifact_prefix="$work/crashes/" -print_final_stats=1)
+options=(-max_total_time="$seconds" "${qz_fuzz_limits[@]}" -artifact_prefix="$work/crashes/" -print_final_stats=1)
 if [ "$dict" != "-" ]; then
   options+=(-dict="$dict")
 fi

@@ -15,11 +15,14 @@
 #   scripts/fuzz.sh minimize DRIVER INPUT
 # shrinks such an input with the driver of build-fuzz/ (its name, e.g.
 # game_shell_novel_fuzz); the smallest failing form is written beside the input as
-# minimized-from-*. The leak suppressions of the fuzz runs apply, so that what system
-# libraries keep at exit (fontconfig's configuration) is not taken for the failure.
+# minimized-from-*. The leak suppressions and the limits on memory and time of the fuzz
+# runs (cmake/fuzz_limits.sh) apply, so that what system libraries keep at exit
+# (fontconfig's configuration) is not taken for the failure, and an input that failed by
+# its memory or its time fails the same way while it is shrunk.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/build_settings.sh
+. cmake/fuzz_limits.sh
 export LSAN_OPTIONS=suppressions=$PWD/build-fuzz/lsan.supp:print_suppressions=0
 
 if [ "${1:-}" = minimize ]; then
@@ -27,7 +30,8 @@ if [ "${1:-}" = minimize ]; then
   input=$(realpath "${3:?input file}")
   [ -n "$driver" ] || { echo "no driver $2 in build-fuzz: run scripts/fuzz.sh first" >&2; exit 2; }
   # The drivers move into folders of their own: every path given is absolute.
-  exec "$(realpath "$driver")" -minimize_crash=1 -runs=10000 -artifact_prefix="$(dirname "$input")/" "$input"
+  exec "$(realpath "$driver")" -minimize_crash=1 -runs=10000 "${qz_fuzz_limits[@]}" \
+    -artifact_prefix="$(dirname "$input")/" "$input"
 fi
 
 step=all

@@ -41,4 +41,9 @@ bool ParseMpegAudioHeader(const uint8_t* p, MpegAudioHeader* h) {
   return true;
 }
 
+bool IsMpeg25Header(const uint8_t* p) {
+  return p[0] == 0xFF && (p[1] & 0xF8) == 0xE0 && ((p[1] >> 1) & 3) != 0 && (p[2] >> 4) != 0 && (p[2] >> 4) != 15 &&
+         ((p[2] >> 2) & 3) != 3;
+}
+
 }  // namespace plat

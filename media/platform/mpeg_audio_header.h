@@ -22,4 +22,9 @@ struct MpegAudioHeader {
 // reserved layer, free-format or bad bit rate, reserved sample rate).
 bool ParseMpegAudioHeader(const uint8_t* p, MpegAudioHeader* header);
 
+// Whether the four bytes open a frame of MPEG-2.5 (8, 11.025 and 12 kHz), which these
+// rules do not read: a sync of 11 bits, the version bits 00, and a layer, a bit rate and
+// a sample rate that are not reserved.
+bool IsMpeg25Header(const uint8_t* p);
+
 }  // namespace plat

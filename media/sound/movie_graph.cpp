@@ -10,7 +10,6 @@
 #include "media/core/file_access.h"
 #include "media/core/log.h"
 #include "media/core/memory.h"
-#include "media/platform/clock.h"
 #include "media/platform/file.h"
 #include "media/platform/filter_graph.h"
 #include "media/sound/movie_handle.h"
@@ -22,7 +21,8 @@ namespace {
 
 // Bytes of the file copied at a time.
 constexpr int32_t kCopyChunk = 0x100000;
-// How long the open waits for the movie's first frame, in steps of a millisecond.
+// How long the open waits for the movie's first frame, in waits of a millisecond of real
+// time.
 constexpr int kFirstFrameWaitMs = 2000;
 
 // A reference of the record's to what the graph answers itself.
@@ -58,16 +58,17 @@ bool ShowsPictures(MovieRecord* r) {
 
 // Pauses the graph so that the renderer takes the first frame, and waits a moment for it:
 // the stopped movie then shows its first frame from the first draw on. A file whose
-// pictures end, or whose streams fail, before one comes is not waited for.
+// pictures end, or whose streams fail, before one comes is not waited for. The wait is
+// for the graph's threads, so it is kept in real time by the graph's completion wait, not
+// by Sleep: on the tests' manual clock Sleep returns at once, and 2000 of them end long
+// before a loaded machine has read and decoded a picture.
 void CueFirstFrame(MovieRecord* r) {
   if (Failed(r->MediaControl->Pause())) return;
   for (int i = 0; i < kFirstFrameWaitMs; ++i) {
+    if (r->Renderer->newFrame.load(std::memory_order_acquire) != 0 || r->Renderer->EndOfStreamReceived()) return;
+    // A paused graph completes only when a filter fails.
     int32_t code = 0;
-    if (r->Renderer->newFrame.load(std::memory_order_acquire) != 0 || r->Renderer->EndOfStreamReceived() ||
-        (r->Graph->WaitForCompletion(0, &code) == S_OK && code == EC_ERRORABORT)) {
-      return;
-    }
-    Sleep(1);
+    if (r->Graph->WaitForCompletion(1, &code) == S_OK) return;
   }
 }
 

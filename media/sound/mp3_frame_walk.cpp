@@ -21,6 +21,9 @@ int WalkMp3Frames(const uint8_t* image, int64_t size, Mp3Walk* walk) {
   *walk = Mp3Walk{start, end, -1, 0, 0, {}};
   int64_t at = start;
   while (at < end) {
+    // A frame of MPEG-2.5 refuses the file: these rules do not read it, and a byte pair
+    // inside its frames would otherwise pass for a frame of another rate.
+    if (end - at >= 4 && plat::IsMpeg25Header(image + at)) return -1;
     if (image[at] != 0xFF || at + 1 >= end || (image[at + 1] & 0xF0) != 0xF0) {
       ++at;
       continue;

@@ -24,5 +24,6 @@ inline bool ParseMp3FrameHeader(const uint8_t* p, Mp3FrameHeader* header) {
 }
 
 // Walks an MPEG audio image; 0, or -1 when it is not one: an ID3 size past the data's
-// end, a sync that does not start a valid header, or no frame at all.
+// end, a sync that does not start a valid header, a frame of MPEG-2.5, or no frame at
+// all.
 int WalkMp3Frames(const uint8_t* image, int64_t size, Mp3Walk* walk);

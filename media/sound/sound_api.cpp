@@ -100,7 +100,9 @@ int LoadWholeSound(int handle, const void* data, size_t size, int copies, int sh
   CloseSoundDecoder(&decoder);
   CloseMemoryStream(memory);
   if (decoded != 0) {
-    WriteLog("音声ファイルを格納するメモリ領域の確保に失敗しました");
+    // A decoder that gives nothing has not converted the file; otherwise memory ran out.
+    WriteLog(decoded == kSoundDecodeGaveNothing ? "音声ファイルのＰＣＭへの変換に失敗しました"
+                                                : "音声ファイルを格納するメモリ領域の確保に失敗しました");
     DeleteSound(handle);
     return -1;
   }

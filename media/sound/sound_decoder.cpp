@@ -2,6 +2,7 @@
 // and WAV-image helpers.
 #include "media/sound/sound_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "media/core/file_access.h"
@@ -257,16 +258,26 @@ int64_t GetSoundDecoderPcmBytes(SoundDecoderState* state) {
   }
 }
 
+namespace {
+
+// The first block of a decode to memory: the decoder's estimate, within these bounds.
+constexpr int64_t kFirstBlockMin = int64_t{1} << 16;
+constexpr int64_t kFirstBlockMax = int64_t{1} << 20;
+// Bytes read to learn whether the decoder of a full block has more.
+constexpr size_t kProbeBytes = 4096;
+
+}  // namespace
+
 int DecodeSoundToMemory(SoundDecoderState* state, WaveFormatRecord* format, void** block, int64_t* size) {
   if (state == nullptr || state->open != 1) return -1;
-  // A block's size is kept in 32 bits, and a WAV image of it must fit its RIFF header.
   const int64_t total = GetSoundDecoderPcmBytes(state);
-  if (total < 0 || total > INT32_MAX) return -1;
   // From sample 0 even after a read of a few bytes, which a seek would take as no move.
   if (state->position != 0 || state->workGiven != 0) SeekToByte(state, 0);
   uint8_t* p = nullptr;
   int64_t got = 0;
   if (state->kind == kSoundDecoderWav) {
+    // A block's size is kept in 32 bits, and a WAV image of it must fit its RIFF header.
+    if (total < 0 || total > INT32_MAX) return -1;
     // The data chunk in one read of the stream; its size is no larger than the bytes
     // present.
     p = static_cast<uint8_t*>(QZ_ALLOC(total > 0 ? size_t(total) : 1));
@@ -281,24 +292,45 @@ int DecodeSoundToMemory(SoundDecoderState* state, WaveFormatRecord* format, void
     state->workFilled = 0;
     state->workGiven = 0;
   } else {
-    // The size of compressed data is what their headers claim (an Ogg file's last page
-    // may claim any length): the block grows with the PCM given, up to the claim.
-    constexpr int64_t kFirstBlock = 1 << 20;
-    int64_t capacity = total < kFirstBlock ? total : kFirstBlock;
-    p = static_cast<uint8_t*>(QZ_ALLOC(capacity > 0 ? size_t(capacity) : 1));
+    // A decoder's PCM is known only once the decoder ends: the size it tells beforehand
+    // is an estimate (an MPEG WAV's from the header's average rate, which is 0 in a file
+    // of varying rate; an Ogg file's from its last page, which may claim any length). The
+    // block starts at the estimate, within 64 KB to 1 MB, and grows with the PCM given
+    // (up to the estimate, then doubling) until the decoder ends: a claim never takes
+    // more memory than the data give, and the data are never cut at the claim.
+    int64_t capacity = std::clamp(total, kFirstBlockMin, kFirstBlockMax);
+    p = static_cast<uint8_t*>(QZ_ALLOC(size_t(capacity)));
     if (p == nullptr) return -1;
     for (;;) {
-      const int64_t n = ReadSoundDecoderPcm(state, p + got, capacity - got);
-      if (n > 0) got += n;
-      if (n <= 0 || got < capacity || capacity == total) break;
-      const int64_t grown = capacity > total / 2 ? total : 2 * capacity;
-      auto* q = static_cast<uint8_t*>(QZ_REALLOC(p, size_t(grown)));
+      if (got < capacity) {
+        const int64_t n = ReadSoundDecoderPcm(state, p + got, capacity - got);
+        if (n <= 0) break;
+        got += n;
+        continue;
+      }
+      // A full block: a few bytes more tell whether the decoder has ended, so that a
+      // block of the exact size is not grown.
+      uint8_t probe[kProbeBytes];
+      const int64_t n = ReadSoundDecoderPcm(state, probe, int64_t(kProbeBytes));
+      if (n <= 0) break;
+      int64_t grown = capacity < total ? std::min(2 * capacity, total) : 2 * capacity;
+      grown = std::min(std::max(grown, got + n), int64_t{INT32_MAX});
+      auto* q = got + n <= grown ? static_cast<uint8_t*>(QZ_REALLOC(p, size_t(grown))) : nullptr;
       if (q == nullptr) {
         QZ_FREE(p);
         return -1;
       }
       p = q;
       capacity = grown;
+      std::memcpy(p + got, probe, size_t(n));
+      got += n;
+    }
+    if (got == 0) {
+      QZ_FREE(p);
+      return kSoundDecodeGaveNothing;
+    }
+    if (got < capacity) {
+      if (auto* q = static_cast<uint8_t*>(QZ_REALLOC(p, size_t(got)))) p = q;
     }
   }
   *format = state->format;

@@ -91,7 +91,11 @@ int SeekSoundDecoder(SoundDecoderState* state, int64_t sample);
 int GetSoundDecoderFormat(const SoundDecoderState* state, WaveFormatRecord* format);
 // The PCM bytes of the whole sound; 0 when not open.
 int64_t GetSoundDecoderPcmBytes(SoundDecoderState* state);
-// The whole PCM in a new tracked block; -1 when it cannot be allocated.
+// The whole PCM in a new tracked block: every byte the decoder gives, whatever size it
+// told beforehand, and `size` the bytes given. -1 when it cannot be allocated or would
+// pass 2 GB; kSoundDecodeGaveNothing when a decoder gives no PCM at all, a file it could
+// not convert (a plain WAV gives its data chunk, empty or not).
+inline constexpr int kSoundDecodeGaveNothing = -2;
 int DecodeSoundToMemory(SoundDecoderState* state, WaveFormatRecord* format, void** block, int64_t* size);
 
 // A WAV image (RIFF header, the format in `formatSize` bytes, the PCM) in a new tracked

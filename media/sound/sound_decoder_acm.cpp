@@ -140,7 +140,17 @@ int OpenAcmWavDecoder(SoundDecoderState* state) {
   // A chunk holds at least one whole block, or an ADPCM file of large blocks converts
   // nothing at all.
   state->chunkBytes = static_cast<int32_t>(source.blockAlign > kChunkBytes ? source.blockAlign : kChunkBytes);
+  // MPEG audio's length is counted from its frames, as an MP3 file's is: the codec can
+  // only estimate it from the header's average rate, which a file of varying rate gives
+  // as 0. Frames at another rate than the header's, or data the walk refuses, keep the
+  // estimate.
   state->sampleCount = -1;
+  Mp3Walk walk;
+  if (source.formatTag == plat::kAudioTagMpegLayer3 &&
+      WalkMp3Frames(state->sourceData, state->sourceSize, &walk) == 0 &&
+      uint32_t(walk.first.sampleRate) == source.samplesPerSec) {
+    state->sampleCount = walk.sampleCount;
+  }
   if (OpenStreams(state, state->format.avgBytesPerSec) != 0) return Refuse(state);
   return 0;
 }

@@ -360,6 +360,22 @@ TEST_F(MovieHandleTest, TheoraMoviesWithSoundPauseAndResume) {
 
 // --- graph movies ---
 
+// The open waits for the first frame in real time, whatever the library's clock does: on
+// the manual clock, which Sleep moves at once, a reading thread that takes 600 ms to its
+// first frame still has it shown by the first update after the open.
+TEST_F(MovieHandleTest, TheOpenWaitsInRealTimeForTheFirstFrame) {
+  FrameLog log;
+  Write("clip.frames", movietest::MakeFrameFile(log.recipe));
+  movietest::ScopedVideoFilters filters(false, 600);
+  plat::UseManualClock(true);
+  plat::SetManualClockStep(100'000);
+  const int movie = OpenMovie("clip.frames", nullptr, nullptr, 0);
+  ASSERT_NE(movie, -1);
+  SetMovieFrameCallback(movie, &FrameLog::Take, log.Value());
+  UpdateMovieFrame(movie, 0);
+  EXPECT_EQ(log.frames, std::vector<int>{0});
+}
+
 TEST_F(MovieHandleTest, GraphMoviesShowTheirFramesAndStopAtTheEnd) {
   FrameLog log;
   log.recipe.height = 4;  // bottom row first

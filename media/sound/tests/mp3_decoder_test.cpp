@@ -1,9 +1,12 @@
 // MP3 through the frame walk and the audio codec layer (decoder kind 1): frame sizes and
-// sample counts of every version and layer, the ID3 rules, decoding, seeks, the codec's
-// waiting PCM, and the order in which the decoders are tried.
+// sample counts of every version and layer, the ID3 rules, decoding, seeks, MPEG audio in
+// WAV files, the codec's waiting PCM, and the order in which the decoders are tried.
 #include <sndfile.h>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "media/platform/audio_codec.h"
 #include "media/sound/mp3_frame_walk.h"
@@ -75,6 +78,7 @@ TEST(Mp3WalkTest, RefusedHeadersRefuseTheFile) {
       {"bit-rate index 15", MpegHeader(1, 3, 15, 0, 0, 1)},
       {"sample-rate index 3", MpegHeader(1, 3, 9, 3, 0, 1)},
       {"reserved layer", {0xFF, 0xF9, 0x90, 0x40}},
+      {"MPEG-2.5, layer III, 11.025 kHz", {0xFF, 0xE3, 0x10, 0xC4}},
   };
   for (const Case& c : cases) {
     Mp3FrameHeader h;
@@ -203,6 +207,68 @@ TEST(Mp3DecoderTest, SeeksAndThePrefetchTarget) {
   EXPECT_EQ(d.ReadAll(), Slice(reference, 1000000, reference.size()));
 }
 
+// MPEG audio in a WAV file: the codec can only estimate its PCM from the header's average
+// rate. Its frames are counted as an MP3 file's are, and a decode to memory gives all the
+// PCM the codec gives, as streaming does, whatever the header says: 0 (a file of varying
+// rate), twice the frames' rate, a rate of 1 byte a second over frames the walk does not
+// count (MPEG-2.5), or half theirs.
+TEST(Mp3InWavTest, DecodesWholeWhateverTheHeadersRate) {
+  struct Case {
+    const char* what;
+    int rate, kbps;
+    bool vbr;
+    uint32_t average;
+    bool counted;  // the frame walk measures the sound
+  };
+  const Case cases[] = {
+      {"varying rate, average 0", 22050, 0, true, 0, true},
+      {"64 kbit/s frames, header 128 kbit/s", 22050, 64, false, 16000, true},
+      {"MPEG-2.5 frames of 16 kbit/s, header 32 kbit/s", 11025, 16, false, 4000, false},
+      {"MPEG-2.5 frames, header 1 byte a second", 11025, 16, false, 1, false},
+      {"MPEG-2.5 frames of 16 kbit/s, header 8 kbit/s", 11025, 16, false, 1000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes frames = sndfix::LameEncode(c.rate, 2, c.kbps, sndfix::Signal(c.rate * 2, 2, 4), false, c.vbr);
+    ASSERT_FALSE(frames.empty());
+    const Bytes reference = sndfix::Mpg123Reference(frames.data(), frames.size(), c.rate, 2);
+    ASSERT_GT(reference.size(), size_t(c.rate) * 4);
+    const Bytes file = sndfix::MpegWav(frames, c.rate, 2, c.average);
+    MemoryDecoder d(file);
+    ASSERT_EQ(d.result, 0);
+    EXPECT_EQ(d.state.kind, kSoundDecoderAcm);
+    Mp3Walk walk;
+    if (c.counted) {
+      ASSERT_EQ(WalkMp3Frames(frames.data(), int64_t(frames.size()), &walk), 0);
+      EXPECT_EQ(GetSoundDecoderPcmBytes(&d.state), walk.sampleCount * 4);
+    } else {
+      EXPECT_EQ(d.state.sampleCount, -1);
+    }
+    EXPECT_EQ(d.ReadAll(), reference);
+
+    const int64_t before = GetTrackedTotalSize();
+    WaveFormatRecord f;
+    void* block = nullptr;
+    int64_t size = 0;
+    ASSERT_EQ(DecodeSoundToMemory(&d.state, &f, &block, &size), 0);
+    EXPECT_EQ(size, int64_t(reference.size()));
+    EXPECT_EQ(Bytes(static_cast<uint8_t*>(block), static_cast<uint8_t*>(block) + size), reference);
+    // The block holds the PCM and no more, whatever was estimated.
+    EXPECT_EQ(GetTrackedTotalSize() - before, size);
+    QZ_FREE(block);
+  }
+
+  // Data with no frame give no PCM: a failure, not an empty sound.
+  MemoryDecoder d(sndfix::MpegWav(Bytes(4000, 0), 22050, 2, 8000));
+  ASSERT_EQ(d.result, 0);
+  WaveFormatRecord f;
+  void* block = nullptr;
+  int64_t size = -1;
+  EXPECT_EQ(DecodeSoundToMemory(&d.state, &f, &block, &size), kSoundDecodeGaveNothing);
+  EXPECT_EQ(block, nullptr);
+  EXPECT_EQ(size, -1);
+}
+
 // The codec layer itself: MPEG audio fed in chunks into blocks too small for a chunk's
 // PCM keeps the rest for the next call, in order, and gives whole sample frames only.
 TEST(AudioCodecTest, MpegPcmThatDoesNotFitWaits) {
@@ -284,6 +350,66 @@ TEST(DecoderOrderTest, TheFirstDecoderThatTakesTheFileWins) {
     EXPECT_EQ(d.state.kind, c.kind) << c.what;
     EXPECT_EQ(d.state.sampleCount >= 0, c.counted) << c.what;
     EXPECT_EQ(d.state.open, 1);
+  }
+}
+
+// Files that no decoder takes, as users meet them: a WAV with another chunk than "bext"
+// before its format (the LIST and JUNK chunks editors write), WAVE_FORMAT_EXTENSIBLE
+// (what encoders write for 24-bit, 32-bit and float samples, and for more than two
+// channels), 24-bit PCM, and MP3 files of MPEG-2.5 (8, 11.025 and 12 kHz). The samples
+// are a real signal's, so that the MP3 decoders after the WAV ones meet the byte pairs
+// real sound holds. (The MP3 frame walk passes over bytes before a first frame, so it
+// still takes the odd short WAV whose every 0xFF 0xFx pair reads as a frame header; such
+// a file gives no PCM.)
+TEST(DecoderOrderTest, FilesNoDecoderTakes) {
+  const auto signal = sndfix::Signal(22050, 2, 7, 0.9);
+  const Bytes pcm16 = sndfix::PcmBytes(signal);
+  Bytes pcm24;
+  for (int16_t v : signal) pcm24.insert(pcm24.end(), {uint8_t(v << 4), uint8_t(v), uint8_t(v >> 8)});
+  Bytes pcmFloat;
+  for (int16_t v : signal) {
+    const float x = v / 32768.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &x, 4);
+    pcmFloat.insert(pcmFloat.end(), {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)});
+  }
+  const Bytes format16 = sndfix::FormatBody(1, 2, 22050, 88200, 4, 16, false);
+  // WAVE_FORMAT_EXTENSIBLE: valid bits, the channel mask and the sub-format's GUID (PCM 1,
+  // float 3).
+  auto extensible = [](uint16_t channels, uint16_t bits, uint16_t sub) {
+    Bytes extra = {uint8_t(bits), uint8_t(bits >> 8), 3, 0, 0, 0, uint8_t(sub), 0, 0, 0, 0, 0, 0x10, 0,
+                   0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+    const uint16_t align = uint16_t(channels * bits / 8);
+    return sndfix::FormatBody(0xFFFE, channels, 22050, 22050u * align, align, bits, true, extra);
+  };
+  const Bytes list = {'I', 'N', 'F', 'O', 'I', 'S', 'F', 'T', 6, 0, 0, 0, 'e', 'd', 'i', 't', 'o', 'r'};
+  struct Case {
+    std::string what;
+    Bytes file;
+  };
+  std::vector<Case> cases = {
+      {"LIST before the format", sndfix::Riff({{"LIST", list}, {"fmt ", format16}, {"data", pcm16}})},
+      {"JUNK before the format", sndfix::Riff({{"JUNK", Bytes(28)}, {"fmt ", format16}, {"data", pcm16}})},
+      {"extensible, 16 bits", sndfix::Riff({{"fmt ", extensible(2, 16, 1)}, {"data", pcm16}})},
+      {"extensible, 24 bits", sndfix::Riff({{"fmt ", extensible(2, 24, 1)}, {"data", pcm24}})},
+      {"extensible, float", sndfix::Riff({{"fmt ", extensible(2, 32, 3)}, {"data", pcmFloat}})},
+      {"24-bit PCM", sndfix::Riff({{"fmt ", sndfix::FormatBody(1, 2, 22050, 132300, 6, 24)}, {"data", pcm24}})},
+  };
+  // Byte pairs inside MPEG-2.5 frames may look like a frame header of another rate: a
+  // few encodings of each rate.
+  for (int rate : {8000, 11025, 12000}) {
+    for (int kbps : {8, 32, 64}) {
+      for (uint32_t seed : {1, 3, 5}) {
+        cases.push_back({"MPEG-2.5 at " + std::to_string(rate) + " Hz, " + std::to_string(kbps) + " kbit/s, seed " +
+                             std::to_string(seed),
+                         sndfix::LameEncode(rate, 2, kbps, sndfix::Signal(rate, 2, seed), false)});
+      }
+    }
+  }
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.file.empty()) << c.what;
+    MemoryDecoder d(c.file);
+    EXPECT_EQ(d.result, -1) << c.what;
   }
 }
 

@@ -241,6 +241,8 @@ TEST_F(SoundApiTest, LoopPositions) {
 
 TEST_F(SoundApiTest, LoadFailuresLogTheirLinesAndLeaveNoHandle) {
   WriteFile("bad.wav", Bytes(64, 0x41));
+  // MPEG audio whose data hold no frame: the decoder takes the file and gives nothing.
+  WriteFile("empty.wav", sndfix::MpegWav(Bytes(4000, 0), 22050, 2, 8000));
   const Bytes good = Wav(Ramp(441, 3));
   WriteFile("good.wav", good);
   struct Case {
@@ -250,6 +252,7 @@ TEST_F(SoundApiTest, LoadFailuresLogTheirLinesAndLeaveNoHandle) {
   } cases[] = {
       {0, "missing.wav", {"右記のファイルのオープンに失敗しました：missing.wav\n", "右記の音声ファイルのロードに失敗しました_1：missing.wav\n"}},
       {0, "bad.wav", {"音声ファイルのＰＣＭへの変換に失敗しました", "右記の音声ファイルのロードに失敗しました_2：bad.wav\n"}},
+      {0, "empty.wav", {"音声ファイルのＰＣＭへの変換に失敗しました", "右記の音声ファイルのロードに失敗しました_2：empty.wav\n"}},
       {2, "missing.wav", {"右記のＷＡＶファイルのロードに失敗しました：missing.wav \n"}},
       {3, "bad.wav", {"音声データのオープンに失敗しました", "右記のＷＡＶファイルのセットアップに失敗しました：bad.wav \n"}},
   };

@@ -3,6 +3,10 @@
 // takes each picture as it comes and in the audio renderer (no sound device: the sound is
 // dropped as it comes); the graph runs to its end, is stopped and released.
 //
+// The input's file lives only while the source opens it: the source reads through a
+// descriptor of its own, so the file is removed as soon as the open returns and no copy
+// of any input stays in the temporary folder, input after input in one fuzzing process.
+//
 // The driver checks what it was answered: a sniff that took the file opens or refuses it
 // without a fault; every picture fills the size its type gives, within the bound on
 // picture sizes; the graph ends within 20 s (a damaged file never runs for ever). A
@@ -84,13 +88,15 @@ const std::string& InputFile(std::string* windowsPath) {
 
 int FuzzMovieGraph(const uint8_t* data, size_t size) {
   std::string path;
+  const std::string& file = InputFile(&path);
   {
-    std::ofstream out(InputFile(&path), std::ios::binary | std::ios::trunc);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
   }
   SniffMovieFile(data, std::min<size_t>(size, 4096));
   HRESULT hr = S_OK;
   Ref<GraphFilter> source = Ref<GraphFilter>::Adopt(OpenMovieSource(path.c_str(), &hr));
+  std::remove(file.c_str());
   TakeGraphProblems();
   if (!source) {
     if (Succeeded(hr)) Fault("no source and no failure");
@@ -194,8 +200,6 @@ int main(int argc, char** argv) {
       ++runs;
     }
   }
-  std::string unused;
-  std::remove(InputFile(&unused).c_str());
   std::printf("movie_fuzz: %d inputs, %d opened, %d pictures\n", runs, g_opened, g_pictures);
   return 0;
 }

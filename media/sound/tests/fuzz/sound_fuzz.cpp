@@ -90,7 +90,10 @@ int FuzzSoundDecoder(const uint8_t* data, size_t size) {
       void* block = nullptr;
       int64_t decoded = -1;
       if (DecodeSoundToMemory(&state, &f, &block, &decoded) == 0) {
-        if (decoded < 0 || decoded > total) Breach("decoded more than the PCM size");
+        // The size is that of what the decoder gave, which may pass its estimate; a
+        // decoder that gives nothing fails.
+        if (decoded < 0 || (decoded == 0 && state.kind != kSoundDecoderWav)) Breach("an empty sound decoded");
+        if (decoded > INT32_MAX) Breach("a decoded sound past 32 bits");
         QZ_FREE(block);
       }
     }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "media/platform/file.h"
 #include "media/platform/filter_graph.h"
@@ -16,6 +17,9 @@ namespace {
 
 constexpr char kMagic[] = "QZFRAMES";
 constexpr size_t kHeaderBytes = 28;
+
+// Real milliseconds a source's thread waits before its first frame.
+std::atomic<int> g_firstFrameDelayMs{0};
 
 int64_t RowBytes(int width, int bits) { return (int64_t{width} * bits / 8 + 3) & ~int64_t{3}; }
 
@@ -127,6 +131,9 @@ class FrameFileSource : public GraphFilter {
     return 0;
   }
   void Loop() {
+    if (const int delay = g_firstFrameDelayMs.load(); delay > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    }
     const int64_t bytes = FrameBytes();
     const int64_t frameTime = kUnitsPerSecond / recipe_.fps;
     for (int i = first_; i < recipe_.frames && !stop_; ++i) {
@@ -297,12 +304,14 @@ std::vector<uint8_t> Rgb24Frame(const FrameFileRecipe& recipe, int frame) {
   return out;
 }
 
-ScopedVideoFilters::ScopedVideoFilters(bool withConverter) {
+ScopedVideoFilters::ScopedVideoFilters(bool withConverter, int firstFrameDelayMs) {
+  g_firstFrameDelayMs.store(firstFrameDelayMs);
   source_ = AddGraphSource(GraphSourceEntry{"Frame File Source", &SniffFrames, &FrameFileSource::Open});
   if (withConverter) converter_ = AddGraphTransform("RGB32 to RGB24", &MakeConverter);
 }
 
 ScopedVideoFilters::~ScopedVideoFilters() {
+  g_firstFrameDelayMs.store(0);
   RemoveGraphSource(source_);
   if (converter_ != 0) RemoveGraphTransform(converter_);
 }

@@ -34,10 +34,12 @@ std::string MakeFrameFile(const FrameFileRecipe& recipe);
 std::vector<uint8_t> Rgb24Frame(const FrameFileRecipe& recipe, int frame);
 
 // The frame file source joins the graph's sources while one of these lives; so does the
-// converter join the transforms, when asked for.
+// converter join the transforms, when asked for. With `firstFrameDelayMs` the source's
+// thread waits that many milliseconds of real time before it reads its first frame, as a
+// reading thread on a loaded machine does.
 class ScopedVideoFilters {
  public:
-  explicit ScopedVideoFilters(bool withConverter);
+  explicit ScopedVideoFilters(bool withConverter, int firstFrameDelayMs = 0);
   ~ScopedVideoFilters();
   ScopedVideoFilters(const ScopedVideoFilters&) = delete;
   ScopedVideoFilters& operator=(const ScopedVideoFilters&) = delete;
