@@ -25,6 +25,12 @@
 // library and shown on the server, where it waits until it is closed with Return, as a
 // player closes it; and the game must play on to the stage. It runs as a program of its
 // own (the game starts once in a process).
+//
+// XvfbUncover, also a program of its own, runs only without a window manager: at the
+// title, a window standing for another program's (made on the test's own X connection)
+// covers the game's window and takes the focus, so the game waits in its pump, inactive;
+// the covering window goes away and nothing gives the focus back. The game must show its
+// title again while it still waits.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -55,6 +61,7 @@
 #include "game/shell/mouse.h"
 #include "game/shell/scenes.h"
 #include "game/tests/xvfb_box_closer.h"
+#include "game/tests/xvfb_cover.h"
 #include "media/core/window.h"
 #include "media/platform/graphics_device.h"
 #include "media/platform/window.h"
@@ -623,6 +630,74 @@ TEST_F(XvfbDamagedData, ADamagedPictureAndSaveShowOneBoxEachAndTheGamePlays) {
   // Two boxes in all: nothing more while the game went on.
   EXPECT_TRUE(TakeBoxes().empty());
   EXPECT_EQ(closer_->Seen(), 2);
+  Step("end");
+}
+
+// The activations and paints the game's window receives, in order: 'I' inactive, 'A'
+// active, 'P' paint. The game's own hook is called as before, after them.
+std::string g_windowLog;
+
+plat::LRESULT RecordingHook(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+  if (message == plat::WM_ACTIVATE) g_windowLog += (wParam & 0xFFFF) == plat::WA_INACTIVE ? 'I' : 'A';
+  if (message == plat::WM_PAINT) g_windowLog += 'P';
+  return HookWindowProc(window, message, wParam, lParam);
+}
+
+class XvfbUncover : public XvfbPlayer {
+ protected:
+  void SetUp() override {
+    if (std::getenv("QZ_XVFB_WM") != nullptr) GTEST_SKIP() << "the case is the one without a window manager";
+    XvfbPlayer::SetUp();
+  }
+};
+
+TEST_F(XvfbUncover, TheTitleIsShownAgainWhenAWindowThatTookTheFocusGoesAway) {
+  // The intro's timed motions are cut short, as the damaged-data run does.
+  for (int i = 0; i < 120; ++i) ASSERT_TRUE(Frame());
+  ClearAnimationList(g_game.overlayList);
+  ASSERT_TRUE(RunUntil([] { return g_game.scene == kSceneTitle && !g_buttonList.empty(); }, 600, "title menu"));
+  CoveringWindow cover(window_);
+  ASSERT_TRUE(cover.Ready());
+  cover.FocusGame();
+  const plat::HWND game = GetMainWindowHandle();
+  ASSERT_TRUE(RunUntil([game] { return plat::GetForegroundWindow() == game; }, 500, "the focus on the game's window"));
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(Frame());
+  // Each drawing path keeps its own pictures.
+  const std::string path = GetRenderingPathInUse() != 0 ? "device" : "software";
+  const Shot title = ExpectPicture(("corvane_uncover_title_" + path).c_str());
+
+  Step("covered and uncovered");
+  SetUserMessageHook(&RecordingHook);
+  g_windowLog.clear();
+  // The screen is read on the covering thread, a second after the window went away, while
+  // the game still waits for the focus (the window's place was read before).
+  int wx = 0, wy = 0;
+  SDL_GetWindowPosition(window_, &wx, &wy);
+  Shot uncovered;
+  cover.Start(1000, 1000, [&] {
+    qztest::XwdScreen screen;
+    if (!qztest::ReadXwdScreen(qztest::XvfbScreenFile(), screen)) return;
+    uncovered.width = std::min(title.width, screen.width - wx);
+    uncovered.height = std::min(title.height, screen.height - wy);
+    for (int y = 0; y < uncovered.height; ++y) {
+      for (int x = 0; x < uncovered.width; ++x) uncovered.rgb.push_back(screen.At(wx + x, wy + y) & 0xFFFFFF);
+    }
+  });
+  // The frame under way blocks in the pump once the window is inactive, and goes on once
+  // the focus is back.
+  ASSERT_TRUE(RunUntil([&] { return cover.Done(); }, 3000, "the covering window to come and go"));
+  SetUserMessageHook(&HookWindowProc);
+  EXPECT_NE(g_windowLog.find("IP"), std::string::npos)
+      << "the window was not painted while inactive (activations and paints: " << g_windowLog << ")";
+  ASSERT_EQ(uncovered.rgb.size(), title.rgb.size());
+  EXPECT_TRUE(WritePng(std::string(CORVANE_SHOT_DIR) + "/corvane_uncovered_" + path + ".png", uncovered));
+  size_t covered = 0, differing = 0;
+  for (size_t i = 0; i < title.rgb.size(); ++i) {
+    covered += uncovered.rgb[i] == CoveringWindow::kColour;
+    differing += uncovered.rgb[i] != title.rgb[i];
+  }
+  EXPECT_EQ(covered, 0u) << "pixels of the covering window left on the game's window";
+  EXPECT_LE(differing, title.rgb.size() / 100) << "pixels unlike the title";
   Step("end");
 }
 

@@ -100,6 +100,17 @@ int PresentOnDevice(const QzRect* rect, const QzRect& source, int destWidth, int
   return PresentDeviceScreen(request);
 }
 
+// A refused present is logged once, until one gets through again.
+int NoteSoftwarePresent(bool shown) {
+  if (!shown) {
+    if (!g_present.FailureLogged) WriteLog("ウインドウへの画面の転送に失敗しました\n");
+    g_present.FailureLogged = true;
+    return -1;
+  }
+  g_present.FailureLogged = false;
+  return 0;
+}
+
 int PresentInSoftware(const QzRect& source, int destWidth, int destHeight, int destTop) {
   const RasterImgView& screen = g_screenRasterImg;
   if (!IsRasterImgValid(&screen)) return 0;
@@ -112,13 +123,7 @@ int PresentInSoftware(const QzRect& source, int destWidth, int destHeight, int d
   image.format = screen.Block->Kind == 0 ? plat::ScreenPixelFormat::kR5G6B5 : plat::ScreenPixelFormat::kX8R8G8B8;
   const plat::RECT from{source.left, source.top, source.right, source.bottom};
   const plat::RECT to{0, destTop, destWidth, destTop + destHeight};
-  if (!plat::PresentScreenImage(GetMainWindowHandle(), image, from, to)) {
-    if (!g_present.FailureLogged) WriteLog("ウインドウへの画面の転送に失敗しました\n");
-    g_present.FailureLogged = true;
-    return -1;
-  }
-  g_present.FailureLogged = false;
-  return 0;
+  return NoteSoftwarePresent(plat::PresentScreenImage(GetMainWindowHandle(), image, from, to));
 }
 
 // The on-screen text log over the frame: the whole screen, blend mode 0, white bright,
@@ -268,6 +273,14 @@ int PresentScreen(const QzRect* rect) {
   }
   // 6, 7.
   if (DevicePath()) return PresentOnDevice(rect, source, destWidth, destHeight, destTop, doubled);
+  // A rectangle without area asks for none of the screen image: it comes from the paint of
+  // a window that was validated before the paint came (a user hook that passes the paint
+  // to the default window procedure validates it). The window shows again what it was
+  // last presented, as the device's window image does; the screen image itself may hold a
+  // frame half drawn, when the window lost the focus in a pump inside the frame.
+  if (rect != nullptr && (rect->right <= rect->left || rect->bottom <= rect->top)) {
+    return NoteSoftwarePresent(plat::ShowPresentedScreen(GetMainWindowHandle()));
+  }
   return PresentInSoftware(source, destWidth, destHeight, destTop);
 }
 

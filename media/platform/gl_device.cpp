@@ -40,6 +40,7 @@ namespace {
 using gl::GlBuffer;
 using gl::GlSurface;
 using gl::GlTexture;
+using gl::EmptyRectOn;
 using gl::H;
 using gl::ProgramKey;
 using gl::StageProgram;
@@ -202,10 +203,20 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
   // image, which keeps what earlier presents left elsewhere, shows that image turned
   // upright on the window, and keeps to the refresh with interval one (frame_pacer.h). A
   // display that went away is not reported: the frame is simply not shown.
+  //
+  // An empty source rectangle on the back buffer copies nothing, and the window is still
+  // shown as its image holds it: the window's paint presents the rectangle it was given,
+  // which is empty when the window was validated before that paint came (the default
+  // window procedure validates, and a hook may call it first), and an X window that was
+  // uncovered has lost its pixels all the same.
   int32_t PresentFrame(const Rect* source, const Rect* dest) {
     if (inScene_) return kErrInvalidCall;
-    const Rect s = source != nullptr ? *source : Whole(backBuffer_->desc.Width, backBuffer_->desc.Height);
-    if (!RectInside(s, backBuffer_->desc.Width, backBuffer_->desc.Height)) return kErrInvalidCall;
+    const uint32_t backWidth = backBuffer_->desc.Width, backHeight = backBuffer_->desc.Height;
+    const Rect s = source != nullptr ? *source : Whole(backWidth, backHeight);
+    const bool copies = W(s) != 0 && H(s) != 0;
+    if (copies ? !RectInside(s, backWidth, backHeight) : !EmptyRectOn(s, backWidth, backHeight)) {
+      return kErrInvalidCall;
+    }
     bool shown = false;
     if (ctx_->Use()) {
       int width = 0, height = 0;
@@ -213,7 +224,7 @@ class GlDeviceImpl final : public Device, public GlObjectWatcher {
       if (width > 0 && height > 0 && EnsureWindowImage(width, height)) {
         const Rect whole = Whole(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
         const Rect d = dest != nullptr ? *dest : whole;
-        if (W(d) > 0 && H(d) > 0) {
+        if (copies && W(d) > 0 && H(d) > 0) {
           ctx_->gl.BindFramebuffer(GL_FRAMEBUFFER, windowFbo_);
           DrawCopyQuad(backBuffer_->texture, backBuffer_->desc.Width, backBuffer_->desc.Height, s, width, height, d, false,
                true);

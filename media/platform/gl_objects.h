@@ -21,6 +21,13 @@ inline bool RectInside(const Rect& r, uint32_t width, uint32_t height) {
          r.bottom <= int64_t{height};
 }
 
+// A rectangle of no area (no width or no height, never a negative one) on a surface of
+// this size.
+inline bool EmptyRectOn(const Rect& r, uint32_t width, uint32_t height) {
+  return r.left >= 0 && r.top >= 0 && r.left <= r.right && r.top <= r.bottom && r.right <= int64_t{width} &&
+         r.bottom <= int64_t{height} && (r.left == r.right || r.top == r.bottom);
+}
+
 inline Rect Whole(uint32_t width, uint32_t height) {
   return {0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
 }

@@ -238,4 +238,10 @@ bool PresentScreenImage(HWND window, const ScreenImage& image, const RECT& sourc
   return ShowWindowClientPixels(window, shown);
 }
 
+bool ShowPresentedScreen(HWND window) {
+  ClientPixels target;
+  if (!LockWindowClientPixels(window, target)) return false;
+  return ShowWindowClientPixels(window, RECT{0, 0, target.width, target.height});
+}
+
 }  // namespace plat

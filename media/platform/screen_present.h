@@ -34,6 +34,11 @@ struct ScreenImage {
 // drawn then).
 bool PresentScreenImage(HWND window, const ScreenImage& image, const RECT& source, const RECT& dest);
 
+// The client area shown again as the last present left it, nothing converted: a window
+// whose pixels the display lost gets its picture back. False when the window's pixels
+// cannot be had.
+bool ShowPresentedScreen(HWND window);
+
 // The converter alone: the same stretch into the target's pixels, cut to the target.
 // Rectangles are taken as PresentScreenImage checks them.
 void StretchScreenImage(const ScreenImage& image, const RECT& source, const ClientPixels& target, const RECT& dest);

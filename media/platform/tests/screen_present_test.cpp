@@ -185,6 +185,10 @@ TEST_F(ScreenPresentWindowTest, PresentsReachTheWindowUntilItCannotBeHad) {
                                           0x00FF00, 0x00FF00, 0x0000FF, 0x0000FF, 0xFFFFFF, 0xFFFFFF};
   EXPECT_EQ(Native().clientPixels, expected);
   EXPECT_EQ(Native().presents, 1);
+  // Shown again as they are.
+  ASSERT_TRUE(ShowPresentedScreen(window_));
+  EXPECT_EQ(Native().clientPixels, expected);
+  EXPECT_EQ(Native().presents, 2);
 
   // A resized window gets new pixels of its new size.
   SetWindowPos(window_, HWND_TOP, 0, 0, 2, 1, SWP_NOMOVE | SWP_NOZORDER);
@@ -194,13 +198,15 @@ TEST_F(ScreenPresentWindowTest, PresentsReachTheWindowUntilItCannotBeHad) {
   // Nothing is shown for a source outside the image or an empty destination.
   EXPECT_FALSE(PresentScreenImage(window_, image.View(), RECT{0, 0, 3, 2}, RECT{0, 0, 2, 1}));
   EXPECT_FALSE(PresentScreenImage(window_, image.View(), RECT{0, 0, 2, 2}, RECT{0, 0, 0, 1}));
-  EXPECT_EQ(Native().presents, 2);
+  EXPECT_EQ(Native().presents, 3);
 
   backend_->FailClientPixels(true);
   EXPECT_FALSE(PresentScreenImage(window_, image.View(), RECT{0, 0, 2, 2}, RECT{0, 0, 2, 1}));
+  EXPECT_FALSE(ShowPresentedScreen(window_));
   backend_->FailClientPixels(false);
   DestroyWindow(window_);
   EXPECT_FALSE(PresentScreenImage(window_, image.View(), RECT{0, 0, 2, 2}, RECT{0, 0, 2, 1}));
+  EXPECT_FALSE(ShowPresentedScreen(window_));
 }
 
 }  // namespace

@@ -189,6 +189,27 @@ TEST_P(PresentTest, ThePresentShowsTheScreenImageInTheClientArea) {
   EXPECT_EQ(MainNative()->clientPixels[639] & 0xFFFFFFu, 0xFFFFFFu);  // white stays white
 }
 
+// The paint of a window validated before it came presents a rectangle without area: the
+// window shows again what it was last presented, not the next frame begun since; a
+// rectangle with area presents the screen image as it is.
+TEST_P(PresentTest, ARectangleWithoutAreaShowsAgainWhatWasLastPresented) {
+  DrawFilledBox(0, 0, 640, 480, ComposeColorValue(255, 0, 0));
+  ASSERT_EQ(PresentWholeScreen(), 0);
+  const std::vector<uint32_t> presented = ClientRgb(MainNative());
+  ASSERT_EQ(presented, std::vector<uint32_t>(640 * 480, 0xFF0000u));
+  ClearDrawTarget(nullptr);
+  for (const QzRect& none : {QzRect{0, 0, 0, 0}, QzRect{10, 10, 10, 20}, QzRect{5, 8, 20, 8}}) {
+    const int presents = MainNative()->presents;
+    EXPECT_EQ(PresentScreen(&none), 0);
+    EXPECT_EQ(MainNative()->presents, presents + 1) << "the window is shown";
+    EXPECT_EQ(ClientRgb(MainNative()), presented);
+  }
+  const QzRect part{0, 0, 10, 10};
+  EXPECT_EQ(PresentScreen(&part), 0);
+  EXPECT_EQ(ClientRgb(MainNative()), ScreenAsShown());
+  EXPECT_NE(ClientRgb(MainNative()), presented);
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, PresentTest, ::testing::Values(16, 32));
 
 class ScaledWindowTest : public LibraryDrawTest {

@@ -412,11 +412,22 @@ TEST_F(GlDeviceTest, PresentShowsTheBackBufferUprightAndAPartKeepsTheRest) {
     EXPECT_EQ(XScreen(window_, expected), expected) << "what the X screen shows";
   }
 
+  // An empty source rectangle (a paint whose window was validated before it came)
+  // copies nothing, and the window is shown as its image holds it.
+  ASSERT_EQ(device_->ColorFill(back, nullptr, 0xFF000000), kOk);
+  const Rect none{0, 0, 0, 0};
+  EXPECT_EQ(chain->Present(&none, &none, nullptr, 0), kOk);
+  EXPECT_EQ(WindowImage(device_, w, h), expected);
+  if (xserver) {
+    EXPECT_EQ(XScreen(window_, expected), expected) << "what the X screen shows";
+  }
+
   EXPECT_EQ(device_->BeginScene(), kOk);
   EXPECT_NE(device_->Present(nullptr, nullptr, nullptr), kOk) << "inside a scene";
   EXPECT_EQ(device_->EndScene(), kOk);
-  const Rect beyond{0, 0, 81, 10};
-  EXPECT_NE(device_->Present(&beyond, nullptr, nullptr), kOk);
+  for (const Rect& refused : {Rect{0, 0, 81, 10}, Rect{81, 0, 81, 10}, Rect{10, 10, 5, 10}}) {
+    EXPECT_NE(device_->Present(&refused, nullptr, nullptr), kOk) << refused.left << "," << refused.right;
+  }
 }
 
 // With interval one the presents keep to the refresh whether or not the swap waits for
