@@ -31,13 +31,7 @@ class MoviePictureTest : public graphtest::GraphTest {
 // The graph has the movie's picture size, which is less than its coded frame when the
 // header says so, and shows the picture region.
 TEST_F(MoviePictureTest, TheoraFilesBecomeGraphsThatShowTheirFrames) {
-  theoratest::MovieRecipe odd;
-  odd.width = 321;
-  odd.height = 241;
-  odd.pictureX = 7;
-  odd.pictureY = 5;
-  odd.frames = 10;
-  for (const theoratest::MovieRecipe& recipe : {theoratest::MovieRecipe{}, odd}) {
+  for (const theoratest::MovieRecipe& recipe : {theoratest::MovieRecipe{}, theoratest::OddPictureRecipe(10)}) {
     SCOPED_TRACE(std::to_string(recipe.width) + "x" + std::to_string(recipe.height));
     const std::string bytes = theoratest::EncodeMovie(recipe);
     const theoratest::Reference reference = theoratest::DecodeReference(bytes);

@@ -47,13 +47,7 @@ TEST_F(MovieDevicePictureTest, EachFormatsFirstFrameReachesTheGraphsTexture) {
 // picture's size and its texture holds the picture region, padding nowhere.
 TEST_F(MovieDevicePictureTest, TheoraPicturesReachTheGraphsTextureAtTheirSize) {
   InitYuvTables();
-  theoratest::MovieRecipe recipe;
-  recipe.width = 321;
-  recipe.height = 241;
-  recipe.pictureX = 7;
-  recipe.pictureY = 5;
-  recipe.frames = 3;
-  const std::string bytes = theoratest::EncodeMovie(recipe);
+  const std::string bytes = theoratest::EncodeMovie(theoratest::OddPictureRecipe(3));
   const theoratest::Reference reference = theoratest::DecodeReference(bytes);
   std::vector<uint32_t> expected = theoratest::ExpectedBgra(reference.frames.at(0), reference.picture);
   for (uint32_t& c : expected) c &= 0xFFFFFFu;

@@ -35,6 +35,18 @@ struct MovieRecipe {
   int quality = 40;         // 0 to 63
 };
 
+// A picture of odd size at odd offsets, 321 x 241 at (7, 5) in a 336 x 256 coded frame:
+// every edge of the picture region falls inside a chroma sample and a block.
+inline MovieRecipe OddPictureRecipe(int frames) {
+  MovieRecipe recipe;
+  recipe.width = 321;
+  recipe.height = 241;
+  recipe.pictureX = 7;
+  recipe.pictureY = 5;
+  recipe.frames = frames;
+  return recipe;
+}
+
 // An Ogg file holding one Theora stream (and a Vorbis one when asked). Frame f shows a
 // pattern moved by f, so that no two frames of a movie look alike.
 std::string EncodeMovie(const MovieRecipe& recipe);
