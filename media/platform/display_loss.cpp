@@ -8,6 +8,9 @@
 
 #include "media/platform/text.h"
 
+// Last: it brings Xlib's macros.
+#include <SDL_syswm.h>
+
 namespace plat {
 namespace {
 
@@ -57,6 +60,19 @@ bool WaylandConnectionFailed(void* wlDisplay) {
   const bool failed = error != nullptr && error(wlDisplay) != 0;
   dlclose(client);
   return failed;
+}
+
+void* WaylandDisplayOf(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_WAYLAND) {
+    return info.info.wl.display;
+  }
+#else
+  (void)window;
+#endif
+  return nullptr;
 }
 
 }  // namespace plat

@@ -6,6 +6,8 @@
 // start lock goes with the process.
 #pragma once
 
+struct SDL_Window;
+
 namespace plat {
 
 // The line for the library's log, handed to `report` (or nothing) before the end.
@@ -21,5 +23,10 @@ void WatchX11DisplayConnection();
 // Under Wayland SDL turns a broken connection into a quit request: true when the
 // connection of `wlDisplay` (a wl_display) has failed, so that the quit is the lost display.
 bool WaylandConnectionFailed(void* wlDisplay);
+
+// The wl_display of a window of SDL's Wayland driver, or null under another driver. The
+// system-window header stays in the file that answers this: Xlib's macros (None, Status,
+// Bool) would otherwise reach the names of the project's own headers.
+void* WaylandDisplayOf(SDL_Window* window);
 
 }  // namespace plat

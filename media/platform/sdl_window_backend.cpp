@@ -1,7 +1,6 @@
 // The SDL2 backend of the message layer: real windows, and SDL's events handed to the
 // layer as InputEvents. SDL is called only on the thread that owns the windows.
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <cstring>
 #include <string>
@@ -112,15 +111,7 @@ class SdlWindowBackend : public WindowBackend {
       ReportError("SDL window creation");
       return 0;
     }
-#if defined(SDL_VIDEO_DRIVER_WAYLAND)
-    if (wayland_ && waylandDisplay_ == nullptr) {
-      SDL_SysWMinfo info;
-      SDL_VERSION(&info.version);
-      if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_WAYLAND) {
-        waylandDisplay_ = info.info.wl.display;
-      }
-    }
-#endif
+    if (wayland_ && waylandDisplay_ == nullptr) waylandDisplay_ = WaylandDisplayOf(window);
     return static_cast<uintptr_t>(SDL_GetWindowID(window));
   }
 
