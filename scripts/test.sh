@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test: in the optimised build, in a build
 # with AddressSanitizer and UndefinedBehaviorSanitizer, the threaded tests in a build with
 # ThreadSanitizer (scripts/tsan.sh), and every fuzz driver for a short time in the fuzz
-# build (scripts/fuzz.sh). Each stage's time is printed at the end.
+# build (scripts/fuzz.sh); the optimised build's sources are each checked to compile on
+# their own (scripts/compile_alone.sh). Each stage's time is printed at the end.
 # The sanitizer build and its tests run beside the optimised build, its tests, the
 # ThreadSanitizer run and the fuzz build, sharing the processors: a build's last links and
 # a test run's waits (Xvfb, programs that sleep between frames) leave processors idle that
@@ -30,6 +31,7 @@ stage() {
 run_suite() {
   local sanitize=$1 dir=$2
   stage "build $dir" env QZ_SANITIZE="$sanitize" scripts/build.sh
+  if [ "$sanitize" = 0 ]; then stage "sources alone $dir" scripts/compile_alone.sh "$dir"; fi
   stage "tests $dir" ctest --test-dir "$dir" -j "$qz_jobs" --output-on-failure
 }
 
@@ -82,6 +84,8 @@ case "${QZ_SANITIZE:-all}" in
      set +m
      # A failure on the sanitizer side ends the run at the next step here.
      stage "build build" env QZ_SANITIZE=0 scripts/build.sh
+     finish_chain
+     stage "sources alone build" scripts/compile_alone.sh build
      finish_chain
      stage "tests build" ctest --test-dir build -j "$qz_jobs" --output-on-failure
      finish_chain
