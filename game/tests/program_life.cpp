@@ -1,19 +1,27 @@
 // The game program's life on a desktop, run as a desktop runs it: the program itself on its
 // sample data, on private Xvfb servers that this test starts and ends.
-// - A start with no display at all (no DISPLAY, no WAYLAND_DISPLAY, no driver asked for)
-//   ends at once, saying why, with a non-zero status: it must not play on unseen.
+// - A start that cannot show its window ends at once, saying why on the error output, with
+//   a non-zero status: with no display at all (no DISPLAY, no WAYLAND_DISPLAY, no driver
+//   asked for) it must not play on unseen; a driver asked for that finds no display, and a
+//   DISPLAY with no server behind it, name what could not be opened; an 8-bit screen (a
+//   palette, which the library cannot draw on) is named with its depth, where the window
+//   would otherwise stay black for good.
 // - A program whose X server ends while it shows its title (a logout, an ssh -X link that
 //   drops) ends within 5 s with status 1 and a line saying so, on the software path and on
 //   the device path; a new start then reaches its window, as the start lock went with the
 //   process.
 // - A click on the title's 終了 that comes as a tap (press and release back to back, as
 //   touchpads send them and as `xdotool click 1` does), under a window manager, acts: the
-//   program ends with status 0.
-// The runs on the servers go side by side: each waits for the intro to reach the title.
+//   program ends with status 0. Without xdotool or a window manager (evilwm) that part is
+//   skipped, saying so.
+// The runs go side by side: each waits for the intro to reach the title. The servers and
+// programs the test starts end with it, however it ends (a crash, a time-out's kill).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -42,6 +50,12 @@ namespace fs = std::filesystem;
 // The intro takes about 15 s on a quiet machine; a loaded one may take much longer.
 constexpr int64_t kTitleLimitMs = 120000;
 constexpr int64_t kEndLimitMs = 5000;
+// Xvfb names its display once it listens, in well under a second.
+constexpr int64_t kServerStartLimitMs = 10000;
+
+// The tools of the tap on the title, where the build found them ("" otherwise).
+const std::string kXdotool = CORVANE_XDOTOOL;
+const std::string kWindowManager = CORVANE_WINDOW_MANAGER;
 
 int64_t NowMs() {
   timespec now{};
@@ -58,11 +72,16 @@ struct EnvSetting {
 };
 
 // Starts `argv` in `dir` with the test's environment changed by `env`, its standard output
-// and error into `output` (or /dev/null); fd 3 is `keepFd` when one is given.
+// and error into `output` (or /dev/null); fd 3 is `keepFd` when one is given. The child gets
+// `deathSignal` when the test ends, however it ends: no server or program outlives it.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<EnvSetting>& env, const std::string& dir = "",
-            const std::string& output = "/dev/null", int keepFd = -1) {
+            const std::string& output = "/dev/null", int keepFd = -1, int deathSignal = SIGKILL) {
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid != 0) return pid;
+  // The signal comes when the thread that forked ends; the test forks on its main thread.
+  // A test that ended before the request took effect is seen as a new parent.
+  if (prctl(PR_SET_PDEATHSIG, deathSignal) != 0 || getppid() != parent) _exit(125);
   if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
   const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (out >= 0) {
@@ -111,23 +130,41 @@ class XServer {
  public:
   ~XServer() { End(); }
 
-  bool Start(bool withManager) {
+  // A screen of `depth` bits per pixel; false when the server has not named its display
+  // within the limit (it is ended then).
+  bool Start(bool withManager, int depth = 24) {
     fs::create_directories(dir_.path() + "/fb");
+    // Close-on-exec: only the server holds the pipe's end, so that its end closes the pipe.
     int pipe_[2];
-    if (pipe(pipe_) != 0) return false;
-    // The GL drivers that a sanitizer build preloads are the game's, not the server's.
-    server_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-fbdir", dir_.path() + "/fb",
-                     "-nolisten", "tcp", "-noreset"},
-                    {{"LD_PRELOAD", nullptr}}, "", "/dev/null", pipe_[1]);
+    if (pipe2(pipe_, O_CLOEXEC) != 0) return false;
+    // The GL drivers that a sanitizer build preloads are the game's, not the server's. A
+    // server that outlives the test by a moment still takes its lock file away (SIGTERM).
+    server_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x" + std::to_string(depth), "-fbdir",
+                     dir_.path() + "/fb", "-nolisten", "tcp", "-noreset"},
+                    {{"LD_PRELOAD", nullptr}}, "", "/dev/null", pipe_[1], SIGTERM);
     close(pipe_[1]);
     std::string number;
-    char c;
-    while (read(pipe_[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+    const int64_t until = NowMs() + kServerStartLimitMs;
+    bool named = false;
+    while (!named && NowMs() < until) {
+      pollfd ready{pipe_[0], POLLIN, 0};
+      if (poll(&ready, 1, static_cast<int>(until - NowMs())) <= 0) continue;
+      char c;
+      if (read(pipe_[0], &c, 1) != 1) break;
+      if (c == '\n') {
+        named = true;
+      } else {
+        number.push_back(c);
+      }
+    }
     close(pipe_[0]);
-    if (number.empty()) return false;
+    if (!named || number.empty()) {
+      End();
+      return false;
+    }
     display_ = ":" + number;
     if (!withManager) return true;
-    manager_ = Spawn({"evilwm", "-fn", "fixed"}, {{"DISPLAY", display_.c_str()}, {"LD_PRELOAD", nullptr}});
+    manager_ = Spawn({kWindowManager, "-fn", "fixed"}, {{"DISPLAY", display_.c_str()}, {"LD_PRELOAD", nullptr}});
     // The manager has taken the screen once it names its check window on the root.
     for (int i = 0; i < 400; ++i) {
       if (ManagerReady()) return true;
@@ -328,21 +365,91 @@ std::string StatusText(int status) {
   return "?";
 }
 
-TEST(ProgramLife, AStartWithoutADisplayEndsSayingWhy) {
-  GameRun run;
-  const int64_t start = NowMs();
-  run.Launch({{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}});
-  int status = 0;
-  ASSERT_TRUE(run.WaitForEnd(kEndLimitMs, &status)) << "still running 5 s after its start";
-  std::printf("no display: ended after %lld ms with %s\n", static_cast<long long>(NowMs() - start),
-              StatusText(status).c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << StatusText(status);
-  EXPECT_NE(run.OutputText().find("no display: set DISPLAY or WAYLAND_DISPLAY"), std::string::npos)
-      << run.OutputText();
+// The program's error output is UTF-8; the test's own literals are code page 932.
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// A display number in the test's range with no server behind it: no socket, no lock file.
+std::string UnservedDisplay() {
+  for (int n = 160; n < 170; ++n) {
+    const std::string number = std::to_string(n);
+    if (!fs::exists("/tmp/.X11-unix/X" + number) && !fs::exists("/tmp/.X" + number + "-lock")) return ":" + number;
+  }
+  return "";
+}
+
+// Each start that cannot show its window, side by side: every one ends within the limit
+// with a non-zero status and its reason on the error output.
+TEST(ProgramLife, AStartThatCannotShowItsWindowEndsSayingWhy) {
+  const std::string unserved = UnservedDisplay();
+  ASSERT_FALSE(unserved.empty()) << "every display from :160 to :169 has a server";
+  XServer palette;
+  ASSERT_TRUE(palette.Start(false, 8)) << "no 8-bit Xvfb server";
+
+  struct Start {
+    const char* what;
+    std::vector<EnvSetting> env;
+    std::vector<std::string> said;  // each on the error output
+    std::vector<std::string> notSaid;
+    GameRun run;
+    int64_t started = 0;
+  };
+  const std::string openUnserved = "cannot open the X display " + unserved;
+  Start starts[] = {
+      {"no display at all",
+       {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}},
+       {Utf8(u8"Corvane: 表示できるディスプレイがないため終了します (no display: set DISPLAY or WAYLAND_DISPLAY)")},
+       {},
+       {}},
+      {"x11 asked for, no DISPLAY",
+       {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", "x11"}},
+       {Utf8(u8"Corvane: ディスプレイを開けないため終了します (DISPLAY is not set; SDL_VIDEODRIVER=x11: ")},
+       {},
+       {}},
+      {"x11 asked for, no server at DISPLAY",
+       {{"DISPLAY", unserved.c_str()}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", "x11"}},
+       {openUnserved + "; SDL_VIDEODRIVER=x11: "},
+       {},
+       {}},
+      {"wayland asked for, no compositor",
+       {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", "wayland"}},
+       {"cannot connect to the Wayland display wayland-0; SDL_VIDEODRIVER=wayland: "},
+       {},
+       {}},
+      {"no server at DISPLAY",
+       {{"DISPLAY", unserved.c_str()}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}},
+       {Utf8(u8"Corvane: ディスプレイを開けないため終了します (") + openUnserved + ")"},
+       {"no display: set DISPLAY"},
+       {}},
+      {"an 8-bit screen",
+       {{"DISPLAY", palette.DisplayName().c_str()}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}},
+       {Utf8(u8"Corvane: この画面の色数では表示できないため終了します (cannot draw on the X display ") +
+        palette.DisplayName() + ": its screen has 8-bit colour through a palette; 15-bit colour or more is needed)"},
+       {},
+       {}},
+  };
+  for (Start& s : starts) {
+    s.started = NowMs();
+    s.run.Launch(s.env);
+  }
+  for (Start& s : starts) {
+    SCOPED_TRACE(s.what);
+    int status = 0;
+    const bool ended = s.run.WaitForEnd(kEndLimitMs - (NowMs() - s.started), &status);
+    const std::string output = s.run.OutputText();
+    std::printf("%s: %s after %lld ms: %s", s.what, ended ? StatusText(status).c_str() : "still running",
+                static_cast<long long>(NowMs() - s.started), output.empty() ? "(nothing said)\n" : output.c_str());
+    EXPECT_TRUE(ended) << "still running 5 s after its start";
+    if (ended) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << StatusText(status);
+    }
+    for (const std::string& line : s.said) EXPECT_NE(output.find(line), std::string::npos) << "no \"" << line << "\"";
+    for (const std::string& line : s.notSaid) EXPECT_EQ(output.find(line), std::string::npos) << line;
+  }
 }
 
 // The title of three runs side by side: a server that ends under the game on each drawing
-// path, and a tap on 終了 under a window manager.
+// path, and a tap on 終了 under a window manager. The software path draws on a 16-bit
+// screen, which the library draws on as it is (a start must not refuse it).
 TEST(ProgramLife, ALostDisplayEndsTheProgramAndATapOnTheTitleActs) {
   Picture title;
   ASSERT_TRUE(ReadPng(std::string(CORVANE_DATA_DIR) + "/Img/ui/buck/title.png", title));
@@ -350,22 +457,27 @@ TEST(ProgramLife, ALostDisplayEndsTheProgramAndATapOnTheTitleActs) {
 
   struct Lost {
     const char* path;
+    int depth;
     std::vector<EnvSetting> env;
     XServer server;
     GameRun run;
   };
-  Lost lost[] = {{"software", {{"QZ_GL_SOFTWARE", nullptr}}, {}, {}}, {"device", {{"QZ_GL_SOFTWARE", "1"}}, {}, {}}};
+  Lost lost[] = {{"software", 16, {{"QZ_GL_SOFTWARE", nullptr}}, {}, {}},
+                 {"device", 24, {{"QZ_GL_SOFTWARE", "1"}}, {}, {}}};
+  const bool tapTools = !kXdotool.empty() && !kWindowManager.empty();
   XServer managed;
   GameRun tapped;
 
   for (Lost& l : lost) {
-    ASSERT_TRUE(l.server.Start(false));
+    ASSERT_TRUE(l.server.Start(false, l.depth));
     l.env.push_back({"DISPLAY", l.server.DisplayName().c_str()});
     l.env.push_back({"SDL_VIDEODRIVER", "x11"});
     l.run.Launch(l.env);
   }
-  ASSERT_TRUE(managed.Start(true)) << "the window manager did not take the screen";
-  tapped.Launch({{"DISPLAY", managed.DisplayName().c_str()}, {"SDL_VIDEODRIVER", "x11"}});
+  if (tapTools) {
+    ASSERT_TRUE(managed.Start(true)) << "the window manager did not take the screen";
+    tapped.Launch({{"DISPLAY", managed.DisplayName().c_str()}, {"SDL_VIDEODRIVER", "x11"}});
+  }
 
   // The server ends while the title shows; the program ends promptly, saying so.
   for (Lost& l : lost) {
@@ -396,17 +508,18 @@ TEST(ProgramLife, ALostDisplayEndsTheProgramAndATapOnTheTitleActs) {
     EXPECT_TRUE(next.Running()) << next.OutputText();
   }
 
+  if (!tapTools) GTEST_SKIP() << "the tap on the title is not tried: the build found no xdotool or no evilwm";
   // The tap: the pointer rests on 終了 for a few frames, then the button goes down and up.
   std::string seen;
   ASSERT_TRUE(tapped.WaitForTitle(managed, title, &seen)) << "no title: " << seen;
   const std::string window = std::to_string(tapped.Window());
   const std::vector<EnvSetting> onServer{{"DISPLAY", managed.DisplayName().c_str()}, {"LD_PRELOAD", nullptr}};
   int status = 0;
-  ASSERT_TRUE(::WaitForEnd(Spawn({"xdotool", "mousemove", "--window", window, "320", "222"}, onServer), 10000,
+  ASSERT_TRUE(::WaitForEnd(Spawn({kXdotool, "mousemove", "--window", window, "320", "222"}, onServer), 10000,
                            &status));
   ASSERT_EQ(status, 0) << "xdotool mousemove";
   SleepMs(300);
-  ASSERT_TRUE(::WaitForEnd(Spawn({"xdotool", "click", "1"}, onServer), 10000, &status));
+  ASSERT_TRUE(::WaitForEnd(Spawn({kXdotool, "click", "1"}, onServer), 10000, &status));
   ASSERT_EQ(status, 0) << "xdotool click";
   ASSERT_TRUE(tapped.WaitForEnd(10000, &status)) << "the tap on 終了 did not end the program";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << StatusText(status) << tapped.OutputText();

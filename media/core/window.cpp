@@ -1,6 +1,7 @@
 #include "media/core/window.h"
 
 #include <cstring>
+#include <string>
 
 #include "media/core/input.h"
 #include "media/core/library_state.h"
@@ -251,13 +252,28 @@ int CreateMainWindow() {
   g_mainWindow.threadId = static_cast<int>(GetCurrentThreadId());
 
   // Without a display the window would be made on a driver with no screen, and the
-  // program would run unseen: the player is told why nothing opens, on the error output
-  // as a box is where there is no display, and the start ends.
-  if (DisplayMissing()) {
-    static const char kNoDisplay[] = "表示できるディスプレイがないため終了します (no display: set DISPLAY or WAYLAND_DISPLAY)";
-    WriteLog(kNoDisplay);
+  // program would run unseen; a display that cannot be opened, or whose screen the
+  // library cannot draw on, would end the start with nothing said or leave a black window.
+  // The player is told why nothing opens, with the display or driver at fault, on the
+  // error output as a box is where there is no display, and the start ends.
+  const DisplayRefusal refusal = DisplayStartRefusal();
+  if (refusal.kind != DisplayRefusal::Kind::None) {
+    std::string text;
+    switch (refusal.kind) {
+      case DisplayRefusal::Kind::NoDisplay:
+        text = "表示できるディスプレイがないため終了します (no display: set DISPLAY or WAYLAND_DISPLAY)";
+        break;
+      case DisplayRefusal::Kind::CannotOpen:
+        text = "ディスプレイを開けないため終了します (" + refusal.detail + ")";
+        break;
+      case DisplayRefusal::Kind::UnusableScreen:
+        text = "この画面の色数では表示できないため終了します (" + refusal.detail + ")";
+        break;
+      case DisplayRefusal::Kind::None: break;
+    }
+    WriteLog(text.c_str());
     const int result = FailCreation("\n");
-    MessageBox(nullptr, kNoDisplay, g_mainWindow.className, 0);
+    MessageBox(nullptr, text.c_str(), g_mainWindow.className, 0);
     return result;
   }
   // A display that goes away later ends the program at once, with this line in the log.

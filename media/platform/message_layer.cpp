@@ -1554,9 +1554,10 @@ void SetScreenSaverEnabled(bool enabled) {
   if (s.backendStarted) Backend().EnableScreenSaver(enabled);
 }
 
-bool DisplayMissing() {
+DisplayRefusal DisplayStartRefusal() {
   Lock guard(S().mutex);
-  return !EnsureBackend() && Backend().NoDisplay();
+  if (EnsureBackend()) return {};
+  return Backend().StartRefusal();
 }
 
 // --- message boxes ---

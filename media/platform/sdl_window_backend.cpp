@@ -2,6 +2,7 @@
 // layer as InputEvents. SDL is called only on the thread that owns the windows.
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "media/platform/text.h"
 #include "media/platform/window_backend.h"
 #include "media/platform/x11_error_guard.h"
+#include "media/platform/x11_screen.h"
 
 namespace plat {
 namespace {
@@ -21,6 +23,79 @@ namespace {
 void ReportError(const char* what) {
   const std::string line = std::string(what) + ": " + SDL_GetError() + "\n";
   DebugOutput(line.c_str());
+}
+
+// A variable of the environment, empty when it is unset.
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+std::string XDisplayFailure() {
+  const std::string display = Environment("DISPLAY");
+  return display.empty() ? "DISPLAY is not set" : "cannot open the X display " + display;
+}
+
+// libwayland's own default when WAYLAND_DISPLAY is unset.
+std::string WaylandDisplayFailure() {
+  const std::string display = Environment("WAYLAND_DISPLAY");
+  return "cannot connect to the Wayland display " + (display.empty() ? std::string("wayland-0") : display);
+}
+
+// No driver was asked for, and none with a screen could be had: the displays the
+// environment names could not be opened, or it names none.
+DisplayRefusal MissingDisplayRefusal() {
+  std::string detail;
+  if (!Environment("DISPLAY").empty()) detail = XDisplayFailure();
+  if (!Environment("WAYLAND_DISPLAY").empty()) {
+    detail += (detail.empty() ? "" : "; ") + WaylandDisplayFailure();
+  }
+  if (detail.empty()) return DisplayRefusal{DisplayRefusal::Kind::NoDisplay, {}};
+  return DisplayRefusal{DisplayRefusal::Kind::CannotOpen, detail};
+}
+
+// The driver (or list of drivers) asked for in SDL_VIDEODRIVER did not start. SDL says
+// only "<driver> not available": the display each windowing driver asked for would have
+// opened is named before it.
+DisplayRefusal DriverRefusal(const std::string& asked, const char* reason) {
+  std::string detail;
+  size_t from = 0;
+  while (from <= asked.size()) {
+    size_t to = asked.find(',', from);
+    if (to == std::string::npos) to = asked.size();
+    const std::string name = asked.substr(from, to - from);
+    const std::string display = name == "x11" ? XDisplayFailure() : name == "wayland" ? WaylandDisplayFailure() : "";
+    if (!display.empty()) detail += display + "; ";
+    from = to + 1;
+  }
+  detail += "SDL_VIDEODRIVER=" + asked + ": " + (reason != nullptr && reason[0] != 0 ? reason : "cannot start");
+  return DisplayRefusal{DisplayRefusal::Kind::CannotOpen, detail};
+}
+
+// Why the library cannot draw on the screen of the driver just started, or empty when it
+// can: the software present and the GL device both need a direct-colour pixel format of
+// 15 bits or more. SDL names no format at all for an X palette visual; Xlib is asked
+// then, so that the player hears the screen's depth.
+std::string UnusableScreen(const char* driver) {
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return {};
+  const Uint32 format = mode.format;
+  const bool known = format != SDL_PIXELFORMAT_UNKNOWN;
+  if (known && !SDL_ISPIXELFORMAT_INDEXED(format) && SDL_BITSPERPIXEL(format) >= 15) return {};
+  int bits = known ? SDL_BITSPERPIXEL(format) : 0;
+  bool palette = known && SDL_ISPIXELFORMAT_INDEXED(format);
+  std::string where = "the display";
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
+    where = "the X display " + Environment("DISPLAY");
+    X11Screen screen;
+    if (DescribeX11Screen(screen)) {
+      bits = screen.depth;
+      palette = screen.palette;
+    }
+  }
+  const std::string colour = bits > 0 ? std::to_string(bits) + "-bit colour" : "colour of a kind SDL cannot name";
+  return "cannot draw on " + where + ": its screen has " + colour + (palette ? " through a palette" : "") +
+         "; 15-bit colour or more is needed";
 }
 
 class SdlWindowBackend : public WindowBackend {
@@ -41,10 +116,10 @@ class SdlWindowBackend : public WindowBackend {
     // headless run wanted. Otherwise the program would run unseen: the start is refused.
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const bool driverAsked = asked != nullptr && asked[0] != 0;
-    noDisplay_ = false;
+    refusal_ = DisplayRefusal{};
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       ReportError("SDL video start");
-      noDisplay_ = !driverAsked;
+      refusal_ = driverAsked ? DriverRefusal(asked, SDL_GetError()) : MissingDisplayRefusal();
       return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -53,8 +128,20 @@ class SdlWindowBackend : public WindowBackend {
     if (headless_ && !driverAsked) {
       DebugOutput("SDL video start: no display, only the headless driver\n");
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      noDisplay_ = true;
+      refusal_ = MissingDisplayRefusal();
       return false;
+    }
+    // On a screen that SDL can give no window surface of 15 bits or more (a palette
+    // visual, as VNC servers still offer), neither drawing path shows anything: the
+    // window would stay black for good. The start is refused, naming the screen's depth.
+    if (!headless_) {
+      const std::string unusable = UnusableScreen(driver);
+      if (!unusable.empty()) {
+        DebugOutput(("SDL video start: " + unusable + "\n").c_str());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        refusal_ = DisplayRefusal{DisplayRefusal::Kind::UnusableScreen, unusable};
+        return false;
+      }
     }
     started_ = true;
     wayland_ = driver != nullptr && std::strcmp(driver, "wayland") == 0;
@@ -74,7 +161,7 @@ class SdlWindowBackend : public WindowBackend {
   }
 
   bool IsHeadless() override { return headless_; }
-  bool NoDisplay() override { return noDisplay_; }
+  DisplayRefusal StartRefusal() override { return refusal_; }
 
   uintptr_t CreateNative(const NativeWindowParams& p) override {
     if (!started_) return 0;
@@ -461,7 +548,7 @@ class SdlWindowBackend : public WindowBackend {
 
   bool started_ = false;
   bool headless_ = true;
-  bool noDisplay_ = false;
+  DisplayRefusal refusal_;  // why the last Start failed
   bool wayland_ = false;
   void* waylandDisplay_ = nullptr;  // the connection of the first window, under Wayland
   SDL_Cursor* cursor_ = nullptr;  // the picture set last, while one is

@@ -430,11 +430,24 @@ bool GetFullScreenMode(DisplayMode& mode);
 // (and no hold taken) when no display system can be had.
 bool HoldDisplaySystem();
 void ReleaseDisplaySystem();
-// True when the display system cannot start because there is no display to show windows
-// on (a start from a text console, or over ssh without X forwarding): a program would run
-// unseen. Asking for a headless driver (SDL_VIDEODRIVER=offscreen or dummy, as tests do)
-// is not a missing display.
-bool DisplayMissing();
+// Why the display system cannot start for the program's windows, when it cannot:
+// - NoDisplay: nothing names a display to show windows on (a start from a text console,
+//   or over ssh without X forwarding), and no driver was asked for: a program would run
+//   unseen. Asking for a headless driver (SDL_VIDEODRIVER=offscreen or dummy, as tests
+//   do) is not a missing display.
+// - CannotOpen: the display named (DISPLAY, WAYLAND_DISPLAY), or the driver asked for
+//   (SDL_VIDEODRIVER), could not be had.
+// - UnusableScreen: the display opened, but its screen is one the library cannot draw on
+//   (a palette, fewer than 15 bits of colour): every picture would stay black.
+// `detail` says which display or driver and why, in English (ASCII), for the player; it
+// is empty for NoDisplay and None.
+struct DisplayRefusal {
+  enum class Kind { None, NoDisplay, CannotOpen, UnusableScreen };
+  Kind kind = Kind::None;
+  std::string detail;
+};
+// Starts the display system if it is not running; its refusal when it cannot start.
+DisplayRefusal DisplayStartRefusal();
 // The refresh rate in Hz of the mode shown now: the full-screen mode in force when it
 // names one, else the desktop's; 0 when unknown or while no display system runs.
 int GetDisplayRefreshRate();

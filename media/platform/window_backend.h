@@ -84,9 +84,9 @@ class WindowBackend {
   virtual void Stop() = 0;
   // True when boxes cannot be shown (no display): they go to stderr instead.
   virtual bool IsHeadless() = 0;
-  // True after a Start refused for want of a display: nothing asked for a headless
-  // driver, and none with a screen could be had.
-  virtual bool NoDisplay() { return false; }
+  // Why the last Start was refused (window.h); Kind::None after a Start that succeeded,
+  // or one that failed for no reason the player can act on.
+  virtual DisplayRefusal StartRefusal() { return {}; }
   // Returns the native id (nonzero), or 0 on failure.
   virtual uintptr_t CreateNative(const NativeWindowParams& params) = 0;
   virtual void DestroyNative(uintptr_t native) = 0;
