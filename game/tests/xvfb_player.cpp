@@ -643,6 +643,20 @@ plat::LRESULT RecordingHook(plat::HWND window, plat::UINT message, plat::WPARAM 
   return HookWindowProc(window, message, wParam, lParam);
 }
 
+// The recording hook in place of the game's own while it lives: a failed assertion, which
+// leaves the test at once, puts the game's hook back too, before the game ends.
+class RecordingHookInstalled {
+ public:
+  RecordingHookInstalled() {
+    g_windowLog.clear();
+    SetUserMessageHook(&RecordingHook);
+  }
+  ~RecordingHookInstalled() { Remove(); }
+  RecordingHookInstalled(const RecordingHookInstalled&) = delete;
+  RecordingHookInstalled& operator=(const RecordingHookInstalled&) = delete;
+  void Remove() { SetUserMessageHook(&HookWindowProc); }
+};
+
 class XvfbUncover : public XvfbPlayer {
  protected:
   void SetUp() override {
@@ -656,6 +670,12 @@ TEST_F(XvfbUncover, TheTitleIsShownAgainWhenAWindowThatTookTheFocusGoesAway) {
   for (int i = 0; i < 120; ++i) ASSERT_TRUE(Frame());
   ClearAnimationList(g_game.overlayList);
   ASSERT_TRUE(RunUntil([] { return g_game.scene == kSceneTitle && !g_buttonList.empty(); }, 600, "title menu"));
+  // What the covering thread reads and writes is made before the cover, whose end joins
+  // that thread: a failed assertion, which leaves the test at once, ends the thread
+  // before any of it goes.
+  Shot title;
+  Shot uncovered;
+  int wx = 0, wy = 0;
   CoveringWindow cover(window_);
   ASSERT_TRUE(cover.Ready());
   cover.FocusGame();
@@ -664,16 +684,13 @@ TEST_F(XvfbUncover, TheTitleIsShownAgainWhenAWindowThatTookTheFocusGoesAway) {
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(Frame());
   // Each drawing path keeps its own pictures.
   const std::string path = GetRenderingPathInUse() != 0 ? "device" : "software";
-  const Shot title = ExpectPicture(("corvane_uncover_title_" + path).c_str());
+  title = ExpectPicture(("corvane_uncover_title_" + path).c_str());
 
   Step("covered and uncovered");
-  SetUserMessageHook(&RecordingHook);
-  g_windowLog.clear();
+  RecordingHookInstalled recording;
   // The screen is read on the covering thread, a second after the window went away, while
   // the game still waits for the focus (the window's place was read before).
-  int wx = 0, wy = 0;
   SDL_GetWindowPosition(window_, &wx, &wy);
-  Shot uncovered;
   cover.Start(1000, 1000, [&] {
     qztest::XwdScreen screen;
     if (!qztest::ReadXwdScreen(qztest::XvfbScreenFile(), screen)) return;
@@ -686,7 +703,7 @@ TEST_F(XvfbUncover, TheTitleIsShownAgainWhenAWindowThatTookTheFocusGoesAway) {
   // The frame under way blocks in the pump once the window is inactive, and goes on once
   // the focus is back.
   ASSERT_TRUE(RunUntil([&] { return cover.Done(); }, 3000, "the covering window to come and go"));
-  SetUserMessageHook(&HookWindowProc);
+  recording.Remove();
   EXPECT_NE(g_windowLog.find("IP"), std::string::npos)
       << "the window was not painted while inactive (activations and paints: " << g_windowLog << ")";
   ASSERT_EQ(uncovered.rgb.size(), title.rgb.size());

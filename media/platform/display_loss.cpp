@@ -1,6 +1,7 @@
 #include "media/platform/display_loss.h"
 
 #include <dlfcn.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -43,6 +44,20 @@ void EndForLostDisplay() {
 }
 
 void WatchX11DisplayConnection() {
+  // Xlib's transport writes to the server's socket with writev and sendmsg, which do not
+  // spare the process the signal of a closed connection: a request written after the
+  // server closed its end would end the program by SIGPIPE, with nothing said, before
+  // Xlib could call the handler below. With the signal ignored the write fails, and the
+  // handler ends the program with its line. A handler of the program's own, or a signal
+  // it ignores already, stays as it is.
+  struct sigaction current {};
+  if (sigaction(SIGPIPE, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+      current.sa_handler == SIG_DFL) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+  }
   // The copy of Xlib that SDL loaded; a process without it has no X connection to watch.
   void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
   if (xlib == nullptr) return;

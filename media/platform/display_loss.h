@@ -17,7 +17,9 @@ void SetDisplayLossReport(void (*report)(const char* cp932Line));
 [[noreturn]] void EndForLostDisplay();
 
 // Called by the SDL backend once its video driver has started: under X11, Xlib's handler
-// of a broken connection (which would run the exit handlers) becomes EndForLostDisplay.
+// of a broken connection (which would run the exit handlers) becomes EndForLostDisplay,
+// and SIGPIPE is ignored unless the program has a disposition of its own for it, so that
+// a write to a closed connection reaches that handler instead of ending the program.
 void WatchX11DisplayConnection();
 
 // Under Wayland SDL turns a broken connection into a quit request: true when the

@@ -1,8 +1,9 @@
 #include "media/platform/thread.h"
 
 #include <sched.h>
-#include <time.h>
 #include <unistd.h>
+
+#include <thread>
 
 namespace plat {
 namespace {
@@ -75,17 +76,21 @@ bool Thread::JoinWithin(uint32_t timeoutMs) {
   if (!started_) return true;
   started_ = false;
   if (process_ != getpid()) return true;
-  timespec until{};
-  clock_gettime(CLOCK_REALTIME, &until);
-  until.tv_sec += static_cast<time_t>(timeoutMs / 1000);
-  until.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
-  if (until.tv_nsec >= 1000000000L) {
-    until.tv_sec += 1;
-    until.tv_nsec -= 1000000000L;
+  // The routine's end is awaited on the monotonic clock, and only then is the thread
+  // joined: a timed join counts to a time of the real-time clock, which a step of the
+  // system's time (an hour back, say) moves while it waits, and the join on another clock
+  // is one the thread sanitizer does not see. Setting the ending is the routine's last
+  // step, so the join that follows is at once.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!ended_.load(std::memory_order_acquire)) {
+    if (std::chrono::steady_clock::now() >= until) {
+      pthread_detach(handle_);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  if (pthread_timedjoin_np(handle_, nullptr, &until) == 0) return true;
-  pthread_detach(handle_);
-  return false;
+  pthread_join(handle_, nullptr);
+  return true;
 }
 
 void FailThreadStartsForTest(int n) { g_failStarts.store(n, std::memory_order_relaxed); }

@@ -36,10 +36,11 @@ class Thread {
   // Waits until the routine has returned and releases the thread; harmless when not
   // started, and in a forked child, which has no such thread to wait for.
   void Join();
-  // Waits up to `timeoutMs` (real time) for the routine to return and releases the
-  // thread. A routine still running then is let go: it runs on until the process ends,
-  // and the answer is false; it still writes its ending into this object's memory, so
-  // the object must be one of static storage. For an exit that must not wait for ever
+  // Waits up to `timeoutMs` (on the monotonic clock: a step of the system's time changes
+  // nothing) for the routine to return and releases the thread. A routine still running
+  // then is let go: it runs on until the process ends, and the answer is false; it still
+  // writes its ending into this object's memory, so the object, and whatever the routine
+  // uses, must outlive it: ones never destroyed. For an exit that must not wait for ever
   // on a thread that may be unable to stop.
   bool JoinWithin(uint32_t timeoutMs);
 

@@ -3,8 +3,10 @@
 #include "media/sound/sound_system.h"
 
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "media/core/log.h"
 #include "media/core/window.h"
@@ -24,28 +26,50 @@ std::atomic<int> g_soundThreadStop{kSoundThreadRun};
 namespace {
 
 // The sound thread and the event that cuts its 30 ms wait short when it is asked to
-// stop. The end stops and joins the thread. A process that exits without the end (a
-// library below that calls exit, say) destroys this pair with the thread still running:
-// the thread is then asked to stop before either goes, and is let go with the process
-// if it cannot stop within a moment (it waits for the sound lock, which the exiting
-// thread may hold). An exit never waits on a thread that nobody asked to stop.
+// stop. Never destroyed: a thread let go at an exit (see StopSoundThreadAtExit) may still
+// wait on the event and writes its ending into the thread's object.
 struct SoundThreadSlot {
   plat::Thread thread;
   plat::Event wake;
-  ~SoundThreadSlot() {
-    if (!thread.HasEnded()) {
-      g_soundThreadStop.store(kSoundThreadStopRequested);
-      wake.Set();
-    }
-    thread.JoinWithin(500);
-  }
 };
-SoundThreadSlot g_soundThreadSlot;
+SoundThreadSlot& g_soundThreadSlot = *new SoundThreadSlot;
 plat::Thread& g_soundThread = g_soundThreadSlot.thread;
 plat::Event& g_soundThreadWake = g_soundThreadSlot.wake;
 std::atomic<uint64_t> g_soundThreadPasses{0};
+std::atomic<uint32_t> g_passTimeForTest{0};
 
 constexpr uint32_t kSoundThreadPeriodMs = 30;
+
+// At an exit without the end: how long a pass under way is waited for (a pass is work with
+// an end, the first fill of a stream the longest: 0.75 s of sound decoded), and then how
+// long the thread, kept from its next pass, is given to end.
+constexpr auto kExitPassWait = std::chrono::seconds(5);
+constexpr uint32_t kExitJoinMs = 500;
+
+// A process that exits without the library's end (a library below that calls exit, say)
+// runs this before any static object goes, of this file or another: it is registered when
+// the sound system first starts, after every static object was made. The thread is asked
+// to stop, a pass under way is waited for, and the exiting thread then keeps the sound
+// lock for good, so that no pass starts again; the thread, which now only finds the stop
+// asked for, is joined. It cannot end when it waits for the lock, which the exiting
+// thread may have held all along: it is let go with the process, and stays where it is.
+// An exit never waits for ever on a thread that cannot stop.
+void StopSoundThreadAtExit() {
+  // Not started, ended by the library's end, or a forked child's, which has no thread.
+  if (g_sound.device == nullptr || g_soundThread.HasEnded()) return;
+  // Exiting from within the sound thread: the lock is its own already.
+  if (plat::GetCurrentThreadId() == g_soundThread.Id()) return;
+  g_soundThreadStop.store(kSoundThreadStopRequested);
+  g_soundThreadWake.Set();
+  const auto until = std::chrono::steady_clock::now() + kExitPassWait;
+  bool locked = false;
+  while (!(locked = g_soundLock.TryEnter()) && !g_soundThread.HasEnded() &&
+         std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // A pass still under way at the limit: it is let go all the same.
+  g_soundThread.JoinWithin((locked || g_soundThread.HasEnded()) ? kExitJoinMs : 0);
+}
 
 // The silence buffer: 100 blocks of 16-bit stereo at 44100 Hz.
 constexpr uint32_t kSilenceBytes = 400;
@@ -224,6 +248,8 @@ int InitSoundSystem() {
 
   // 8. A thread that cannot be made fails the start: the end would wait for its answer
   // for ever.
+  static const bool exitStopsTheThread = std::atexit(&StopSoundThreadAtExit) == 0;
+  (void)exitStopsTheThread;
   g_soundThreadStop.store(kSoundThreadRun);
   g_soundThreadWake.Reset();
   if (!g_soundThread.Start(&SoundThreadProc, nullptr)) {
@@ -272,6 +298,11 @@ uint32_t SoundThreadProc(void*) {
   do {
     {
       plat::CriticalSectionGuard guard(g_soundLock);
+      if (const uint32_t ms = g_passTimeForTest.load(std::memory_order_relaxed); ms != 0) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+      }
       if (g_sound.device != nullptr) UpdateActiveStreamSounds();
       g_soundThreadPasses.fetch_add(1);
     }
@@ -296,6 +327,8 @@ int UpdateActiveStreamSounds() {
 }
 
 uint64_t GetSoundThreadPassCount() { return g_soundThreadPasses.load(); }
+
+void SetSoundThreadPassTimeForTest(uint32_t ms) { g_passTimeForTest.store(ms, std::memory_order_relaxed); }
 
 bool EnumSoundDeviceCallback(const char* description, const char* module, void*) {
   LogLine("モジュール名:%15s  ドライバ記述:%s ", plat::Utf8ToCp932Skipping(module).c_str(),

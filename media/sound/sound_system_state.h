@@ -41,6 +41,9 @@ uint32_t SoundThreadProc(void* parameter);
 int UpdateActiveStreamSounds();
 // Passes the sound thread has made since the library started.
 uint64_t GetSoundThreadPassCount();
+// Tests: every pass of the sound thread lasts `ms` at least (0: as its work takes), spent
+// busy under the sound lock, as a pass that decodes much is.
+void SetSoundThreadPassTimeForTest(uint32_t ms);
 // Logs one sound device; goes on listing.
 bool EnumSoundDeviceCallback(const char* description, const char* module, void* context);
 

@@ -1,11 +1,26 @@
 #include "media/platform/thread.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "media/platform/sync.h"
+
+// The real-time clock as this program reads it, moved by g_realTimeStep seconds: the
+// program's calls of clock_gettime come here (the platform tests' link wraps them).
+namespace {
+std::atomic<int64_t> g_realTimeStep{0};
+}  // namespace
+
+extern "C" int __real_clock_gettime(clockid_t clock, timespec* time);
+extern "C" int __wrap_clock_gettime(clockid_t clock, timespec* time) {
+  const int result = __real_clock_gettime(clock, time);
+  if (result == 0 && clock == CLOCK_REALTIME) time->tv_sec += static_cast<time_t>(g_realTimeStep.load());
+  return result;
+}
 
 namespace {
 
@@ -102,6 +117,44 @@ TEST(ThreadTest, AThreadOfTheParentHasEndedInAForkedChild) {
   release.Set();
   thread.Join();
   EXPECT_TRUE(thread.HasEnded());
+}
+
+uint32_t SleepFor(void* ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(*static_cast<const int*>(ms)));
+  return 0;
+}
+
+// A step of the system's time while an exit waits for a thread (a time service setting the
+// clock) changes nothing of the wait. The step comes between the reading of the clock and
+// the wait: here the reading is an hour off.
+TEST(ThreadTest, AJoinWithinALimitIsNotMovedByAStepOfTheSystemsTime) {
+  struct Case {
+    const char* step;
+    int64_t readingOffSeconds;
+    int routineMs;  // how long the thread runs
+    uint32_t limitMs;
+    bool joined;
+  } cases[] = {
+      {"an hour forward: the limit is not already past", -3600, 50, 2000, true},
+      {"an hour back: the wait does not last an hour", 3600, 800, 100, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    plat::Thread thread;
+    int routineMs = c.routineMs;
+    ASSERT_TRUE(thread.Start(&SleepFor, &routineMs));
+    g_realTimeStep = c.readingOffSeconds;
+    const auto start = std::chrono::steady_clock::now();
+    const bool joined = thread.JoinWithin(c.limitMs);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    g_realTimeStep = 0;
+    EXPECT_EQ(joined, c.joined);
+    if (!joined) {
+      EXPECT_LT(waited, std::chrono::milliseconds(c.routineMs / 2));
+      // The thread let go writes its ending into the object: it must outlive it.
+      while (!thread.HasEnded()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
 }
 
 }  // namespace

@@ -175,17 +175,50 @@ TEST_F(SoundSystemTest, TheEndWaitsForTheThreadsAnswerWhileThePumpReportsAnEnd) 
   EXPECT_EQ(g_sound.device, nullptr);
 }
 
+// Stands for the static objects of the library's other files and of the program, which an
+// exit destroys after the exit handlers that the running program registered: armed in a
+// child that exits, it must find the sound thread ended, or the child ends with status 9.
+struct ExitWitnessOfTheSoundThread {
+  std::atomic<bool> armed{false};
+  ~ExitWitnessOfTheSoundThread() {
+    if (armed.load() && g_soundThreadStop.load() != kSoundThreadStopped) _exit(9);
+  }
+} g_exitWitnessOfTheSoundThread;
+
 // A process that exits without the library's end (a library below calling exit) must not
 // wait for ever on the sound thread, which nobody asked to stop: also not while the exiting
-// thread holds the sound lock, so that the sound thread cannot finish its pass.
-TEST_F(SoundSystemTest, AnExitWithoutTheEndDoesNotWaitForTheThread) {
-  for (const bool holdingTheLock : {false, true}) {
-    SCOPED_TRACE(holdingTheLock ? "holding the sound lock" : "without the lock");
+// thread holds the sound lock, so that the sound thread cannot finish its pass (it is then
+// let go where it waits). A thread that can end, also one busy in a pass longer than the
+// join's limit, has ended before any static object goes.
+TEST_F(SoundSystemTest, AnExitWithoutTheEndStopsTheThreadBeforeStaticObjectsGo) {
+  struct Case {
+    const char* what;
+    bool holdingTheLock;
+    uint32_t passMs;  // how long each pass lasts, busy
+    bool ended;       // the thread has ended before the static objects go
+  } cases[] = {
+      {"the thread between passes", false, 0, true},
+      {"holding the sound lock", true, 0, false},
+      {"a pass under way past the join's limit", false, 1000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       if (InitSoundSystem() != 0 || !ThreadPassesBy(1)) _exit(2);
-      if (holdingTheLock) g_soundLock.Enter();
+      if (c.passMs != 0) {
+        SetSoundThreadPassTimeForTest(c.passMs);
+        // The next pass is under way once the thread holds the lock.
+        int tries = 0;
+        for (; tries < 2000 && g_soundLock.TryEnter(); ++tries) {
+          g_soundLock.Leave();
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (tries == 2000) _exit(3);
+      }
+      if (c.holdingTheLock) g_soundLock.Enter();
+      g_exitWitnessOfTheSoundThread.armed = c.ended;
       std::exit(7);
     }
     int status = 0;
@@ -200,8 +233,9 @@ TEST_F(SoundSystemTest, AnExitWithoutTheEndDoesNotWaitForTheThread) {
       ADD_FAILURE() << "the process still ran 5 s after its exit";
       continue;
     }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 7);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 7) << "2: no start, 3: no pass seen under way, 9: a static object went while "
+                                         "the sound thread ran";
   }
 }
 

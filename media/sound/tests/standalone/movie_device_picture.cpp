@@ -4,6 +4,7 @@
 // runs in a program of its own.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +21,24 @@ namespace {
 using moviefix::Container;
 
 class MovieDevicePictureTest : public devicedraw::DeviceDrawTest {};
+
+// The same pixels (0x00RRGGBB, `width` a row), or how many differ and the first that does:
+// a picture printed whole would be tens of thousands of numbers.
+::testing::AssertionResult SamePicture(const std::vector<uint32_t>& shown, const std::vector<uint32_t>& expected,
+                                       int width) {
+  if (shown.size() != expected.size()) {
+    return ::testing::AssertionFailure() << shown.size() << " pixels shown, " << expected.size() << " expected";
+  }
+  size_t first = 0, differing = 0;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] != expected[i] && differing++ == 0) first = i;
+  }
+  if (differing == 0) return ::testing::AssertionSuccess();
+  char pixels[64];
+  std::snprintf(pixels, sizeof pixels, "shown %06X, expected %06X", shown[first], expected[first]);
+  return ::testing::AssertionFailure() << differing << " of " << shown.size() << " pixels differ; the first at ("
+                                       << first % width << ", " << first / width << "): " << pixels;
+}
 
 TEST_F(MovieDevicePictureTest, EachFormatsFirstFrameReachesTheGraphsTexture) {
   for (Container c : moviefix::kAllContainers) {
@@ -73,7 +92,7 @@ TEST_F(MovieDevicePictureTest, TheoraPicturesReachTheGraphsTextureAtTheirSize) {
     }
   }
   UnlockBackBuffer();
-  EXPECT_TRUE(shown == expected);
+  EXPECT_TRUE(SamePicture(shown, expected, 321));
   ASSERT_EQ(SetDrawTarget(-2), 0);
   ASSERT_EQ(DeleteGraphHandle(graph), 0);
   EXPECT_EQ(g_movieHandles.openCount, 0);
