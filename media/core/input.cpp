@@ -24,6 +24,11 @@ using namespace plat;
 // The window system's key state serves keyboard and mouse from this system version on.
 constexpr int kOsCodeVista = 0x108;
 constexpr int kKeyboardBufferSize = 100;
+// How long a press waits for its key's query. A game asks for its keys every frame
+// while they mean something, so a press that no query took within this time was made
+// where the key meant nothing (in a scene that reads only the mouse, say), and must not
+// act later, where it does.
+constexpr uint32_t kKeyPressKeptMs = 250;
 
 // The fallback key table: virtual key, DirectInput key code, and a flag (1 for the
 // arrow, numeric-pad, navigation, modifier, Pause, Caps Lock, Scroll Lock and function
@@ -78,6 +83,7 @@ struct InputState {
   // a press in whatever asked for it (a pump pass, the mouse, another key); the key then
   // reads as down at its own next query, once, even when it is up again by then.
   uint8_t keysPressedUnread[256];
+  int keysPressedAt[256];  // the time of the refresh that took the press in
   int joypadCount;
   JoypadRecord joypads[kMaxJoypads];
   JoypadKeyMapEntry keyMap[kMaxJoypads][kJoypadInputs];
@@ -113,6 +119,19 @@ void ClearInputState() {
 
 // Down while held, or pressed since the key was last answered down.
 bool KeyDown(int key) { return ((g_input.keys[key] | g_input.keysPressedUnread[key]) & 0x80) != 0; }
+
+void KeepPress(int key, int now) {
+  g_input.keysPressedUnread[key] = 0x80;
+  g_input.keysPressedAt[key] = now;
+}
+
+void DropStalePresses(int now) {
+  for (int i = 0; i < 256; ++i) {
+    if (static_cast<uint32_t>(now) - static_cast<uint32_t>(g_input.keysPressedAt[i]) > kKeyPressKeptMs) {
+      g_input.keysPressedUnread[i] = 0;
+    }
+  }
+}
 
 // The key's answer to a query; a press it answers is read.
 int TakeKey(int key) {
@@ -483,10 +502,13 @@ int RefreshKeyboardState() {
       if (read) {
         g_input.keyboardLastRefresh = GetMilliTime();
         if (g_input.keyboardEvent != nullptr && g_input.keyboardEvent->IsSet()) g_input.keyboardEvent->Reset();
+        DropStalePresses(g_input.keyboardLastRefresh);
         // The right Shift key is the window system's, held or not; the device's presses of
         // it do not count.
         pressed[0x36] = 0;
-        for (int i = 0; i < 256; ++i) g_input.keysPressedUnread[i] |= pressed[i] & 0x80;
+        for (int i = 0; i < 256; ++i) {
+          if (pressed[i] & 0x80) KeepPress(i, g_input.keyboardLastRefresh);
+        }
         g_input.keys[0x36] = GetKeyState(VK_RSHIFT) < 0 ? 0x80 : 0;
         refreshed = 1;
       }
@@ -506,10 +528,11 @@ int RefreshKeyboardState() {
       // up again now.
       uint32_t presses[256];
       GetKeyPressCounts(presses);
+      DropStalePresses(now);
       std::memset(g_input.keys, 0, sizeof g_input.keys);
       for (const FallbackKey* k = kFallbackKeys; k->virtualKey != 0xFFFF; ++k) {
         if (vk[k->virtualKey] & 0x80) g_input.keys[k->keyCode] = 0x80;
-        if (presses[k->virtualKey] != g_input.keyPressesSeen[k->virtualKey]) g_input.keysPressedUnread[k->keyCode] = 0x80;
+        if (presses[k->virtualKey] != g_input.keyPressesSeen[k->virtualKey]) KeepPress(k->keyCode, now);
       }
       std::memcpy(g_input.keyPressesSeen, presses, sizeof presses);
       g_input.keyboardLastRefresh = now;
