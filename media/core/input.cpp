@@ -24,6 +24,11 @@ using namespace plat;
 // The window system's key state serves keyboard and mouse from this system version on.
 constexpr int kOsCodeVista = 0x108;
 constexpr int kKeyboardBufferSize = 100;
+// How long a press waits for its key's query. A game asks for its keys every frame
+// while they mean something, so a press that no query took within this time was made
+// where the key meant nothing (in a scene that reads only the mouse, say), and must not
+// act later, where it does.
+constexpr uint32_t kKeyPressKeptMs = 250;
 
 // The fallback key table: virtual key, DirectInput key code, and a flag (1 for the
 // arrow, numeric-pad, navigation, modifier, Pause, Caps Lock, Scroll Lock and function
@@ -74,6 +79,11 @@ struct InputState {
   // a key or button that went down since reads as down, even when it is up again.
   uint32_t keyPressesSeen[256];
   uint32_t buttonPressesSeen[3];
+  // Keys that went down since a query of theirs last answered them down. A refresh takes
+  // a press in whatever asked for it (a pump pass, the mouse, another key); the key then
+  // reads as down at its own next query, once, even when it is up again by then.
+  uint8_t keysPressedUnread[256];
+  int keysPressedAt[256];  // the time of the refresh that took the press in
   int joypadCount;
   JoypadRecord joypads[kMaxJoypads];
   JoypadKeyMapEntry keyMap[kMaxJoypads][kJoypadInputs];
@@ -105,6 +115,29 @@ void ClearInputState() {
   // Presses from before count as read.
   GetKeyPressCounts(g_input.keyPressesSeen);
   for (int i = 0; i < 3; ++i) g_input.buttonPressesSeen[i] = g_input.keyPressesSeen[kButtonKeys[i]];
+}
+
+// Down while held, or pressed since the key was last answered down.
+bool KeyDown(int key) { return ((g_input.keys[key] | g_input.keysPressedUnread[key]) & 0x80) != 0; }
+
+void KeepPress(int key, int now) {
+  g_input.keysPressedUnread[key] = 0x80;
+  g_input.keysPressedAt[key] = now;
+}
+
+void DropStalePresses(int now) {
+  for (int i = 0; i < 256; ++i) {
+    if (static_cast<uint32_t>(now) - static_cast<uint32_t>(g_input.keysPressedAt[i]) > kKeyPressKeptMs) {
+      g_input.keysPressedUnread[i] = 0;
+    }
+  }
+}
+
+// The key's answer to a query; a press it answers is read.
+int TakeKey(int key) {
+  const int down = KeyDown(key) ? 1 : 0;
+  g_input.keysPressedUnread[key] = 0;
+  return down;
 }
 
 bool DeviceReadsOnThisSystem() { return g_systemInfo.osCode < kOsCodeVista || g_input.newSystem; }
@@ -460,14 +493,22 @@ int RefreshKeyboardState() {
   if (g_input.keyboard != nullptr && !g_input.noDirectInput && !g_keyboardOff && DeviceReadsOnThisSystem()) {
     const bool signalled = g_input.keyboardEvent != nullptr && g_input.keyboardEvent->IsSet();
     if ((GetMilliTime() != g_input.keyboardLastRefresh || signalled) && ProcessMessagesOnce() == 0) {
-      bool read = InputSucceeded(InputGetKeyboardState(g_input.keyboard, g_input.keys));
+      uint8_t pressed[256];
+      bool read = InputSucceeded(InputGetKeyboardKeys(g_input.keyboard, g_input.keys, pressed));
       if (!read) {
         InputAcquire(g_input.keyboard);
-        read = InputSucceeded(InputGetKeyboardState(g_input.keyboard, g_input.keys));
+        read = InputSucceeded(InputGetKeyboardKeys(g_input.keyboard, g_input.keys, pressed));
       }
       if (read) {
         g_input.keyboardLastRefresh = GetMilliTime();
         if (g_input.keyboardEvent != nullptr && g_input.keyboardEvent->IsSet()) g_input.keyboardEvent->Reset();
+        DropStalePresses(g_input.keyboardLastRefresh);
+        // The right Shift key is the window system's, held or not; the device's presses of
+        // it do not count.
+        pressed[0x36] = 0;
+        for (int i = 0; i < 256; ++i) {
+          if (pressed[i] & 0x80) KeepPress(i, g_input.keyboardLastRefresh);
+        }
         g_input.keys[0x36] = GetKeyState(VK_RSHIFT) < 0 ? 0x80 : 0;
         refreshed = 1;
       }
@@ -483,16 +524,17 @@ int RefreshKeyboardState() {
       g_input.keyStateMouse[0] = (vk[VK_LBUTTON] & 0x80) ? 1 : 0;
       g_input.keyStateMouse[1] = (vk[VK_RBUTTON] & 0x80) ? 1 : 0;
       g_input.keyStateMouse[2] = (vk[VK_MBUTTON] & 0x80) ? 1 : 0;
+      // A key that went down since the last refresh is kept for its query, even when it is
+      // up again now.
       uint32_t presses[256];
       GetKeyPressCounts(presses);
-      for (int i = 0; i < 256; ++i) {
-        if (presses[i] != g_input.keyPressesSeen[i]) vk[i] |= 0x80;
-      }
-      std::memcpy(g_input.keyPressesSeen, presses, sizeof presses);
+      DropStalePresses(now);
       std::memset(g_input.keys, 0, sizeof g_input.keys);
       for (const FallbackKey* k = kFallbackKeys; k->virtualKey != 0xFFFF; ++k) {
         if (vk[k->virtualKey] & 0x80) g_input.keys[k->keyCode] = 0x80;
+        if (presses[k->virtualKey] != g_input.keyPressesSeen[k->virtualKey]) KeepPress(k->keyCode, now);
       }
+      std::memcpy(g_input.keyPressesSeen, presses, sizeof presses);
       g_input.keyboardLastRefresh = now;
       refreshed = 1;
     }
@@ -506,7 +548,7 @@ int CheckKeyDown(int key) {
   if (g_input.object == 0) return StartForQuery();
   RefreshKeyboardState();
   if (key < 0 || key > 255) return 0;
-  return (g_input.keys[key] & 0x80) ? 1 : 0;
+  return TakeKey(key);
 }
 
 int GetAllKeyStates(char states[256]) {
@@ -517,7 +559,7 @@ int GetAllKeyStates(char states[256]) {
     return StartForQuery();
   }
   RefreshKeyboardState();
-  for (int i = 0; i < 256; ++i) states[i] = (g_input.keys[i] & 0x80) ? 1 : 0;
+  for (int i = 0; i < 256; ++i) states[i] = static_cast<char>(TakeKey(i));
   return 0;
 }
 
@@ -656,11 +698,14 @@ int GetJoypadInputState(int pad) {
     r->lastY = y;
   }
   const JoypadKeyMapEntry* map = g_input.keyMap[(pad & ~0x1000) - 1];
+  auto down = [](int key) { return key >= 0 && key < 256 && KeyDown(key); };
   for (int i = 0; i < kJoypadInputs; ++i) {
-    const int k1 = map[i].key1;
-    const int k2 = map[i].key2;
-    if ((k1 >= 0 && k1 < 256 && (g_input.keys[k1] & 0x80)) || (k2 >= 0 && k2 < 256 && (g_input.keys[k2] & 0x80))) {
-      bits |= 1 << i;
+    if (down(map[i].key1) || down(map[i].key2)) bits |= 1 << i;
+  }
+  // Only now, as one key may serve several inputs: the presses answered are read.
+  for (int i = 0; i < kJoypadInputs; ++i) {
+    for (const int key : {map[i].key1, map[i].key2}) {
+      if (key >= 0 && key < 256) g_input.keysPressedUnread[key] = 0;
     }
   }
   r->lastInput = bits;

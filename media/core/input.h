@@ -60,7 +60,10 @@ int EndInput();
 int InitJoypads();
 int EndJoypads();
 int RefreshKeyboardState();
-// 1 while the key (0 to 255) is down, else 0.
+// 1 while the key (0 to 255) is down, else 0. A key pressed since its last answer of 1
+// answers 1 once even when it is up again (a tap between two frames), whichever read took
+// the press in, when asked within a quarter second of that read; so do the two queries
+// below, for the keys they answer.
 int CheckKeyDown(int key);
 // Writes 1 or 0 for each of the 256 key codes.
 int GetAllKeyStates(char states[256]);

@@ -262,15 +262,25 @@ void InputReleaseDevice(InputDevice* device) {
   delete device;
 }
 
-InputResult InputGetKeyboardState(InputDevice* device, uint8_t state[256]) {
+InputResult InputGetKeyboardKeys(InputDevice* device, uint8_t held[256], uint8_t pressed[256]) {
   InputLayer& l = L();
   Lock guard(l.mutex);
   ++l.counts.keyboardReads;
   if (!Listed(device) || device->kind != InputDeviceKind::Keyboard) return DIERR_INVALIDPARAM;
   if (!device->acquired) return DIERR_NOTACQUIRED;
-  for (int i = 0; i < 256; ++i) state[i] = l.keys[i] | device->pressedSinceRead[i];
+  std::memcpy(held, l.keys, sizeof l.keys);
+  std::memcpy(pressed, device->pressedSinceRead, sizeof device->pressedSinceRead);
   std::memset(device->pressedSinceRead, 0, sizeof device->pressedSinceRead);
   return DI_OK;
+}
+
+InputResult InputGetKeyboardState(InputDevice* device, uint8_t state[256]) {
+  uint8_t pressed[256];
+  const InputResult r = InputGetKeyboardKeys(device, state, pressed);
+  if (InputSucceeded(r)) {
+    for (int i = 0; i < 256; ++i) state[i] |= pressed[i];
+  }
+  return r;
 }
 
 InputResult InputGetMouseState(InputDevice* device, MouseState& state) {

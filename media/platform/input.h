@@ -66,6 +66,10 @@ void InputReleaseDevice(InputDevice* device);
 
 // States; each read of an unacquired device fails with DIERR_NOTACQUIRED.
 InputResult InputGetKeyboardState(InputDevice* device, uint8_t state[256]);  // 0x80 = down
+// The same read in two parts: the keys down now, and the keys that went down since the
+// device's last read (a tap that is up again, or a key still held). The state read above
+// is the two together.
+InputResult InputGetKeyboardKeys(InputDevice* device, uint8_t held[256], uint8_t pressed[256]);
 struct MouseState {
   int32_t x, y, z;      // motion since the last read; z: wheel, 120 per notch
   uint8_t buttons[8];   // 0x80 = down: left, right, middle, then the side buttons

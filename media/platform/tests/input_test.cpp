@@ -103,6 +103,37 @@ TEST_F(InputLayerTest, KeyboardStateFollowsTheKeysByPositionAheadOfTheMessages) 
   EXPECT_EQ(DirectInputKeyFromScancode(300), 0);
 }
 
+// The read in two parts tells a tap (up again, pressed since) from a key held; each
+// read of either kind clears the presses.
+TEST_F(InputLayerTest, KeyboardKeysTellTheKeysHeldFromThePressesSinceTheLastRead) {
+  InputDevice* keyboard = Open(InputDeviceKind::Keyboard);
+  ASSERT_EQ(InputAcquire(keyboard), DI_OK);
+  backend_->PushKey(4, true);  // A: a tap
+  backend_->PushKey(4, false);
+  backend_->PushKey(29, true);  // Z: held
+  Pump();
+  uint8_t held[256], pressed[256], state[256];
+  ASSERT_EQ(InputGetKeyboardKeys(keyboard, held, pressed), DI_OK);
+  EXPECT_EQ(held[0x1E], 0);
+  EXPECT_EQ(pressed[0x1E], 0x80);
+  EXPECT_EQ(held[0x2C], 0x80);
+  EXPECT_EQ(pressed[0x2C], 0x80);
+  ASSERT_EQ(InputGetKeyboardKeys(keyboard, held, pressed), DI_OK);
+  EXPECT_EQ(pressed[0x1E], 0);
+  EXPECT_EQ(held[0x2C], 0x80);
+  EXPECT_EQ(pressed[0x2C], 0);
+  backend_->PushKey(4, true);
+  backend_->PushKey(4, false);
+  Pump();
+  ASSERT_EQ(InputGetKeyboardState(keyboard, state), DI_OK);
+  EXPECT_EQ(state[0x1E], 0x80);
+  EXPECT_EQ(state[0x2C], 0x80);
+  ASSERT_EQ(InputGetKeyboardKeys(keyboard, held, pressed), DI_OK);
+  EXPECT_EQ(pressed[0x1E], 0);
+  ASSERT_EQ(InputUnacquire(keyboard), DI_OK);
+  EXPECT_EQ(InputGetKeyboardKeys(keyboard, held, pressed), DIERR_NOTACQUIRED);
+}
+
 TEST_F(InputLayerTest, MouseReportsMotionSinceTheLastReadAndEightButtons) {
   InputDevice* mouse = Open(InputDeviceKind::Mouse);
   ASSERT_EQ(InputAcquire(mouse), DI_OK);

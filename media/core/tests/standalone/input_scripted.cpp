@@ -279,6 +279,111 @@ TEST_F(InputTest, ATapBetweenTwoReadsReadsAsDownOnce) {
   }
 }
 
+// A key pressed since a key query last saw it reads as down at that key's next query,
+// whichever read (a pump pass, the mouse, another key's query) took the keyboard in
+// first, and only once, if that query comes within a quarter second; a held key reads
+// down at every query until its release. Each case runs on the window system's state and
+// on the devices, in milliseconds of the test's own, so that every read after a step of
+// the clock takes the keyboard in afresh.
+TEST_F(InputTest, AKeyPressIsKeptUntilAQueryOfThatKeyReadsIt) {
+  constexpr int kSpace = 0x39, kZ = 0x2C;
+  enum class Do { Tap, Press, Release, Ms, Pass, Mouse, Key, All, Pad, Restart };
+  struct Step {
+    Do what;
+    int key = 0;
+    int value = 0;  // Key: 1 or 0; Pad: pad 1's bits; Ms: milliseconds, 1 when 0
+    std::vector<int> down = {};  // All: the key codes down
+  };
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"a mouse read took the tap in first",
+       {{Do::Tap, kSpace}, {Do::Ms}, {Do::Mouse}, {Do::Ms}, {Do::Key, kSpace, 1}, {Do::Key, kSpace, 0},
+        {Do::Ms}, {Do::Key, kSpace, 0}}},
+      {"a pump pass took the tap in first",
+       {{Do::Tap, kSpace}, {Do::Pass}, {Do::Ms}, {Do::Key, kSpace, 1}, {Do::Ms}, {Do::Key, kSpace, 0}}},
+      {"another key's query took the tap in first",
+       {{Do::Tap, kZ}, {Do::Ms}, {Do::Key, kSpace, 0}, {Do::Ms}, {Do::Key, kZ, 1}, {Do::Ms}, {Do::Key, kZ, 0}}},
+      {"all keys after another read",
+       {{Do::Tap, kZ}, {Do::Tap, kSpace}, {Do::Pass}, {Do::Ms}, {Do::All, 0, 0, {kZ, kSpace}}, {Do::All},
+        {Do::Ms}, {Do::Key, kSpace, 0}}},
+      {"pad 1's keys after another read",
+       {{Do::Tap, kZ}, {Do::Pass}, {Do::Ms}, {Do::Pad, 0, JoypadButtonBit(1)}, {Do::Pad}, {Do::Ms}, {Do::Key, kZ, 0}}},
+      {"a tap one key's query read is not read again by all keys",
+       {{Do::Tap, kZ}, {Do::Ms}, {Do::Key, kZ, 1}, {Do::All}, {Do::Ms}, {Do::All}}},
+      {"a press seen held by another read, released before its query",
+       {{Do::Press, kZ}, {Do::Pass}, {Do::Release, kZ}, {Do::Ms}, {Do::Key, kZ, 1}, {Do::Ms}, {Do::Key, kZ, 0}}},
+      {"a held key reads down at every query and up after its release",
+       {{Do::Press, kSpace}, {Do::Pass}, {Do::Key, kSpace, 1}, {Do::Key, kSpace, 1}, {Do::All, 0, 0, {kSpace}},
+        {Do::Ms}, {Do::Mouse}, {Do::Key, kSpace, 1}, {Do::Pass}, {Do::Pad, 0, JoypadButtonBit(10)},
+        {Do::Key, kSpace, 1}, {Do::Release, kSpace}, {Do::Pass}, {Do::Key, kSpace, 0}, {Do::All}}},
+      // A press kept a quarter second for its query, and no longer: one made where the
+      // key meant nothing must not act later.
+      {"a tap waits a quarter second for its query",
+       {{Do::Tap, kSpace}, {Do::Pass}, {Do::Ms, 0, 249}, {Do::Mouse}, {Do::Ms}, {Do::Key, kSpace, 1}}},
+      {"a tap no query asked for within a quarter second is dropped",
+       {{Do::Tap, kSpace}, {Do::Tap, kZ}, {Do::Pass}, {Do::Ms, 0, 250}, {Do::Mouse}, {Do::Ms}, {Do::Key, kSpace, 0},
+        {Do::Pad}, {Do::All}}},
+      {"a tap not read before the end is not read after a new start",
+       {{Do::Tap, kSpace}, {Do::Pass}, {Do::Restart}, {Do::Ms}, {Do::Key, kSpace, 0}, {Do::All}}},
+  };
+  auto scancode = [](int code) { return code == kSpace ? 44 : kKeyZ; };
+  for (const int newSystem : {0, 1}) {
+    SetNewSystemInputOption(newSystem);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (newSystem ? ", devices" : ", window system"));
+      ASSERT_EQ(InitMediaLibrary(), 0);
+      // The back screen: the front screen's refresh would move the clock on to the next
+      // vertical blank inside a pass.
+      SetDrawTarget(-2);
+      SetManualClockStep(0);
+      Pass();
+      int at = 0;
+      for (const Step& s : c.steps) {
+        SCOPED_TRACE(at++);
+        switch (s.what) {
+          case Do::Tap:
+            backend_->PushKey(scancode(s.key), true);
+            backend_->PushKey(scancode(s.key), false);
+            break;
+          case Do::Press:
+          case Do::Release:
+            backend_->PushKey(scancode(s.key), s.what == Do::Press);
+            break;
+          case Do::Ms:
+            AdvanceManualClock(1'000'000ull * (s.value > 0 ? s.value : 1));
+            break;
+          case Do::Pass:
+            Pass();
+            break;
+          case Do::Mouse:
+            EXPECT_EQ(GetMouseButtons(), 0);
+            break;
+          case Do::Key:
+            EXPECT_EQ(CheckKeyDown(s.key), s.value);
+            break;
+          case Do::All:
+            EXPECT_EQ(KeysDown(), s.down);
+            break;
+          case Do::Pad:
+            EXPECT_EQ(GetJoypadInputState(1), s.value);
+            break;
+          case Do::Restart:
+            SetManualClockStep(100'000);
+            EndMediaLibrary();
+            ASSERT_EQ(InitMediaLibrary(), 0);
+            SetDrawTarget(-2);
+            SetManualClockStep(0);
+            break;
+        }
+      }
+      SetManualClockStep(100'000);
+      EndMediaLibrary();
+    }
+  }
+}
+
 TEST_F(InputTest, NewSystemOptionReadsTheDevices) {
   SetNewSystemInputOption(1);
   ASSERT_EQ(InitMediaLibrary(), 0);
