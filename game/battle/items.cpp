@@ -76,9 +76,9 @@ ItemState InitItemCounters() {
   return state;
 }
 
-void ReadItemTable(FileHandle file) {
+bool ReadItemTable(FileHandle file) {
   int32_t count = 0;
-  if (ReadFileFormatted(file, "%d,", &count) < 1) return;
+  if (ReadFileFormatted(file, "%d,", &count) < 1) return true;
   LineCounter lines(file);
   // The count is held against the rows: the section ends at the first line that is no
   // item row (the class section's header), before the count or after it; either fault
@@ -91,15 +91,15 @@ void ReadItemTable(FileHandle file) {
     if (ReadFileFormatted(file, "\n%511[^,],%d,%511[^,],%d,%d,%d", name, &index, picture, &xDivisions, &yDivisions,
                           &icon) != 6) {
       FileSeekThunk(file, start, 0);
-      if (n < count) {
-        bool atEnd = false;
-        const int32_t line = lines.LineOfNextValue(start, &atEnd);
-        const std::string where = atEnd ? FormatMessageText("%s が終わっています", kConfigFilePath)
-                                        : FormatMessageText("%s %d行目", kConfigFilePath, line);
-        LogAndShowTextOnce(FormatMessageText("ReadConfig:アイテムの数 %d に対してアイテムの行は %d 行です\n%s", count,
-                                             n, where.c_str()));
-      }
-      break;
+      if (n >= count) return true;
+      // A row on the file's last line that does not parse is where the file was cut.
+      bool atEnd = false;
+      const int32_t line = lines.LineOfNextValue(start, &atEnd);
+      const bool cut = atEnd || line == lines.LastLine();
+      const std::string where = cut ? ConfigEndText(lines) : FormatMessageText("%s %d行目", kConfigFilePath, line);
+      LogAndShowTextOnce(FormatMessageText("ReadConfig:アイテムの数 %d に対してアイテムの行は %d 行です\n%s", count, n,
+                                           where.c_str()));
+      return !cut;
     }
     if (n == std::max(count, 0)) {
       LogAndShowTextOnce(FormatMessageText("ReadConfig:アイテムの数 %d を超えてアイテムの行があります\n%s %d行目",
@@ -115,6 +115,7 @@ void ReadItemTable(FileHandle file) {
     RegisterImage(picture, xDivisions, yDivisions, kItemPictureKind, id, -1);
     g_itemState.iconHandles[index] = GetImageHandleByKey(kItemPictureKind, id, -1, icon);
   }
+  return true;
 }
 
 int32_t CheckItem(int32_t id) {

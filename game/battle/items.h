@@ -41,8 +41,10 @@ ItemState InitItemCounters();
 // The item section of the config file at its position: a "%d," count, then the rows
 // (name, index 0..6, picture file, x and y divisions, icon picture number). The rows run
 // to the first line that is no item row, whatever the count says; a count that differs
-// is reported once with the line. The file is left after the last row read.
-void ReadItemTable(FileHandle file);
+// is reported once with the line, or with the line the file ends on when it ends before
+// the rows the count promises. The file is left after the last row read. False when the
+// file ends so.
+bool ReadItemTable(FileHandle file);
 // The held count of item 100..106; -1, reported, for any other id.
 int32_t CheckItem(int32_t id);
 // Opens the item menu: a button per held item beside the mouse, the worn item's

@@ -23,6 +23,8 @@
 namespace {
 
 constexpr char kConfigError[] = "ReadConfig:コンフィグ読み込みエラー";
+constexpr char kImageSection[] = "画像";
+constexpr char kItemSection[] = "アイテム";
 constexpr char kMapOpenError[] = "map:ファイルが開けません";
 constexpr char kBrokenMap[] = "マップデータが壊れているか、古いデータです";
 
@@ -100,12 +102,26 @@ void RegisterImageLine(const ImageLine& line, int32_t lineNumber, int32_t (&runn
   running[kind] += 1;
 }
 
+// The box for a file that ends before the section does.
+std::string SectionCutText(const char* section, LineCounter& lines) {
+  return FormatMessageText("ReadConfig:%sの節が途中で切れています\n%s", section, ConfigEndText(lines).c_str());
+}
+
+// True, once said, when nothing but white space is left where the section should start.
+bool ReportEndBefore(FileHandle file, LineCounter& lines, const char* section) {
+  bool atEnd = false;
+  lines.LineOfNextValue(FileTellThunk(file), &atEnd);
+  if (atEnd) LogAndShowTextOnce(SectionCutText(section, lines));
+  return atEnd;
+}
+
 // The image-set section: `count` lines from the file's position, the first of them the
 // rest of the count's own line. The count is held against the lines: a line that opens
 // the item section ends the image sets short of it, and image-set lines past it are read
 // as well; either fault is reported once, with its line, and so is a line that is no
-// image set. The file is left at the start of the item section.
-void ReadImageSets(FileHandle file, int32_t count) {
+// image set, unless it is the last of a file cut short. The file is left at the start of
+// the item section. True when the file ends before the count's lines, which is reported.
+bool ReadImageSets(FileHandle file, int32_t count) {
   int32_t running[kImageKindCount] = {};
   int32_t read = 0;
   LineCounter lines(file);
@@ -122,7 +138,9 @@ void ReadImageSets(FileHandle file, int32_t count) {
       FileSeekThunk(file, start, 0);
       break;
     }
+    // The file's last line, cut, is not one of the count's: the end is the fault.
     const int32_t lineNumber = lines.LineAt(start);
+    if (line.shape == ImageLineShape::kDamaged && lineNumber == lines.LastLine()) continue;
     if (read == std::max(count, 0)) {
       LogAndShowTextOnce(FormatMessageText("ReadConfig:画像の数 %d を超えて画像の行があります\n%s %d行目",
                                            count, kConfigFilePath, lineNumber));
@@ -135,11 +153,100 @@ void ReadImageSets(FileHandle file, int32_t count) {
     ++read;
   }
   if (read < count) {
-    const std::string where = ended ? FormatMessageText("%s が終わっています", kConfigFilePath)
+    const std::string where = ended ? ConfigEndText(lines)
                                     : FormatMessageText("%s %d行目で画像の節が終わっています", kConfigFilePath,
                                                         lines.LineAt(FileTellThunk(file)));
     LogAndShowTextOnce(
         FormatMessageText("ReadConfig:画像の数 %d に対して画像の行は %d 行です\n%s", count, read, where.c_str()));
+  }
+  return ended && read < count;
+}
+
+// A section of rows after the items, walked as its readers walk it: its name in the
+// boxes; the rows they read, or 0 for rows up to the empty line that ends the section;
+// the buffer a row is read in, and whether a longer line is read in parts (the class
+// reader's way) rather than whole; the shape of a whole row. A shape is the row's values
+// as its reader parses them, each skipped, then %n, which is reached only when every
+// value is there. Row `otherRow` has `otherShape`.
+struct RowSection {
+  const char* name;
+  int32_t rows;
+  int lineSize;
+  bool inParts;
+  const char* shape;
+  int32_t otherRow = -1;
+  const char* otherShape = nullptr;
+};
+
+constexpr RowSection kClassRows = {"キャラクター", kUnitClassCount, 128, true,
+                                   "\n%*[^,],%*[^,],%*d,%*d,%*d,%*d,%*d,%*d,%*lf,%*d,%*d,%*d%n"};
+constexpr RowSection kParameterRows = {"敵", 0, 128, false, "%*[^,],%*d,%*d,%*d,%*d,%*d,%*d,%*d,%*d%n"};
+// The object rows are parsed straight off the file, each text field up to 511 bytes.
+constexpr RowSection kObjectRows = {"特殊オブジェクト", 0, 512, false, "%*[^,],%*[^,],%*d,%*d,%*d,%*d%n"};
+// The lines of the kinds up to the Dark's, the longer one; the Dammy reads nothing of its
+// line, which only has to be there for its position.
+constexpr RowSection kBossRows = {"ボス", kBossDark + 1, 128, false, "%*[^,],%*[^,],%*d,%*d,%*d,%*lf,%*d%n",
+                                  kBossDark, "%*[^,],%*[^,],%*d,%*d,%*d,%*d,%*lf,%*d,%*d,%*d,%*d%n"};
+
+struct SectionWalk {
+  bool fileEnded = false;    // before the section does
+  int32_t shortRowLine = 0;  // the first row that lacks values; 0 for none
+};
+
+// The section's rows from the file's position. A row that lacks values on the file's last
+// line is where the file was cut, not a short row.
+SectionWalk WalkRows(FileHandle file, LineCounter& lines, const RowSection& section) {
+  SectionWalk walk;
+  std::vector<char> text(static_cast<size_t>(section.lineSize));
+  for (int32_t row = 0; section.rows == 0 || row < section.rows; ++row) {
+    const int32_t start = FileTellThunk(file);
+    bool lineEnded = false;
+    const int length = section.inParts ? ReadFileLine(text.data(), section.lineSize, file)
+                                       : ReadWholeLine(text.data(), section.lineSize, file, &lineEnded);
+    if (length < 0) {
+      walk.fileEnded = true;
+      break;
+    }
+    if (section.rows == 0 && length == 0 && lineEnded) break;
+    int end = -1;
+    std::sscanf(text.data(), row == section.otherRow ? section.otherShape : section.shape, &end);
+    if (end >= 0) continue;
+    const int32_t line = lines.LineAt(start);
+    if (line == lines.LastLine()) {
+      walk.fileEnded = true;
+      break;
+    }
+    if (walk.shortRowLine == 0) walk.shortRowLine = line;
+  }
+  return walk;
+}
+
+// The rows of the class section (at `classStart`, its header first), the parameter rows,
+// the special-object rows and the boss lines. The first section the file ends in is
+// reported and nothing after it; before it, each section's first short row.
+void CheckRowSections(FileHandle file, int32_t classStart) {
+  LineCounter lines(file);
+  FileSeekThunk(file, classStart, 0);
+  char header[kConfigLineSize];
+  ReadWholeLine(header, sizeof header, file);
+  const struct {
+    const RowSection& rows;
+    int32_t start;
+  } sections[] = {{kClassRows, FileTellThunk(file)},
+                  {kParameterRows, g_parameterSectionStart},
+                  {kObjectRows, g_specialObjectSectionStart},
+                  {kBossRows, g_bossSectionStart}};
+  for (const auto& section : sections) {
+    FileSeekThunk(file, section.start, 0);
+    const SectionWalk walk = WalkRows(file, lines, section.rows);
+    if (walk.fileEnded) {
+      LogAndShowTextOnce(SectionCutText(section.rows.name, lines));
+      return;
+    }
+    if (walk.shortRowLine > 0) {
+      LogAndShowTextOnce(FormatMessageText("ReadConfig:%sの行の値が足りません\n%s %d行目", section.rows.name,
+                                           kConfigFilePath, walk.shortRowLine));
+    }
   }
 }
 
@@ -350,6 +457,18 @@ int32_t LineCounter::LineAt(int32_t position) {
   return line_;
 }
 
+int32_t LineCounter::LastLine() {
+  const int32_t saved = FileTellThunk(file_);
+  FileSeekThunk(file_, 0, SEEK_END);
+  const int32_t size = FileTellThunk(file_);
+  FileSeekThunk(file_, saved, 0);
+  return size > 0 ? LineAt(size - 1) : 1;
+}
+
+std::string ConfigEndText(LineCounter& lines) {
+  return FormatMessageText("%s %d行目で終わっています", kConfigFilePath, lines.LastLine());
+}
+
 int32_t LineCounter::LineOfNextValue(int32_t position, bool* atEnd) {
   const int32_t saved = FileTellThunk(file_);
   FileSeekThunk(file_, position, 0);
@@ -366,18 +485,23 @@ void ReadConfig() {
   g_parameterRowCount = 0;
   const FileHandle file = OpenFileForRead(kConfigFilePath, 0);
   if (file == 0) {
-    LogAndShowText(kConfigError);
+    LogAndShowText(FormatMessageText("%s\n%s", kConfigError, kConfigFilePath).c_str());
     return;
   }
+  LineCounter lines(file);
+  // Set once the file's end has been reported: the sections after it are not there.
+  bool cut = ReportEndBefore(file, lines, kImageSection);
   int32_t count = 0;
   ReadFileFormatted(file, "%d,", &count);
   SetTransparentColor(255, 0, 128);
-  ReadImageSets(file, count);
+  cut = ReadImageSets(file, count) || cut;
 
-  ReadItemTable(file);
+  if (!cut) cut = ReportEndBefore(file, lines, kItemSection);
+  cut = !ReadItemTable(file) || cut;
   // The class reader takes the file at the start of the class section; the item reader
   // stops after the last value it reads, short of that line's end.
   FinishLine(file);
+  const int32_t classStart = FileTellThunk(file);
   ReadUnitClasses(file);
   char header[kConfigLineSize];
   ReadWholeLine(header, sizeof header, file);
@@ -387,6 +511,7 @@ void ReadConfig() {
 
   for (const FixedPicture& p : kFixedPictures) RegisterImage(p.file, p.xDivisions, p.yDivisions, p.kind, p.index, -1);
   for (const FramePiece& p : kFramePieces) AddButtonFramePiece(p.sourceY, p.width, p.height);
+  if (!cut) CheckRowSections(file, classStart);
   FileCloseThunk(file);
 }
 

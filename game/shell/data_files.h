@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "media/qzlib.h"
 
@@ -37,6 +38,9 @@ class LineCounter {
   // position: that of the first byte after it that is no space, tab, CR or LF. `atEnd`
   // (when given) tells whether the file ends before any such byte.
   int32_t LineOfNextValue(int32_t position, bool* atEnd = nullptr);
+  // The line that holds the file's last byte, where a file cut short ends (1 for an empty
+  // file).
+  int32_t LastLine();
 
  private:
   FileHandle file_;
@@ -44,12 +48,17 @@ class LineCounter {
   int32_t line_ = 1;
 };
 
+// The second line of a box about a config that ends before one of its sections does: the
+// file and the line it ends on.
+std::string ConfigEndText(LineCounter& lines);
 // Reads all of "data/config.csv": the image sets, the items, the classes, the positions
 // of the parameter rows, the special-object rows and the boss lines, the fixed interface
 // pictures. The image sets' count is held against the lines that are image sets (a line
 // that opens the next section ends them early; image sets past the count are read too),
 // and a grid the image table cannot hold is refused; each fault is reported once with
-// its line.
+// its line. A file that ends before its last section does is reported once, with the
+// section and the line it ends on, and so is the first row of each section after the
+// items that lacks values its reader parses; what was read stays.
 void ReadConfig();
 // Loads map 1..22 of "data/check.csv" into the grid, the unit, enemy, special-object and
 // boss lists and the animation lists, with the pictures and the config read anew. An

@@ -96,7 +96,7 @@ TEST_F(ItemsTest, ABadRowEndsTheItemSection) {
   ReadItems({"2000000000,丸薬,2,item/a.png,2,1,0"});
   EXPECT_STREQ(g_itemState.names[2], "丸薬");
   EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{"Message|ReadConfig:アイテムの数 2000000000 に対してアイテムの行は "
-                                                   "1 行です\ndata/config.csv が終わっています"}));
+                                                   "1 行です\ndata/config.csv 2行目で終わっています"}));
 }
 
 TEST_F(ItemsTest, CheckItemCountsOnlyItems) {

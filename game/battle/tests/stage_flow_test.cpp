@@ -373,14 +373,16 @@ TEST_F(StageFlowTest, WithNoUnitZOpensNothingAndTheBossPhaseChecksNoSprite) {
 }
 
 TEST_F(StageFlowTest, AMapChangeKeepsTheFirstUnitsStatsOnTheNewUnitsCell) {
-  // A config of no pictures or items of its own, five classes and the parameter rows,
-  // with the pictures that every config registers; map 2 is a 3 x 3 floor with its unit
-  // at (3, 2) facing 1 and an enemy.
+  // A config of no pictures or items of its own, five classes, the parameter rows, no
+  // objects and the boss lines, with the pictures that every config registers; map 2 is a
+  // 3 x 3 floor with its unit at (3, 2) facing 1 and an enemy.
   std::string config = "0,\n0,\nclasses\n";
   for (int c = 0; c < 5; ++c) config += "c" + std::to_string(c) + ",class.png,1,1,10,5,3,0,1.0,1,0,0\n";
   config += "enemies\n";
   for (int32_t kind = 0; kind < kParameterKinds; ++kind) config += "kind" + std::to_string(kind) + ",30,0,8,2,0,1,0,0\n";
-  WriteConfig(config + "\n\n");
+  config += "\n\n";
+  for (int32_t kind = 0; kind < kBossDark; ++kind) config += "boss" + std::to_string(kind) + ",b,0,0,10,1.0,0\n";
+  WriteConfig(config + "dark,b,0,0,40,30,1.0,30,6,0,0\n");
   for (const auto& [name, width, height] : std::vector<std::tuple<std::string, int, int>>{
            {"class.png", 16, 16}, {"ui/command_background.png", 30, 30}, {"ui/command_background2.png", 30, 30},
            {"ui/name_background.png", 150, 218}, {"ui/arrow.png", 40, 20}, {"ui/buck/ababa_c.png", 8, 8}}) {
@@ -495,7 +497,7 @@ TEST_F(StageFlowTest, ABossMovesTheStageOnInTheFrameItIsBeatenAndOnceOnly) {
   config += "\n";
   for (const std::string& row : objecttest::DefaultObjectRows()) config += row + "\n";
   config += "\nミシェル,michelle,0,0,10,1.0,0\nアレク,alec,0,0,18,1.0,0\n眠れるドルゴ,dorugo,0,0,36,1.0,0\n"
-            "ドルゴ,dorugo,0,0,30,2.0,0\n姫,princess,0,0,0,1.0,0\n";
+            "ドルゴ,dorugo,0,0,30,2.0,0\n姫,princess,0,0,0,1.0,0\n黒竜,dark,0,0,40,30,1.0,30,6,0,0\n";
   WriteConfig(config);
   for (const auto& [name, width, height] : std::vector<std::tuple<std::string, int, int>>{
            {"class.png", 16, 16}, {"ui/command_background.png", 30, 30}, {"ui/command_background2.png", 30, 30},

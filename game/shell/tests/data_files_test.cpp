@@ -33,9 +33,9 @@ std::string CrLf(const std::vector<std::string>& lines) {
   return out;
 }
 
-// A config of every section, with lines that would break a reader that counted a long
-// line twice: an enemy row that fills the 128-byte buffer exactly and a special-object
-// row that fills the 64-byte one.
+// A config of every section, whole, with lines that would break a reader that counted a
+// long line twice: an enemy row that fills the 128-byte buffer exactly and a
+// special-object row that fills the 64-byte one.
 std::vector<std::string> ConfigLines() {
   return {
       "7,a.png,2,1,4",  // the first record on the count's own line
@@ -55,7 +55,7 @@ std::vector<std::string> ConfigLines() {
       "c4,p4.png,1,1,5,40,2,0,1.0,2,1,1",
       "name,HP,-,attack,defence,-,actions,reach,move",
       "enemy0,14,0,5,0,0,1,0,0",
-      "enemy1," + std::string(127 - 7 - 14, 'x') + ",0,0,0,0,0,0,0",
+      "enemy1" + std::string(127 - 6 - 17, 'x') + ",12,0,6,1,0,1,0,1",
       "enemy2,10,0,6,0,0,2,0,1",
       "",
       "object0,none,0,0,0,0",
@@ -64,6 +64,10 @@ std::vector<std::string> ConfigLines() {
       "",
       "boss0,michelle,0,0,10,1.0,0",
       "boss1,alec,0,0,18,1.0,0",
+      "boss2,dorugo,0,0,36,1.0,0",
+      "boss3,dorugo,0,0,36,1.0,0",
+      "boss4,princess,0,0,0,1.0,0",
+      "boss5,dark,0,0,40,30,1.0,30,6,0,0",
   };
 }
 
@@ -191,7 +195,7 @@ TEST_F(DataFilesTest, ConfigWithLfLineEndsIsReadAsLongLines) {
   // The image sets' count is more than the lines the reader finds, which it says; the
   // class rows are not there either: only their pictures fail to load.
   EXPECT_EQ(DataBoxes(), std::vector<std::string>{"Message|ReadConfig:画像の数 3 に対して画像の行は 1 行です\n"
-                                                  "data/config.csv が終わっています"});
+                                                  "data/config.csv 8行目で終わっています"});
 }
 
 // The image sets' count is held against the lines: a count past them ends the section
@@ -274,10 +278,14 @@ TEST_F(DataFilesTest, AnEnemyOfAnUnknownKindIsSkippedWithItsLine) {
   g_enemyList.clear();
 }
 
-TEST_F(DataFilesTest, MissingConfigIsReportedAndReadsNothing) {
-  ReadConfig();
-  EXPECT_TRUE(g_imageTable.empty());
-  EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"Message|ReadConfig:コンフィグ読み込みエラー"});
+TEST_F(DataFilesTest, MissingConfigIsReportedWithItsNameAndReadsNothing) {
+  for (const bool folder : {true, false}) {
+    SCOPED_TRACE(folder ? "no config" : "no data folder");
+    if (!folder) std::filesystem::remove_all(dir_.File("data"));
+    ReadConfig();
+    EXPECT_TRUE(g_imageTable.empty());
+    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"Message|ReadConfig:コンフィグ読み込みエラー\ndata/config.csv"});
+  }
 }
 
 // Map 1 has a line longer than a skipped map's 32-byte buffer; map 2 shows every section.
@@ -438,11 +446,7 @@ TEST_F(DataFilesTest, MissingMapFileIsReportedAndClearsNothing) {
 }
 
 TEST_F(DataFilesTest, BossLinesOfAMapMakeTheirBosses) {
-  std::vector<std::string> config = MapConfigLines();
-  for (const char* line : {"boss2,dorugo,0,0,36,1.0,0", "boss3,dorugo,0,0,36,1.0,0", "boss4,princess,0,0,0,1.0,0"}) {
-    config.push_back(line);
-  }
-  WriteData("config.csv", CrLf(config));
+  WriteData("config.csv", CrLf(MapConfigLines()));
   const std::vector<std::string> head = {"1", "0,0,0,0,1", "0", "0", "0", "0", "0", "0"};
   std::vector<std::string> maps = head;
   // Map 1: row 3, column 5, kind 0, facing 2.
@@ -629,6 +633,96 @@ TEST_F(DamagedSampleTest, AnEnemyOfAHugeKindIsSkippedWithItsMapAndLine) {
     const std::vector<std::string> reported = {"Message|map:敵の種類 2147483647 は敵の表にありません\nマップ1 "
                                                "data/check.csv " + std::to_string(line + 2) + "行目"};
     EXPECT_EQ(TakeBoxes(), pass == 0 ? reported : std::vector<std::string>{});
+  }
+}
+
+// The sample config cut short in each section, and with a row of each section after the
+// items short of its last value: one box names the section and the line the file ends on,
+// or the short row, at the first read only, and what was read stays. A cut inside the
+// Dammy's line, which no boss reads, says nothing, nor does the whole file.
+TEST_F(DamagedSampleTest, AConfigCutShortSaysWhereItEnds) {
+  const std::string sample = Sample("config.csv");
+  // Where each line starts, line 1 first; the last entry is the file's end.
+  std::vector<size_t> starts = {0};
+  for (size_t at; (at = sample.find("\r\n", starts.back())) != std::string::npos;) starts.push_back(at + 2);
+  ASSERT_EQ(starts.back(), sample.size());
+  auto text = [&](size_t line) { return sample.substr(starts[line - 1], starts[line] - 2 - starts[line - 1]); };
+  // The sections' lines, found as the reader finds them.
+  const size_t lastImage = std::stoul(text(1));
+  const size_t classHeader = lastImage + std::stoul(text(lastImage + 1)) + 1;
+  const size_t enemyHeader = classHeader + kUnitClassCount + 1;
+  const size_t lines = starts.size() - 1;
+  size_t enemiesEnd = enemyHeader + 1;
+  while (enemiesEnd < lines && !text(enemiesEnd).empty()) ++enemiesEnd;
+  size_t objectsEnd = enemiesEnd + 1;
+  while (objectsEnd < lines && !text(objectsEnd).empty()) ++objectsEnd;
+  const size_t firstBoss = objectsEnd + 1;
+  ASSERT_EQ(lines, firstBoss + 6);  // seven boss lines, the Dammy's last
+  // The half the player's copy kept ends inside an enemy row.
+  const size_t half = sample.size() / 2;
+  const size_t halfLine = std::upper_bound(starts.begin(), starts.end(), half - 1) - starts.begin();
+  ASSERT_TRUE(halfLine > enemyHeader && halfLine < enemiesEnd && starts[halfLine] - 2 > half) << halfLine;
+
+  auto through = [&](size_t line) { return sample.substr(0, starts[line]); };
+  auto afterLastComma = [&](size_t line) { return sample.substr(0, sample.rfind(',', starts[line]) + 1); };
+  auto withoutLastValue = [&](size_t line) {
+    std::string bytes = sample;
+    const size_t comma = bytes.rfind(',', starts[line]);
+    return bytes.erase(comma, starts[line] - 2 - comma);
+  };
+  auto cut = [](const std::string& first, size_t line) {
+    return std::vector<std::string>{"Message|ReadConfig:" + first + "\ndata/config.csv " + std::to_string(line) +
+                                    "行目で終わっています"};
+  };
+  auto section = [&](const std::string& name, size_t line) { return cut(name + "の節が途中で切れています", line); };
+  auto shortRow = [](const std::string& name, size_t line) {
+    return std::vector<std::string>{"Message|ReadConfig:" + name + "の行の値が足りません\ndata/config.csv " +
+                                    std::to_string(line) + "行目"};
+  };
+  const struct Case {
+    std::string name, bytes;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"inside the third image-set line", afterLastComma(3),
+       cut("画像の数 " + text(1).substr(0, text(1).find(',')) + " に対して画像の行は 2 行です", 3)},
+      {"after the image sets", through(lastImage), section("アイテム", lastImage)},
+      {"inside the third item row", afterLastComma(lastImage + 3),
+       cut("アイテムの数 " + text(lastImage + 1).substr(0, text(lastImage + 1).find(',')) +
+               " に対してアイテムの行は 2 行です",
+           lastImage + 3)},
+      {"after the class header", through(classHeader), section("キャラクター", classHeader)},
+      {"inside the second class row", afterLastComma(classHeader + 2), section("キャラクター", classHeader + 2)},
+      {"after the enemy header", through(enemyHeader), section("敵", enemyHeader)},
+      {"the first half, inside an enemy row", sample.substr(0, half), section("敵", halfLine)},
+      {"after the last enemy row", through(enemiesEnd - 1), section("敵", enemiesEnd - 1)},
+      {"after the empty line that ends the enemy rows", through(enemiesEnd), section("特殊オブジェクト", enemiesEnd)},
+      {"after a whole line inside the special-object rows", through((enemiesEnd + objectsEnd) / 2),
+       section("特殊オブジェクト", (enemiesEnd + objectsEnd) / 2)},
+      {"after the last special-object row", through(objectsEnd - 1), section("特殊オブジェクト", objectsEnd - 1)},
+      {"after the empty line that ends the special objects", through(objectsEnd), section("ボス", objectsEnd)},
+      {"inside the Dark's line", afterLastComma(firstBoss + 5), section("ボス", firstBoss + 5)},
+      {"inside the Dammy's line", afterLastComma(firstBoss + 6), {}},
+      {"a class row short of a value", withoutLastValue(classHeader + 1), shortRow("キャラクター", classHeader + 1)},
+      {"an enemy row short of a value", withoutLastValue(enemyHeader + 1), shortRow("敵", enemyHeader + 1)},
+      {"a special-object row short of a value", withoutLastValue(enemiesEnd + 1),
+       shortRow("特殊オブジェクト", enemiesEnd + 1)},
+      {"a boss line short of a value", withoutLastValue(firstBoss), shortRow("ボス", firstBoss)},
+      {"the Dark's line short of a value", withoutLastValue(firstBoss + 5), shortRow("ボス", firstBoss + 5)},
+      {"the whole file", sample, {}},
+  };
+  const std::string firstPicture = text(1).substr(text(1).find(',') + 1, text(1).find(',', text(1).find(',') + 1) -
+                                                                               text(1).find(',') - 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForgetTextsShownOnce();
+    WriteData("config.csv", c.bytes);
+    for (int pass = 0; pass < 2; ++pass) {
+      FreeAllImages();
+      ReadConfig();
+      EXPECT_EQ(DataBoxes(), pass == 0 ? c.boxes : std::vector<std::string>{});
+      EXPECT_EQ(FileOf(0, 0), firstPicture);
+      EXPECT_EQ(FileOf(9, 10), "ui\\name_background.png");
+    }
   }
 }
 

@@ -1,9 +1,10 @@
 // Fuzz driver of the game's data-file readers: the input is read as "data/config.csv" by
 // the config reader, and then as "data/check.csv" by the map loader (beside a small valid
 // config) for maps 1, 2 and one the input picks. After each read the stored section
-// positions must lie inside the file and in file order, the grid's bounds inside the
-// grid, every unit and every placed picture on a cell of the grid, and the field list in
-// depth order; a breach aborts the program.
+// positions must lie inside the file and in file order, no more than one box of the
+// config's read may say where the file ends, the grid's bounds must lie inside the grid,
+// every unit and every placed picture on a cell of the grid, and the field list in depth
+// order; a breach aborts the program.
 //
 // The readers run on the library started on the scripted window backend with the manual
 // clock, in a folder of their own holding the interface pictures. Files outside that
@@ -27,6 +28,7 @@
 #include "game/shell/data_files.h"
 #include "game/shell/game.h"
 #include "game/shell/image_table.h"
+#include "game/shell/messages.h"
 #include "game/shell/tests/fuzz/fuzz_folder.h"
 #include "game/shell/tests/fuzz/replay_main.h"
 #include "media/platform/clock.h"
@@ -47,11 +49,15 @@ void WriteText(const std::string& path, const std::string& text) {
   fuzzfolder::WriteFile(path, text.data(), text.size());
 }
 
-// The config beside an input read as the map file: a floor picture of four frames, an
-// item, the classes, one row of each later section.
+// The config beside an input read as the map file, whole: a floor picture of four
+// frames, an item, the classes, one parameter row, one special-object row and the boss
+// lines.
 constexpr char kMapConfig[] =
-    "1,t.png,4,1,0\r\n1,item,0,t.png,1,1,0\r\nheader\r\nc0\r\nc1\r\nc2\r\nc3\r\nc4\r\nheader\r\n"
-    "e0,10,0,5,0,0,1,0,0\r\n\r\no0,none,0,0,0,0\r\n\r\nb0,m,0,0,10,1.0,0\r\n";
+    "1,t.png,4,1,0\r\n1,item,0,t.png,1,1,0\r\nheader\r\n"
+    "c0,t.png,1,1,10,5,3,0,1.0,1,0,0\r\nc1,t.png,1,1,10,5,3,0,1.0,1,0,0\r\nc2,t.png,1,1,10,5,3,0,1.0,1,0,0\r\n"
+    "c3,t.png,1,1,10,5,3,0,1.0,1,0,0\r\nc4,t.png,1,1,10,5,3,0,1.0,1,0,0\r\nheader\r\n"
+    "e0,10,0,5,0,0,1,0,0\r\n\r\no0,none,0,0,0,0\r\n\r\nb0,m,0,0,10,1.0,0\r\nb1,a,0,0,10,1.0,0\r\n"
+    "b2,d,0,0,10,1.0,0\r\nb3,d,0,0,10,1.0,0\r\nb4,p,0,0,0,1.0,0\r\nb5,dark,0,0,40,30,1.0,30,6,0,0\r\n";
 
 // The file functions with the opener that keeps to the folder.
 FileFunctionTable g_guarded;
@@ -114,6 +120,18 @@ void CheckImageTable() {
   }
 }
 
+// A file ends once: one box at most says where, that of the first section it ends in.
+// The texts shown once are forgotten before the read, so that every input shows its
+// boxes.
+void CheckEndReportedOnce() {
+  const std::string end = "行目で終わっています";
+  int ends = 0;
+  for (const plat::RecordedMessageBox& box : plat::TakeRecordedMessageBoxes()) {
+    ends += box.text.size() >= end.size() && box.text.compare(box.text.size() - end.size(), end.size(), end) == 0;
+  }
+  if (ends > 1) Breach("the config's end reported more than once");
+}
+
 void CheckMap() {
   const FieldGrid& g = g_fieldGrid;
   if (g.minimumColumn < 0 || g.minimumColumn > g.maximumColumn || g.maximumColumn >= kGridSize ||
@@ -149,9 +167,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzzfolder::WriteFile(kConfigFilePath, data, size);
   g_parameterSectionStart = g_specialObjectSectionStart = g_bossSectionStart = 0;
+  ForgetTextsShownOnce();
+  plat::TakeRecordedMessageBoxes();
   ReadConfig();
   CheckPositions(static_cast<int32_t>(size));
   CheckImageTable();
+  CheckEndReportedOnce();
   Clear();
 
   WriteText(kConfigFilePath, kMapConfig);

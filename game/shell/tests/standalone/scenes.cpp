@@ -154,13 +154,15 @@ class ScenesTest : public qztest::ScriptedLibraryTest {
     Write("Img/ui/command_background.png", shelltest::MakePicture(30, 30));
     Write("Img/ui/command_background2.png", shelltest::MakePicture(30, 30));
     Write("Img/ui/arrow.png", shelltest::MakePicture(40, 20));
-    // A config of no pictures or items of its own, five classes with one picture, and a
-    // parameter row per enemy kind: a new game reads it.
+    // A config of no pictures or items of its own, five classes with one picture, a
+    // parameter row per enemy kind, no objects and the boss lines: a new game reads it.
     std::string config = "0,\r\n0,\r\nclasses\r\n";
     for (int c = 0; c < 5; ++c) config += "c" + std::to_string(c) + ",class.png,1,1,10,5,3,0,1.0,1,0,0\r\n";
     config += "enemies\r\n";
     for (int kind = 0; kind < kEnemyKindCount; ++kind) config += "kind" + std::to_string(kind) + ",10,0,3,1,0,1,0,0\r\n";
-    Write("data/config.csv", config + "\r\n\r\n");
+    config += "\r\n\r\n";
+    for (int kind = 0; kind < kBossDark; ++kind) config += "boss" + std::to_string(kind) + ",b,0,0,10,1.0,0\r\n";
+    Write("data/config.csv", config + "dark,b,0,0,40,30,1.0,30,6,0,0\r\n");
     Write("Img/class.png", shelltest::MakePicture(16, 16));
     // The characters' field pictures, loaded as a stage places its units.
     for (const char* name : {"aleksandr", "dolgorukii", "george", "michael", "sable"})
