@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Checks that every source of the library, the game, the tools and the benchmarks compiles
-# on its own. The builds compile most folders a few files at a time as one unit, so a file
-# that leans on what an earlier file of its unit included (a header it forgot, or a macro
-# of a system header that breaks one of the project's names) still builds there, and
-# fails only alone: in a build without units, in an editor's language server, in
-# clang-tidy. Each source is parsed alone (-fsyntax-only) with the flags of its target,
-# taken from the build tree's compile_commands.json.
+# Checks that every source of the library, the game and the tools compiles on its own: the
+# sources below media/, game/ and tools/ that the build compiles, but for those of their
+# tests/ folders (the benchmarks in bench/ and the sources generated in the build tree are
+# not parsed).
+# The builds compile most folders a few files at a time as one unit, so a file that leans
+# on what an earlier file of its unit included (a header it forgot, or a macro of a system
+# header that breaks one of the project's names) still builds there, and fails only alone:
+# in a build without units, in an editor's language server, in clang-tidy. Each source is
+# parsed alone (-fsyntax-only) with the flags of its target, taken from the build tree's
+# compile_commands.json as CMake writes it (one field a line).
 #   scripts/compile_alone.sh [BUILD_DIR]   (build/ by default; configured, not built)
+# Status 0 when every source parses, 1 when one does not, 2 when nothing could be checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/build_settings.sh
@@ -65,9 +69,16 @@ parse_one() {
 export -f parse_one
 
 count=$(wc -l < "$jobs")
+# No source at all is no pass: the build tree was configured without the project's
+# sources, or its compile_commands.json is empty or laid out otherwise than CMake writes it.
+if [ "$count" -eq 0 ]; then
+  echo "compile_alone.sh: no source of media/, game/ or tools/ found in $commands" \
+    "(empty, or not laid out as CMake writes it): nothing was checked" >&2
+  exit 2
+fi
 started=$SECONDS
 tr '\t' '\0' < "$jobs" | sed 's/$/\x00/' | tr -d '\n' |
-  xargs -0 -n 3 -P "$qz_jobs" bash -c 'parse_one "$4" "$5" "$6" "$1" "$2" "$3"' _ "$root" "$failures" "$launcher"
+  xargs -0 -r -n 3 -P "$qz_jobs" bash -c 'parse_one "$4" "$5" "$6" "$1" "$2" "$3"' _ "$root" "$failures" "$launcher"
 failed=$(cat "$failures".* 2>/dev/null | grep -c '^== ' || true)
 if [ "$failed" -gt 0 ]; then
   cat "$failures".*

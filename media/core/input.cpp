@@ -117,8 +117,23 @@ void ClearInputState() {
   for (int i = 0; i < 3; ++i) g_input.buttonPressesSeen[i] = g_input.keyPressesSeen[kButtonKeys[i]];
 }
 
-// Down while held, or pressed since the key was last answered down.
-bool KeyDown(int key) { return ((g_input.keys[key] | g_input.keysPressedUnread[key]) & 0x80) != 0; }
+// Whether the key's press, if it has one, is older than it may be kept at this time. The
+// milliseconds count 31 bits (GetMilliTime), so the age is taken on that count: a press
+// taken in just before it starts again from 0 keeps its quarter second.
+bool PressStale(int key, int now) {
+  const uint32_t age = (static_cast<uint32_t>(now) - static_cast<uint32_t>(g_input.keysPressedAt[key])) & 0x7FFFFFFFu;
+  return age > kKeyPressKeptMs;
+}
+
+// Down while held, or pressed since the key was last answered down and within the time a
+// press is kept. The age is checked here, at the query, and not only by a refresh that
+// reads the keyboard: a query may find no refresh to run (the device's read failed, the
+// fallback path asked from a thread other than the window's, a refresh under way), and
+// must not answer a press of any age then.
+bool KeyDown(int key, int now) {
+  if (g_input.keys[key] & 0x80) return true;
+  return (g_input.keysPressedUnread[key] & 0x80) != 0 && !PressStale(key, now);
+}
 
 void KeepPress(int key, int now) {
   g_input.keysPressedUnread[key] = 0x80;
@@ -127,15 +142,13 @@ void KeepPress(int key, int now) {
 
 void DropStalePresses(int now) {
   for (int i = 0; i < 256; ++i) {
-    if (static_cast<uint32_t>(now) - static_cast<uint32_t>(g_input.keysPressedAt[i]) > kKeyPressKeptMs) {
-      g_input.keysPressedUnread[i] = 0;
-    }
+    if (PressStale(i, now)) g_input.keysPressedUnread[i] = 0;
   }
 }
 
-// The key's answer to a query; a press it answers is read.
-int TakeKey(int key) {
-  const int down = KeyDown(key) ? 1 : 0;
+// The key's answer to a query at this time; a press it answers is read.
+int TakeKey(int key, int now) {
+  const int down = KeyDown(key, now) ? 1 : 0;
   g_input.keysPressedUnread[key] = 0;
   return down;
 }
@@ -548,7 +561,7 @@ int CheckKeyDown(int key) {
   if (g_input.object == 0) return StartForQuery();
   RefreshKeyboardState();
   if (key < 0 || key > 255) return 0;
-  return TakeKey(key);
+  return TakeKey(key, GetMilliTime());
 }
 
 int GetAllKeyStates(char states[256]) {
@@ -559,7 +572,8 @@ int GetAllKeyStates(char states[256]) {
     return StartForQuery();
   }
   RefreshKeyboardState();
-  for (int i = 0; i < 256; ++i) states[i] = static_cast<char>(TakeKey(i));
+  const int now = GetMilliTime();
+  for (int i = 0; i < 256; ++i) states[i] = static_cast<char>(TakeKey(i, now));
   return 0;
 }
 
@@ -698,7 +712,8 @@ int GetJoypadInputState(int pad) {
     r->lastY = y;
   }
   const JoypadKeyMapEntry* map = g_input.keyMap[(pad & ~0x1000) - 1];
-  auto down = [](int key) { return key >= 0 && key < 256 && KeyDown(key); };
+  const int now = GetMilliTime();
+  auto down = [now](int key) { return key >= 0 && key < 256 && KeyDown(key, now); };
   for (int i = 0; i < kJoypadInputs; ++i) {
     if (down(map[i].key1) || down(map[i].key2)) bits |= 1 << i;
   }

@@ -268,6 +268,7 @@ InputResult InputGetKeyboardKeys(InputDevice* device, uint8_t held[256], uint8_t
   ++l.counts.keyboardReads;
   if (!Listed(device) || device->kind != InputDeviceKind::Keyboard) return DIERR_INVALIDPARAM;
   if (!device->acquired) return DIERR_NOTACQUIRED;
+  if (Failing(kFailKeyboardRead)) return DIERR_GENERIC;
   std::memcpy(held, l.keys, sizeof l.keys);
   std::memcpy(pressed, device->pressedSinceRead, sizeof device->pressedSinceRead);
   std::memset(device->pressedSinceRead, 0, sizeof device->pressedSinceRead);

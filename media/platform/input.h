@@ -126,6 +126,7 @@ enum InputFailure : uint32_t {
   kFailKeyboardNotification = 1u << 5,
   kFailJoystickDevice = 1u << 6,
   kFailEffects = 1u << 7,
+  kFailKeyboardRead = 1u << 8,  // the keyboard's state, as when another program took it
 };
 // The listed calls fail until the mask is changed again (0: none fails).
 void FailInputCallsForTest(uint32_t mask);

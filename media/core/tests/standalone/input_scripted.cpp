@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "media/core/input.h"
 #include "media/core/library_state.h"
 #include "media/core/system_info.h"
 #include "media/core/tests/support/scripted_library.h"
+#include "media/core/timing.h"
 #include "media/core/typed_text.h"
 #include "media/platform/input.h"
 #include "media/platform/window.h"
@@ -281,17 +283,19 @@ TEST_F(InputTest, ATapBetweenTwoReadsReadsAsDownOnce) {
 
 // A key pressed since a key query last saw it reads as down at that key's next query,
 // whichever read (a pump pass, the mouse, another key's query) took the keyboard in
-// first, and only once, if that query comes within a quarter second; a held key reads
-// down at every query until its release. Each case runs on the window system's state and
-// on the devices, in milliseconds of the test's own, so that every read after a step of
-// the clock takes the keyboard in afresh.
+// first, and only once, if that query comes within a quarter second, whether or not its
+// own read of the keyboard runs; a held key reads down at every query until its release.
+// Each case runs on the window system's state and on the devices, in milliseconds of the
+// test's own, so that every read after a step of the clock takes the keyboard in afresh.
 TEST_F(InputTest, AKeyPressIsKeptUntilAQueryOfThatKeyReadsIt) {
   constexpr int kSpace = 0x39, kZ = 0x2C;
-  enum class Do { Tap, Press, Release, Ms, Pass, Mouse, Key, All, Pad, Restart };
+  enum class Do { Tap, Press, Release, Ms, Pass, Mouse, Key, All, Pad, Restart, FailReads, Reads, Elsewhere, ToWrap };
   struct Step {
     Do what;
     int key = 0;
-    int value = 0;  // Key: 1 or 0; Pad: pad 1's bits; Ms: milliseconds, 1 when 0
+    // Key and Elsewhere: 1 or 0; Pad: pad 1's bits; Ms: milliseconds, 1 when 0; ToWrap:
+    // milliseconds before the library's millisecond clock wraps
+    int value = 0;
     std::vector<int> down = {};  // All: the key codes down
   };
   const struct {
@@ -327,6 +331,29 @@ TEST_F(InputTest, AKeyPressIsKeptUntilAQueryOfThatKeyReadsIt) {
         {Do::Pad}, {Do::All}}},
       {"a tap not read before the end is not read after a new start",
        {{Do::Tap, kSpace}, {Do::Pass}, {Do::Restart}, {Do::Ms}, {Do::Key, kSpace, 0}, {Do::All}}},
+      // The quarter second holds at a query that reads nothing new: the device's read
+      // fails, or the query comes from a thread other than the window's, which does not
+      // take the window system's state in. A held key still reads down there.
+      {"a tap past its quarter second, at a key's and pad 1's query whose read fails",
+       {{Do::Tap, kZ}, {Do::Tap, kSpace}, {Do::Pass}, {Do::Ms, 0, 251}, {Do::FailReads}, {Do::Key, kSpace, 0},
+        {Do::Pad}, {Do::Reads}, {Do::Ms}, {Do::All}}},
+      {"a tap past its quarter second, at all keys' query whose read fails",
+       {{Do::Tap, kSpace}, {Do::Pass}, {Do::Ms, 0, 251}, {Do::FailReads}, {Do::All}}},
+      {"a tap within its quarter second, at a query whose read fails",
+       {{Do::Tap, kSpace}, {Do::Pass}, {Do::Ms, 0, 250}, {Do::FailReads}, {Do::Key, kSpace, 1}, {Do::Key, kSpace, 0}}},
+      {"a tap past its quarter second, at a query from another thread",
+       {{Do::Tap, kSpace}, {Do::Pass}, {Do::Ms, 0, 251}, {Do::Elsewhere, kSpace, 0}, {Do::Key, kSpace, 0}}},
+      {"a held key past a quarter second, at queries that read nothing new",
+       {{Do::Press, kSpace}, {Do::Pass}, {Do::Ms, 0, 300}, {Do::Elsewhere, kSpace, 1}, {Do::FailReads},
+        {Do::Key, kSpace, 1}, {Do::All, 0, 0, {kSpace}}, {Do::Pad, 0, JoypadButtonBit(10)}, {Do::Key, kSpace, 1},
+        {Do::Release, kSpace}}},
+      // The clock of milliseconds counts 31 bits: a press taken in just before it starts
+      // again from 0 waits its quarter second across it, and no longer. (Last: the clock
+      // stays past the wrap.)
+      {"a tap across the wrap of the millisecond clock waits a quarter second",
+       {{Do::ToWrap, 0, 10}, {Do::Tap, kSpace}, {Do::Pass}, {Do::Ms, 0, 250}, {Do::Mouse}, {Do::Key, kSpace, 1}}},
+      {"a tap across the wrap of the millisecond clock is dropped after a quarter second",
+       {{Do::ToWrap, 0, 10}, {Do::Tap, kSpace}, {Do::Pass}, {Do::Ms, 0, 251}, {Do::Key, kSpace, 0}}},
   };
   auto scancode = [](int code) { return code == kSpace ? 44 : kKeyZ; };
   for (const int newSystem : {0, 1}) {
@@ -376,8 +403,25 @@ TEST_F(InputTest, AKeyPressIsKeptUntilAQueryOfThatKeyReadsIt) {
             SetDrawTarget(-2);
             SetManualClockStep(0);
             break;
+          case Do::FailReads:
+          case Do::Reads:
+            FailInputCallsForTest(s.what == Do::FailReads ? uint32_t{kFailKeyboardRead} : 0u);
+            break;
+          case Do::Elsewhere: {
+            int down = -1;
+            std::thread([&down, key = s.key] { down = CheckKeyDown(key); }).join();
+            EXPECT_EQ(down, s.value);
+            break;
+          }
+          case Do::ToWrap: {
+            const uint32_t to = (0x80000000u - static_cast<uint32_t>(GetMilliTime() + s.value)) & 0x7FFFFFFFu;
+            AdvanceManualClock(1'000'000ull * to);
+            EXPECT_EQ(GetMilliTime(), 0x7FFFFFFF - (s.value - 1));
+            break;
+          }
         }
       }
+      FailInputCallsForTest(0);
       SetManualClockStep(100'000);
       EndMediaLibrary();
     }
