@@ -128,16 +128,23 @@ struct ConfigRow {
   int32_t state = 0;
 };
 
-// The object's row; fields the row lacks stay 0.
-ConfigRow ReadConfigRow(FileHandle file, int32_t row) {
+// The row at the file's position; fields the row lacks stay 0. `values` gets how many
+// were read.
+ConfigRow ReadRowHere(FileHandle file, int& values) {
   ConfigRow out;
-  FileSeekThunk(file, g_specialObjectSectionStart, SEEK_SET);
-  for (int32_t line = 0; line < row; ++line) SkipLine(file);
   char second[kFieldBufferSize]{};
   int32_t unused[3]{};
-  ReadFileFormatted(file, "%511[^,],%511[^,],%d,%d,%d,%d", out.name, second, &unused[0], &unused[1], &unused[2],
-                    &out.state);
+  values = ReadFileFormatted(file, "%511[^,],%511[^,],%d,%d,%d,%d", out.name, second, &unused[0], &unused[1],
+                             &unused[2], &out.state);
   return out;
+}
+
+// The object's row.
+ConfigRow ReadConfigRow(FileHandle file, int32_t row) {
+  FileSeekThunk(file, g_specialObjectSectionStart, SEEK_SET);
+  for (int32_t line = 0; line < row; ++line) SkipLine(file);
+  int values = 0;
+  return ReadRowHere(file, values);
 }
 
 void MakeSprite(SpecialObjectPosition object) {
@@ -165,6 +172,18 @@ void MakeSprite(SpecialObjectPosition object) {
 }
 
 }  // namespace
+
+bool IsSpecialObjectRowRead(int32_t row) {
+  return std::any_of(std::begin(kRowRules), std::end(kRowRules), [row](const RowRule& rule) {
+    return row >= rule.firstRow && row <= rule.firstRow + (rule.bySubkind ? rule.lastSubkind : 0);
+  });
+}
+
+int ReadSpecialObjectRowValues(FileHandle file) {
+  int values = 0;
+  ReadRowHere(file, values);
+  return values;
+}
 
 void AddSpeObj(FieldGrid& grid, int32_t kind, int32_t subkind, int32_t column, int32_t row) {
   if (IsCellInGrid(column, row)) grid.cells[row * kGridSize + column].flags |= kCellObject;

@@ -43,6 +43,14 @@ extern int32_t g_specialObjectSectionStart;
 // parameter rows, which it counts.
 void MarkSpecialObjectSection(FileHandle file);
 
+// Whether some kind of object reads the row that lies `row` rows after the section start
+// (row 0 is read by none).
+bool IsSpecialObjectRowRead(int32_t row);
+// Reads the row at the file's position as AddSpeObj reads its row, through the library's
+// formatted reader: the number of values it assigns, 6 for a whole row.
+int ReadSpecialObjectRowValues(FileHandle file);
+constexpr int kSpecialObjectRowValues = 6;
+
 // Places an object of the kind and subkind on the cell: flag 64, the record with its row
 // of "data/config.csv", the pairing of warps and the object's sprite.
 void AddSpeObj(FieldGrid& grid, int32_t kind, int32_t subkind, int32_t column, int32_t row);

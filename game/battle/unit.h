@@ -76,9 +76,15 @@ struct UnitClassEntry {
 
 extern UnitClassEntry g_unitClassTable[kUnitClassCount];
 
-// Reads the header line and the five class rows from the open config file, loading each
-// class's pictures from "./Img/" (the previous load's handles are deleted first).
+// Reads the five class rows from the open config file after the line before them (see
+// SkipLineBeforeClasses), loading each class's pictures from "./Img/" (the previous
+// load's handles are deleted first).
 void ReadUnitClasses(FileHandle file);
+// Passes over the line at the file's position unless it is a class row. The format's own
+// reader drops one line there, which in its layout is the rest of the last item's line;
+// a config may instead hold a line of column names there, or neither, and each layout
+// reads all five classes.
+void SkipLineBeforeClasses(FileHandle file);
 // Deletes the class pictures, at the program's end.
 void FreeClassPictures();
 

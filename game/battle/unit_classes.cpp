@@ -28,11 +28,14 @@ struct ClassRow {
   int actionsPerTurn, attackShape, moveShape;
 };
 
-ClassRow ParseClassRow(const char* line) {
+// The row's columns; `values` (when given) gets how many were read.
+ClassRow ParseClassRow(const char* line, int* values = nullptr) {
   ClassRow row{};
-  std::sscanf(line, "\n%127[^,],%127[^,],%d,%d,%d,%d,%d,%d,%lf,%d,%d,%d", row.name, row.picture, &row.xDivisions,
-              &row.yDivisions, &row.hp, &row.mp, &row.attack, &row.unused, &row.damageReduction, &row.actionsPerTurn,
-              &row.attackShape, &row.moveShape);
+  const int read =
+      std::sscanf(line, "\n%127[^,],%127[^,],%d,%d,%d,%d,%d,%d,%lf,%d,%d,%d", row.name, row.picture,
+                  &row.xDivisions, &row.yDivisions, &row.hp, &row.mp, &row.attack, &row.unused, &row.damageReduction,
+                  &row.actionsPerTurn, &row.attackShape, &row.moveShape);
+  if (values != nullptr) *values = read;
   return row;
 }
 
@@ -91,8 +94,19 @@ void FreeClassPictures() {
   for (UnitClassEntry& unitClass : g_unitClassTable) DeletePictures(unitClass);
 }
 
+void SkipLineBeforeClasses(FileHandle file) {
+  const int32_t start = FileTellThunk(file);
+  char line[kClassLineSize] = "";
+  const int length = ReadFileLine(line, kClassLineSize, file);
+  FileSeekThunk(file, start, 0);
+  // A class row has a number where a line of column names has the third one's name.
+  int values = 0;
+  ParseClassRow(line, &values);
+  if (length < 0 || values < 3) SkipWholeLine(file);
+}
+
 void ReadUnitClasses(FileHandle file) {
-  SkipWholeLine(file);
+  SkipLineBeforeClasses(file);
   for (UnitClassEntry& unitClass : g_unitClassTable) {
     char line[kClassLineSize] = "";
     ReadFileLine(line, kClassLineSize, file);

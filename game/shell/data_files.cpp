@@ -33,6 +33,37 @@ constexpr char kBrokenMap[] = "マップデータが壊れているか、古い�
 constexpr int kConfigLineSize = 128;
 constexpr int kMapLineSize = 32;
 
+// Set by the config's read when its lines end in LF alone, which one box has named: the
+// faults of a map that follow from what was read then are not reported as the map's.
+bool g_configLinesEndInLf = false;
+
+// True when the file's lines end in LF alone: it holds an LF and no CR LF. The format's
+// readers end a line only at CR LF, so that such a file reads as a few long lines and
+// every box from there on names a line that is right. A file of CR LF lines with an LF
+// alone somewhere is not one. The file's position is kept.
+bool EndsLinesInLfAlone(FileHandle file) {
+  const int32_t saved = FileTellThunk(file);
+  FileSeekThunk(file, 0, 0);
+  char buffer[4096];
+  char previous = 0;
+  bool lf = false;
+  bool crLf = false;
+  for (size_t got; !crLf && (got = FileReadThunk(buffer, 1, sizeof buffer, file)) > 0;) {
+    for (size_t i = 0; i < got && !crLf; ++i) {
+      crLf = buffer[i] == '\n' && previous == '\r';
+      lf = lf || buffer[i] == '\n';
+      previous = buffer[i];
+    }
+  }
+  FileSeekThunk(file, saved, 0);
+  return lf && !crLf;
+}
+
+// The box for a data file whose lines end in LF alone.
+std::string LfLineEndsText(const char* reader, const char* path) {
+  return FormatMessageText("%s:%s の行末が LF だけです\nCR LF で保存してください", reader, path);
+}
+
 // The interface pictures every stage uses, registered after the config's own. Each name
 // holds one plain backslash after "ui".
 struct FixedPicture {
@@ -65,15 +96,14 @@ struct ImageLine {
   int32_t xDivisions = 0, yDivisions = 0, kind = 0;
 };
 
-// An image-set line is a name and three integers and no more: a row of a later section
-// never passes for one. What follows the last integer may be a line end, which a config
-// of LF lines holds in the middle of the 127 bytes it is read in.
+// An image-set line is read by its four values, a name and three integers, as the
+// format's reader reads it: whatever follows the kind (a space, a tab, a note column) is
+// not asked about. A row of a later section has no number where an image set has its
+// first.
 ImageLine ParseImageLine(const char* line) {
   ImageLine parsed;
-  int end = 0;
-  if (std::sscanf(line, "\n%127[^,],%d,%d,%d%n", parsed.file, &parsed.xDivisions, &parsed.yDivisions, &parsed.kind,
-                  &end) == 4 &&
-      (line[end] == 0 || line[end] == '\r' || line[end] == '\n')) {
+  if (std::sscanf(line, "\n%127[^,],%d,%d,%d", parsed.file, &parsed.xDivisions, &parsed.yDivisions, &parsed.kind) ==
+      4) {
     parsed.shape = ImageLineShape::kImageSet;
     return parsed;
   }
@@ -167,7 +197,8 @@ bool ReadImageSets(FileHandle file, int32_t count) {
 // the buffer a row is read in, and whether a longer line is read in parts (the class
 // reader's way) rather than whole; the shape of a whole row. A shape is the row's values
 // as its reader parses them, each skipped, then %n, which is reached only when every
-// value is there. Row `otherRow` has `otherShape`.
+// value is there. Row `otherRow` has `otherShape`. Rows that their reader parses straight
+// off the file instead name the rows it reads and the read that counts their values.
 struct RowSection {
   const char* name;
   int32_t rows;
@@ -176,13 +207,24 @@ struct RowSection {
   const char* shape;
   int32_t otherRow = -1;
   const char* otherShape = nullptr;
+  bool (*rowRead)(int32_t row) = nullptr;
+  int (*readValues)(FileHandle file) = nullptr;
+  int wholeValues = 0;
 };
 
 constexpr RowSection kClassRows = {"キャラクター", kUnitClassCount, 128, true,
                                    "\n%*[^,],%*[^,],%*d,%*d,%*d,%*d,%*d,%*d,%*lf,%*d,%*d,%*d%n"};
 constexpr RowSection kParameterRows = {"敵", 0, 128, false, "%*[^,],%*d,%*d,%*d,%*d,%*d,%*d,%*d,%*d%n"};
-// The object rows are parsed straight off the file, each text field up to 511 bytes.
-constexpr RowSection kObjectRows = {"特殊オブジェクト", 0, 512, false, "%*[^,],%*[^,],%*d,%*d,%*d,%*d%n"};
+// The object rows are read straight off the file by the library's formatted reader, for
+// which an empty text field is still a value; row 0 is read by no kind.
+constexpr RowSection kObjectRows = {.name = "特殊オブジェクト",
+                                    .rows = 0,
+                                    .lineSize = 512,
+                                    .inParts = false,
+                                    .shape = nullptr,
+                                    .rowRead = &IsSpecialObjectRowRead,
+                                    .readValues = &ReadSpecialObjectRowValues,
+                                    .wholeValues = kSpecialObjectRowValues};
 // The lines of the kinds up to the Dark's, the longer one; the Dammy reads nothing of its
 // line, which only has to be there for its position.
 constexpr RowSection kBossRows = {"ボス", kBossDark + 1, 128, false, "%*[^,],%*[^,],%*d,%*d,%*d,%*lf,%*d%n",
@@ -208,9 +250,19 @@ SectionWalk WalkRows(FileHandle file, LineCounter& lines, const RowSection& sect
       break;
     }
     if (section.rows == 0 && length == 0 && lineEnded) break;
-    int end = -1;
-    std::sscanf(text.data(), row == section.otherRow ? section.otherShape : section.shape, &end);
-    if (end >= 0) continue;
+    bool whole = false;
+    if (section.readValues != nullptr) {
+      if (!section.rowRead(row)) continue;
+      const int32_t next = FileTellThunk(file);
+      FileSeekThunk(file, start, 0);
+      whole = section.readValues(file) == section.wholeValues;
+      FileSeekThunk(file, next, 0);
+    } else {
+      int end = -1;
+      std::sscanf(text.data(), row == section.otherRow ? section.otherShape : section.shape, &end);
+      whole = end >= 0;
+    }
+    if (whole) continue;
     const int32_t line = lines.LineAt(start);
     if (line == lines.LastLine()) {
       walk.fileEnded = true;
@@ -221,14 +273,14 @@ SectionWalk WalkRows(FileHandle file, LineCounter& lines, const RowSection& sect
   return walk;
 }
 
-// The rows of the class section (at `classStart`, its header first), the parameter rows,
-// the special-object rows and the boss lines. The first section the file ends in is
-// reported and nothing after it; before it, each section's first short row.
+// The rows of the class section (at `classStart`, the line the class reader may drop
+// first), the parameter rows, the special-object rows and the boss lines. The first
+// section the file ends in is reported and nothing after it; before it, each section's
+// first short row.
 void CheckRowSections(FileHandle file, int32_t classStart) {
   LineCounter lines(file);
   FileSeekThunk(file, classStart, 0);
-  char header[kConfigLineSize];
-  ReadWholeLine(header, sizeof header, file);
+  SkipLineBeforeClasses(file);
   const struct {
     const RowSection& rows;
     int32_t start;
@@ -309,6 +361,7 @@ bool ReadCount(FileHandle file, const char* format, int32_t& count) {
 // A picture line may name no index beyond the pictures the config registered.
 void PlaceCheckedPicture(int32_t layer, int32_t kind, const MapLine& line) {
   if (line.values[0] > static_cast<int64_t>(g_imageTable.size())) {
+    HeldBackBoxes held(g_configLinesEndInLf);
     LogAndShowText(kBrokenMap);
     return;
   }
@@ -359,6 +412,7 @@ void ApplyMapLine(int section, const MapLine& line, FieldGrid& grid, std::vector
 bool EnemyKindKnown(const MapLine& line, int32_t map, LineCounter& lines, int32_t start) {
   const int32_t kind = line.values[0];
   if (kind >= 0 && kind < g_parameterRowCount) return true;
+  HeldBackBoxes held(g_configLinesEndInLf);
   LogAndShowTextOnce(FormatMessageText("map:敵の種類 %d は敵の表にありません\nマップ%d %s %d行目", kind, map,
                                        kMapFilePath, lines.LineOfNextValue(start)));
   return false;
@@ -483,11 +537,17 @@ int32_t LineCounter::LineOfNextValue(int32_t position, bool* atEnd) {
 
 void ReadConfig() {
   g_parameterRowCount = 0;
+  g_configLinesEndInLf = false;
   const FileHandle file = OpenFileForRead(kConfigFilePath, 0);
   if (file == 0) {
     LogAndShowText(FormatMessageText("%s\n%s", kConfigError, kConfigFilePath).c_str());
     return;
   }
+  // A config of LF lines is read as the format reads it, in pieces of 127 bytes; what goes
+  // wrong from there follows from its line ends, which one box names in place of the rest.
+  g_configLinesEndInLf = EndsLinesInLfAlone(file);
+  if (g_configLinesEndInLf) LogAndShowTextOnce(LfLineEndsText("ReadConfig", kConfigFilePath));
+  const HeldBackBoxes held(g_configLinesEndInLf);
   LineCounter lines(file);
   // Set once the file's end has been reported: the sections after it are not there.
   bool cut = ReportEndBefore(file, lines, kImageSection);
@@ -535,11 +595,21 @@ void LoadMapData(FieldGrid& grid, int32_t map) {
     LogAndShowText(kMapOpenError);
     return;
   }
+  // The maps before this one are passed over line by line, and a line ends only at CR LF:
+  // in a file of LF lines no map after the first is found. One box names the line ends,
+  // and a load that cannot find its map for them says so again in place of the broken
+  // map's box.
+  const bool lfLines = EndsLinesInLfAlone(file);
+  const bool lfShown = lfLines && LogAndShowTextOnce(LfLineEndsText("map", kMapFilePath));
   // A file that breaks before the map starts, or ends before it, leaves the previous
   // stage as it was.
   int32_t cellCount = 0;
   if (!ReadNameBlocks(file, map > 1 ? map - 1 : 0) || !ReadCount(file, "%d", cellCount)) {
-    LogAndShowText(kBrokenMap);
+    if (!lfLines || map == 1) {
+      LogAndShowText(kBrokenMap);
+    } else if (!lfShown) {
+      LogAndShowText(LfLineEndsText("map", kMapFilePath).c_str());
+    }
     FileCloseThunk(file);
     return;
   }

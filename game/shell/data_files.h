@@ -58,12 +58,15 @@ std::string ConfigEndText(LineCounter& lines);
 // and a grid the image table cannot hold is refused; each fault is reported once with
 // its line. A file that ends before its last section does is reported once, with the
 // section and the line it ends on, and so is the first row of each section after the
-// items that lacks values its reader parses; what was read stays.
+// items that lacks values its reader parses; what was read stays. A file whose lines end
+// in LF alone is read as the format reads it, and one box names its line ends in place of
+// the faults that follow from them.
 void ReadConfig();
 // Loads map 1..22 of "data/check.csv" into the grid, the unit, enemy, special-object and
 // boss lists and the animation lists, with the pictures and the config read anew. An
 // enemy of a kind the config's parameter rows do not hold is skipped, reported once with
-// the map and its line.
+// the map and its line. A map file whose lines end in LF alone is named once, and again
+// by each load that cannot find its map for them.
 void LoadMapData(FieldGrid& grid, int32_t map);
 // Skips that many maps of the open map file; false when the file ends or breaks first.
 bool ReadNameBlocks(FileHandle file, int32_t maps);

@@ -60,7 +60,23 @@ void MessageAndWriteLog(const char* text) {
   }
 }
 
+namespace {
+
+// The HeldBackBoxes alive on this thread that hold.
+thread_local int t_boxesHeld = 0;
+
+}  // namespace
+
+HeldBackBoxes::HeldBackBoxes(bool hold) : hold_(hold) {
+  if (hold_) ++t_boxesHeld;
+}
+
+HeldBackBoxes::~HeldBackBoxes() {
+  if (hold_) --t_boxesHeld;
+}
+
 void LogAndShowText(const char* text) {
+  if (t_boxesHeld > 0) return;
   MessageAndWriteLog(text);
   plat::MessageBox(nullptr, text != nullptr ? text : "", kBoxTitle, 0);
 }
@@ -77,7 +93,7 @@ std::set<std::string>& TextsShownOnce() {
 bool FirstTimeMet(const std::string& key) { return TextsShownOnce().insert(key).second; }
 
 bool LogAndShowTextOnce(const std::string& text) {
-  if (!FirstTimeMet(text)) return false;
+  if (t_boxesHeld > 0 || !FirstTimeMet(text)) return false;
   LogAndShowText(text.c_str());
   return true;
 }

@@ -18,6 +18,20 @@ bool LogAndShowTextOnce(const std::string& text);
 bool FirstTimeMet(const std::string& key);
 // Forgets the texts shown once and the keys met, so that each is reported again.
 void ForgetTextsShownOnce();
+// While one that holds is alive, the boxes of its thread are neither shown nor logged,
+// and a text given to LogAndShowTextOnce is not taken as shown: for the faults that
+// follow from one fault already reported, which would only bury it.
+class HeldBackBoxes {
+ public:
+  explicit HeldBackBoxes(bool hold = true);
+  ~HeldBackBoxes();
+  HeldBackBoxes(const HeldBackBoxes&) = delete;
+  HeldBackBoxes& operator=(const HeldBackBoxes&) = delete;
+
+ private:
+  bool hold_;
+};
+
 // The text with up to two numbers, 255 standing for an absent one, logged and shown.
 void ShowMessage(int32_t first, int32_t second, const char* text);
 void ShowDebugMessage();

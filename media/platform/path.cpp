@@ -133,8 +133,17 @@ bool ReadListing(const std::string& dir, const struct stat& st, Listing& out) {
   return true;
 }
 
+// The name as the original file system opens it: without its trailing spaces and dots. A
+// name of nothing else keeps them ("." and ".." among them). Neither byte is ever part of
+// a multi-byte character in UTF-8 (nor in CP932).
+std::string WithoutTrailingSpacesAndDots(const std::string& name) {
+  const size_t last = name.find_last_not_of(" .");
+  return last == std::string::npos ? name : name.substr(0, last + 1);
+}
+
 // The entry of directory `dir` that `name` (UTF-8) resolves to: the exact name first,
-// else the first in byte order among the names equal to it but for ASCII case.
+// else the first in byte order among the names equal to it but for ASCII case; then the
+// same for the name without its trailing spaces and dots.
 bool LookUpEntry(const std::string& dir, const std::string& name, std::string& found) {
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
@@ -153,14 +162,19 @@ bool LookUpEntry(const std::string& dir, const std::string& name, std::string& f
     it = listings.insert_or_assign(dir, std::move(listing)).first;
   }
   const Listing& l = it->second;
-  if (l.names.count(name) != 0) {
-    found = name;
+  auto inListing = [&l, &found](const std::string& wanted) {
+    if (l.names.count(wanted) != 0) {
+      found = wanted;
+      return true;
+    }
+    auto f = l.folded.find(FoldAscii(wanted));
+    if (f == l.folded.end()) return false;
+    found = f->second;
     return true;
-  }
-  auto f = l.folded.find(FoldAscii(name));
-  if (f == l.folded.end()) return false;
-  found = f->second;
-  return true;
+  };
+  if (inListing(name)) return true;
+  const std::string trimmed = WithoutTrailingSpacesAndDots(name);
+  return trimmed != name && inListing(trimmed);
 }
 
 void AppendComponent(std::string& path, const std::string& component) {

@@ -2,8 +2,9 @@
 //
 // Inside, paths are CP932 bytes in Windows form (drive letters, '\' or '/'). MapPath turns
 // one into the POSIX path (UTF-8) that the OS call takes, resolving each component
-// case-insensitively as the original file system did. Directory searches (find first and
-// next) list a directory under a Windows-style pattern and give CP932 names.
+// case-insensitively and without its trailing spaces and dots, as the original file
+// system did. Directory searches (find first and next) list a directory under a
+// Windows-style pattern and give CP932 names.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +16,10 @@ namespace plat {
 // '\' and '/' both separate (a 0x5C trail byte of a double-byte character never does),
 // repeated separators collapse. Each component resolves to the entry of that exact name
 // when there is one, else to an entry whose name differs only in ASCII letter case (the
-// first such in byte order); a component with no match, and everything after it, stays
-// as written, so that the OS call reports it missing (or creates it). False when the
-// name cannot be converted.
+// first such in byte order), else to one that the name without its trailing spaces and
+// dots matches so (the original file system drops them); a component with no match, and
+// everything after it, stays as written, so that the OS call reports it missing (or
+// creates it). False when the name cannot be converted.
 bool MapPath(const char* windowsPath, std::string& posixPath);
 
 // The Windows form of an absolute POSIX path (UTF-8): "Z:" followed by the path in CP932

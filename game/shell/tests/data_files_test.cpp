@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -192,10 +193,9 @@ TEST_F(DataFilesTest, ConfigWithLfLineEndsIsReadAsLongLines) {
   EXPECT_EQ(g_specialObjectSectionStart, size);
   EXPECT_EQ(g_bossSectionStart, size);
   EXPECT_EQ(FileOf(9, 10), "ui\\name_background.png");
-  // The image sets' count is more than the lines the reader finds, which it says; the
-  // class rows are not there either: only their pictures fail to load.
-  EXPECT_EQ(DataBoxes(), std::vector<std::string>{"Message|ReadConfig:画像の数 3 に対して画像の行は 1 行です\n"
-                                                  "data/config.csv 8行目で終わっています"});
+  // What goes wrong from there follows from the line ends, which one box names.
+  EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"Message|ReadConfig:data/config.csv の行末が LF だけです\n"
+                                                  "CR LF で保存してください"});
 }
 
 // The image sets' count is held against the lines: a count past them ends the section
@@ -549,6 +549,45 @@ class DamagedSampleTest : public SampleDataTest {
   static std::string Sample(const std::string& name) {
     return qztest::ReadWholeFile(std::string(QZ_SAMPLE_GAME_DIR) + "/data/" + name);
   }
+  // The lines of a file of CR LF lines, without their line ends.
+  static std::vector<std::string> Lines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2) {
+      lines.push_back(bytes.substr(at, end - at));
+    }
+    return lines;
+  }
+  static std::string LfOnly(std::string bytes) {
+    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\r'), bytes.end());
+    return bytes;
+  }
+  // What a read of the config leaves for the game: each picture key with its file (as the
+  // file system opens it) and whether it loaded, the classes, the enemy rows, the line
+  // the boss lines start on.
+  static std::vector<std::string> ReadState() {
+    std::vector<std::string> out;
+    for (const ImageRecord& r : g_imageTable) {
+      std::string file = *r.fileName;
+      file.erase(file.find_last_not_of(' ') + 1);
+      const bool loaded = !r.pictureHandles.empty() && r.pictureHandles[0] != -1;
+      for (int32_t index : r.indexKeys) {
+        out.push_back(FormatMessageText("%d/%d %s%s", r.kind, index, file.c_str(), loaded ? "" : " (not loaded)"));
+      }
+    }
+    for (const UnitClassEntry& c : g_unitClassTable) {
+      const bool loaded = !c.pictureHandles.empty() && c.pictureHandles[0] != -1;
+      out.push_back(FormatMessageText("class %s %d %d %d %g %d %d %d, %d pictures%s", c.name, c.hp, c.mp, c.attack,
+                                      c.damageReduction, c.actionsPerTurn, c.attackShape, c.moveShape,
+                                      c.pictureCount, loaded ? "" : " (not loaded)"));
+    }
+    for (int32_t n = 0; n < g_parameterRowCount; ++n) {
+      const EnemyParameter p = GetParameter(n);
+      out.push_back(FormatMessageText("enemy %s %d %d %d %d %d %d", p.name, p.hp, p.attack, p.defence,
+                                      p.actionsPerTurn, p.attackShape, p.moveShape));
+    }
+    out.push_back("bosses from " + LineAt(g_bossSectionStart));
+    return out;
+  }
   static std::string CutToHalf(const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); }
   static std::string RandomMiddle(std::string bytes, uint32_t seed) {
     for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64 && i < bytes.size(); ++i) {
@@ -704,8 +743,8 @@ TEST_F(DamagedSampleTest, AConfigCutShortSaysWhereItEnds) {
       {"inside the Dammy's line", afterLastComma(firstBoss + 6), {}},
       {"a class row short of a value", withoutLastValue(classHeader + 1), shortRow("キャラクター", classHeader + 1)},
       {"an enemy row short of a value", withoutLastValue(enemyHeader + 1), shortRow("敵", enemyHeader + 1)},
-      {"a special-object row short of a value", withoutLastValue(enemiesEnd + 1),
-       shortRow("特殊オブジェクト", enemiesEnd + 1)},
+      {"a special-object row a kind reads short of a value", withoutLastValue(enemiesEnd + 2),
+       shortRow("特殊オブジェクト", enemiesEnd + 2)},
       {"a boss line short of a value", withoutLastValue(firstBoss), shortRow("ボス", firstBoss)},
       {"the Dark's line short of a value", withoutLastValue(firstBoss + 5), shortRow("ボス", firstBoss + 5)},
       {"the whole file", sample, {}},
@@ -739,6 +778,127 @@ TEST_F(DamagedSampleTest, ConfigAndMapsCutOrScrambledLoadWithAFewReports) {
     WriteData(name, sample);
     ForgetTextsShownOnce();
   }
+}
+
+// The sample config edited in ways its own readers read past: whatever follows a picture
+// line's kind, an empty text field in an object row, a placeholder in the object row no
+// kind reads, a file name with a trailing space (which the platform's file system drops),
+// the classes without the line of column names before them (the format's own layout).
+// None gives a box, and the game gets what it gets from the sample.
+TEST_F(DamagedSampleTest, ConfigEditsItsReadersReadPastReadAsTheSample) {
+  ReadConfig();
+  const std::vector<std::string> expected = ReadState();
+  ASSERT_GT(expected.size(), 40u);
+  ASSERT_EQ(TakeBoxes(), std::vector<std::string>{});
+  const std::vector<std::string> sample = Lines(Sample("config.csv"));
+  // Lines counted from 0: the column names before the classes, the first special-object
+  // row (which no kind reads) and the first item box's row.
+  const size_t classHeader = std::find_if(sample.begin(), sample.end(), [](const std::string& line) {
+                               return line.rfind("name,picture,", 0) == 0;
+                             }) - sample.begin();
+  ASSERT_LT(classHeader, sample.size());
+  size_t objectRows = classHeader + kUnitClassCount + 2;
+  while (objectRows < sample.size() && !sample[objectRows].empty()) ++objectRows;
+  ++objectRows;
+  const size_t itemBoxRow = objectRows + 2;
+  ASSERT_LT(itemBoxRow, sample.size());
+
+  using Edit = std::function<void(std::vector<std::string>&)>;
+  const Edit edits[] = {
+      [](std::vector<std::string>& l) { l[1] += " "; },
+      [](std::vector<std::string>& l) { l[2] += "\t"; },
+      [](std::vector<std::string>& l) { l[3] += ",note"; },
+      [&](std::vector<std::string>& l) {
+        std::string& row = l[itemBoxRow];
+        const size_t comma = row.find(',');
+        row.erase(comma + 1, row.find(',', comma + 1) - comma - 1);
+      },
+      [&](std::vector<std::string>& l) { l[objectRows] = "未使用"; },
+      [](std::vector<std::string>& l) { l[1].insert(l[1].find(','), " "); },
+      [&](std::vector<std::string>& l) {
+        std::string& row = l[classHeader + 1];
+        row.insert(row.find(',', row.find(',') + 1), " ");
+      },
+      [&](std::vector<std::string>& l) { l.erase(l.begin() + static_cast<std::ptrdiff_t>(classHeader)); },
+  };
+  const struct Case {
+    const char* name;
+    std::vector<size_t> edits;
+  } cases[] = {
+      {"a space after a picture line's kind", {0}},
+      {"a tab after a picture line's kind", {1}},
+      {"a note column after a picture line's kind", {2}},
+      {"an object row with an empty text field", {3}},
+      {"a placeholder in the object row no kind reads", {4}},
+      {"a picture's file name with a trailing space", {5}},
+      {"a class picture's file name with a trailing space", {6}},
+      {"the classes without their line of column names", {7}},
+      {"all of them", {0, 1, 2, 3, 4, 5, 6, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = sample;
+    for (size_t edit : c.edits) edits[edit](lines);
+    WriteData("config.csv", CrLf(lines));
+    ForgetTextsShownOnce();
+    FreeAllImages();
+    ReadConfig();
+    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{});
+    EXPECT_EQ(ReadState(), expected);
+  }
+}
+
+// A config or map file whose lines end in LF alone, as a checkout or a script may leave
+// it: one box names the file and its line ends, in place of the boxes that follow from
+// reading it as the format reads it. Lines of CR LF with one LF alone are not that.
+TEST_F(DamagedSampleTest, DataFilesOfLfLinesSayTheirLineEndsInOneBox) {
+  const std::string configBox = "Message|ReadConfig:data/config.csv の行末が LF だけです\nCR LF で保存してください";
+  const std::string mapBox = "Message|map:data/check.csv の行末が LF だけです\nCR LF で保存してください";
+  const std::string config = Sample("config.csv");
+  const std::string firstPicture = config.substr(config.find(',') + 1, config.find(',', config.find(',') + 1) -
+                                                                           config.find(',') - 1);
+  WriteData("config.csv", LfOnly(config));
+  ReadConfig();
+  EXPECT_EQ(TakeBoxes(), std::vector<std::string>{configBox});
+  // Still read in pieces of 127 bytes: the first picture line is whole in the first.
+  EXPECT_EQ(FileOf(0, 0), firstPicture);
+  EXPECT_EQ(g_specialObjectSectionStart, static_cast<int32_t>(LfOnly(config).size()));
+  for (int32_t map : {1, 2}) {
+    SCOPED_TRACE(map);
+    g_game.stage.mapNumber = map;
+    LoadMapData(g_fieldGrid, map);
+    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{});
+  }
+
+  WriteData("config.csv", config);
+  WriteData("check.csv", LfOnly(Sample("check.csv")));
+  ForgetTextsShownOnce();
+  const struct {
+    int32_t map;
+    std::vector<std::string> boxes;
+    bool found;
+  } loads[] = {
+      {2, {mapBox}, false},
+      {1, {}, true},  // found without passing over a line; named once already
+      {3, {mapBox}, false},  // a load that cannot find its map says why each time
+  };
+  for (const auto& load : loads) {
+    SCOPED_TRACE(load.map);
+    g_unitList.clear();
+    g_game.stage.mapNumber = load.map;
+    LoadMapData(g_fieldGrid, load.map);
+    EXPECT_EQ(TakeBoxes(), load.boxes);
+    EXPECT_EQ(g_unitList.empty(), !load.found);
+  }
+
+  std::string oneLf = Sample("check.csv");
+  oneLf.erase(oneLf.rfind('\r'), 1);
+  WriteData("check.csv", oneLf);
+  ForgetTextsShownOnce();
+  g_game.stage.mapNumber = 2;
+  LoadMapData(g_fieldGrid, 2);
+  EXPECT_EQ(TakeBoxes(), std::vector<std::string>{});
+  EXPECT_FALSE(g_unitList.empty());
 }
 
 }  // namespace

@@ -69,6 +69,30 @@ TEST_F(MessagesTest, AFailedWriteKeepsTheLastLogWhole) {
                                                    "Message|second"}));
 }
 
+// Boxes held back are neither shown nor logged, and a text shown once is not taken as
+// shown while held, so that it shows once the hold is over; a hold that does not hold
+// lets them through, and holds nest.
+TEST_F(MessagesTest, HeldBackBoxesAreNeitherShownNorLoggedNorTakenAsShown) {
+  LogAndShowText("the cause");
+  {
+    const HeldBackBoxes held;
+    {
+      const HeldBackBoxes notHeld(false);
+      const HeldBackBoxes again;
+      ShowMessage(3, 255, "what follows");
+    }
+    LogAndShowText("what follows");
+    EXPECT_FALSE(LogAndShowTextOnce("a fault of its own"));
+  }
+  EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"Message|the cause"});
+  EXPECT_EQ(LogFile(), "the cause\r\n");
+  {
+    const HeldBackBoxes notHeld(false);
+    EXPECT_TRUE(LogAndShowTextOnce("a fault of its own"));
+  }
+  EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"Message|a fault of its own"});
+}
+
 TEST_F(MessagesTest, DebugMessageShowsZero) {
   ShowDebugMessage();
   EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"Message|message = 0"});

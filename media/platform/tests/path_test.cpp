@@ -94,6 +94,55 @@ TEST(PathMapTest, ExactNameFirstThenFirstInByteOrder) {
   }
 }
 
+// A name that does not exist as written is looked up without its trailing spaces and
+// dots as well, in every component, as the original file system drops them; the name as
+// written comes first, and the listings serve both lookups.
+TEST(PathMapTest, TrailingSpacesAndDotsAreDroppedAsOnWindows) {
+  qztest::TempDir dir;
+  qztest::ScopedCurrentDir cwd(dir.path());
+  MakeFile(dir.File("map/floor_stone.png"));
+  MakeFile(dir.File("Img/Chara/portrait.png"));
+  MakeFile(dir.File("kept/name"));
+  MakeFile(dir.File("kept/name "));
+  for (const char* folder : {".", "map", "Img", "Img/Chara", "kept"}) AgeDirectory(dir.File(folder));
+  plat::ClearPathCache();
+  struct Case {
+    const char* windows;
+    const char* posix;
+  } cases[] = {
+      {"map\\floor_stone.png ", "map/floor_stone.png"},
+      {"map/floor_stone.png...", "map/floor_stone.png"},
+      {"map/floor_stone.png . .", "map/floor_stone.png"},
+      {"map. \\floor_stone.png", "map/floor_stone.png"},
+      {"IMG \\chara.\\PORTRAIT.PNG ", "Img/Chara/portrait.png"},
+      {".\\img..\\chara \\portrait.png", "./Img/Chara/portrait.png"},
+      // The name as written, in its case or another, before the name without them.
+      {"kept\\name ", "kept/name "},
+      {"kept\\NAME ", "kept/name "},
+      {"kept\\name.", "kept/name"},
+      // Only the end of a name goes; a name of nothing but dots and spaces keeps them, and
+      // a name that is missing either way stays as written.
+      {"map\\floor_stone .png", "map/floor_stone .png"},
+      {"map\\. .", "map/. ."},
+      {"map\\missing.png ", "map/missing.png "},
+      {"missing. \\floor_stone.png", "missing. /floor_stone.png"},
+  };
+  uint64_t listings = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Case& c : cases) {
+      std::string out;
+      ASSERT_TRUE(plat::MapPath(c.windows, out)) << c.windows;
+      EXPECT_EQ(out, c.posix) << c.windows;
+    }
+    // The second pass, misses included, is served by the listings the first read.
+    if (pass == 1) EXPECT_EQ(plat::GetPathCacheStats().listingsRead, listings);
+    listings = plat::GetPathCacheStats().listingsRead;
+  }
+  int fd = plat::OpenFile("map\\floor_stone.png ", plat::FileOpen::ReadExisting);
+  EXPECT_GE(fd, 0);
+  plat::CloseFile(fd);
+}
+
 TEST(PathMapTest, ShiftJisNamesKeepTheirTrailBytes) {
   qztest::TempDir dir;
   qztest::ScopedCurrentDir cwd(dir.path());
