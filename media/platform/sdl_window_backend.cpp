@@ -445,7 +445,8 @@ class SdlWindowBackend : public WindowBackend {
   }
 
   // SDL reports 24 bits for the 32-bit formats of X11 and of the offscreen driver: the
-  // depth that the library compares is bytes per pixel x 8.
+  // depth that the library compares is bytes per pixel x 8. A screen SDL names no format
+  // for is one of 32-bit pixels: the 30-bit X screen (a palette one is refused at start).
   static int BitsOf(Uint32 format) {
     const int bytes = SDL_BYTESPERPIXEL(format);
     return bytes > 0 ? bytes * 8 : 32;
