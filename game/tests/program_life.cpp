@@ -5,7 +5,9 @@
 //   asked for) it must not play on unseen; a driver asked for that finds no display, and a
 //   DISPLAY with no server behind it, name what could not be opened; an 8-bit screen (a
 //   palette, which the library cannot draw on) is named with its depth, where the window
-//   would otherwise stay black for good.
+//   would otherwise stay black for good. Beside them, a 30-bit screen (10 bits a channel,
+//   which SDL names no pixel format for) shows the title in the colours a 24-bit screen
+//   shows it in.
 // - A program whose X server ends while it shows its title (a logout, an ssh -X link that
 //   drops) ends within 5 s with status 1 and a line saying so, on the software path and on
 //   the device path; a new start then reaches its window, as the start lock went with the
@@ -27,6 +29,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -377,21 +380,40 @@ std::string UnservedDisplay() {
   return "";
 }
 
-// Each start that cannot show its window, side by side: every one ends within the limit
-// with a non-zero status and its reason on the error output.
+// The title's top rows (its lettering on the sky) as the server shows them, on the
+// window's client area; empty when they cannot be read.
+std::vector<uint32_t> TitleBand(const XServer& x) {
+  unsigned long window = 0;
+  int cx = 0, cy = 0;
+  std::vector<uint32_t> band;
+  if (!x.FindGameWindow(&window, &cx, &cy) || !qztest::ReadXwdArea(x.ScreenFile(), cx, cy, 640, 120, band)) {
+    band.clear();
+  }
+  return band;
+}
+
+// Each start, side by side: every one that cannot show its window ends within the limit
+// with a non-zero status and its reason on the error output; a screen of 24 or 30 bits
+// shows the title, the same pixels on both.
 TEST(ProgramLife, AStartThatCannotShowItsWindowEndsSayingWhy) {
   const std::string unserved = UnservedDisplay();
   ASSERT_FALSE(unserved.empty()) << "every display from :160 to :169 has a server";
-  XServer palette;
+  XServer palette, usual, deep;
   ASSERT_TRUE(palette.Start(false, 8)) << "no 8-bit Xvfb server";
+  ASSERT_TRUE(usual.Start(false, 24)) << "no 24-bit Xvfb server";
+  ASSERT_TRUE(deep.Start(false, 30)) << "no 30-bit Xvfb server";
+  Picture title;
+  ASSERT_TRUE(ReadPng(std::string(CORVANE_DATA_DIR) + "/Img/ui/buck/title.png", title));
 
   struct Start {
     const char* what;
     std::vector<EnvSetting> env;
     std::vector<std::string> said;  // each on the error output
     std::vector<std::string> notSaid;
+    const XServer* shows;  // the server of a start that shows the title, null for one that ends
     GameRun run;
     int64_t started = 0;
+    std::vector<uint32_t> band;  // the title's top rows as shown
   };
   const std::string openUnserved = "cannot open the X display " + unserved;
   Start starts[] = {
@@ -423,9 +445,21 @@ TEST(ProgramLife, AStartThatCannotShowItsWindowEndsSayingWhy) {
       {"an 8-bit screen",
        {{"DISPLAY", palette.DisplayName().c_str()}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}},
        {Utf8(u8"Corvane: この画面の色数では表示できないため終了します (cannot draw on the X display ") +
-        palette.DisplayName() + ": its screen has 8-bit colour through a palette; 15-bit colour or more is needed)"},
+        palette.DisplayName() +
+        ": its screen has 8-bit colour through a palette; 15-bit colour or more, without a palette, is needed)"},
        {},
        {}},
+      // The software path: the library's 16-bit screen image, widened to the window's pixels.
+      {"a 24-bit screen",
+       {{"DISPLAY", usual.DisplayName().c_str()}, {"SDL_VIDEODRIVER", "x11"}, {"QZ_GL_SOFTWARE", nullptr}},
+       {},
+       {},
+       &usual},
+      {"a 30-bit screen",
+       {{"DISPLAY", deep.DisplayName().c_str()}, {"SDL_VIDEODRIVER", "x11"}, {"QZ_GL_SOFTWARE", nullptr}},
+       {},
+       {},
+       &deep},
   };
   for (Start& s : starts) {
     s.started = NowMs();
@@ -433,6 +467,15 @@ TEST(ProgramLife, AStartThatCannotShowItsWindowEndsSayingWhy) {
   }
   for (Start& s : starts) {
     SCOPED_TRACE(s.what);
+    if (s.shows != nullptr) {
+      std::string seen;
+      ASSERT_TRUE(s.run.WaitForTitle(*s.shows, title, &seen)) << "no title: " << seen;
+      s.band = TitleBand(*s.shows);
+      std::printf("%s: the title after %lld ms, %s\n", s.what, static_cast<long long>(NowMs() - s.started),
+                  seen.c_str());
+      EXPECT_FALSE(s.band.empty()) << "the title's rows cannot be read from the screen";
+      continue;
+    }
     int status = 0;
     const bool ended = s.run.WaitForEnd(kEndLimitMs - (NowMs() - s.started), &status);
     const std::string output = s.run.OutputText();
@@ -444,6 +487,24 @@ TEST(ProgramLife, AStartThatCannotShowItsWindowEndsSayingWhy) {
     }
     for (const std::string& line : s.said) EXPECT_NE(output.find(line), std::string::npos) << "no \"" << line << "\"";
     for (const std::string& line : s.notSaid) EXPECT_EQ(output.find(line), std::string::npos) << line;
+  }
+  // Where the pixels of 10-bit channels are read as 8 bits, the 30-bit screen shows what the
+  // 24-bit one does, pixel for pixel.
+  auto bandOf = [&](const XServer& x) -> const std::vector<uint32_t>& {
+    return std::find_if(std::begin(starts), std::end(starts), [&](const Start& s) { return s.shows == &x; })->band;
+  };
+  const std::vector<uint32_t>& usualBand = bandOf(usual);
+  const std::vector<uint32_t>& deepBand = bandOf(deep);
+  if (!usualBand.empty() && usualBand.size() == deepBand.size()) {
+    size_t differing = 0, first = 0;
+    for (size_t i = usualBand.size(); i-- > 0;) {
+      if (usualBand[i] != deepBand[i]) {
+        ++differing;
+        first = i;
+      }
+    }
+    EXPECT_EQ(differing, 0u) << "pixels differ from the 24-bit screen's, the first at (" << first % 640 << ", "
+                             << first / 640 << "): " << std::hex << deepBand[first] << " for " << usualBand[first];
   }
 }
 

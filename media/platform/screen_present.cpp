@@ -84,13 +84,38 @@ uint16_t Narrow8888(uint32_t v) {
 
 enum class RowKind { kCopy32, kCopy16, kWiden, kNarrow, kGeneral };
 
+// The general loop's channels, each source value already placed in the target's layout,
+// made once per present: three look-ups a pixel in place of widening and placing each
+// channel. A 30-bit window (10 bits a channel) takes this loop at every present, and
+// would otherwise cost many times what the others do. Indexed by the source's own channel
+// values: 5, 6 and 5 bits of R5G6B5, or 8 bits.
+struct PlacedChannels {
+  uint32_t red[256], green[256], blue[256];
+};
+
+void PlaceChannels(bool sourceIs16, const Channel& red, const Channel& green, const Channel& blue,
+                   PlacedChannels& out) {
+  for (uint32_t v = 0; v < 256; ++v) {
+    if (sourceIs16) {
+      // The source channels widened as Widen565 widens them.
+      out.red[v] = v < 32 ? Place(v << 3 | v >> 2, red) : 0;
+      out.green[v] = v < 64 ? Place(v << 2 | v >> 4, green) : 0;
+      out.blue[v] = v < 32 ? Place(v << 3 | v >> 2, blue) : 0;
+    } else {
+      out.red[v] = Place(v, red);
+      out.green[v] = Place(v, green);
+      out.blue[v] = Place(v, blue);
+    }
+  }
+}
+
 struct Plan {
   RowKind kind;
   bool identityColumns;  // destination column x takes source column x - shift
   int firstColumn, lastColumn;  // the destination columns written, last exclusive
   int columnShift;              // source column = destination column + shift, when identity
   const int* columns;           // source column of each written destination column
-  Channel red, green, blue;
+  const PlacedChannels* placed;  // for the general loop
   bool sourceIs16;
 };
 
@@ -105,8 +130,31 @@ uint32_t SourcePixel(const uint8_t* row, int x, bool sixteen) {
   return v;
 }
 
+// A row of the general loop, for one source and one target pixel size.
+template <typename Source, typename Target>
+void GeneralRow(const Plan& p, const uint8_t* src, uint8_t* dst) {
+  const PlacedChannels& c = *p.placed;
+  for (int x = p.firstColumn; x < p.lastColumn; ++x) {
+    const int sx = p.identityColumns ? x + p.columnShift : p.columns[x - p.firstColumn];
+    Source v;
+    std::memcpy(&v, src + sizeof(Source) * static_cast<ptrdiff_t>(sx), sizeof v);
+    const uint32_t out = sizeof(Source) == 2 ? c.red[v >> 11] | c.green[(v >> 5) & 63u] | c.blue[v & 31u]
+                                             : c.red[(v >> 16) & 0xFFu] | c.green[(v >> 8) & 0xFFu] | c.blue[v & 0xFFu];
+    const auto written = static_cast<Target>(out);
+    std::memcpy(dst + sizeof(Target) * static_cast<ptrdiff_t>(x), &written, sizeof written);
+  }
+}
+
 // One destination row from one source row.
 void ConvertRow(const Plan& p, const uint8_t* src, uint8_t* dst, int bytesPerPixel) {
+  if (p.kind == RowKind::kGeneral) {
+    if (p.sourceIs16) {
+      bytesPerPixel == 4 ? GeneralRow<uint16_t, uint32_t>(p, src, dst) : GeneralRow<uint16_t, uint16_t>(p, src, dst);
+    } else {
+      bytesPerPixel == 4 ? GeneralRow<uint32_t, uint32_t>(p, src, dst) : GeneralRow<uint32_t, uint16_t>(p, src, dst);
+    }
+    return;
+  }
   const int count = p.lastColumn - p.firstColumn;
   if (p.identityColumns) {
     const int sx = p.firstColumn + p.columnShift;
@@ -148,11 +196,8 @@ void ConvertRow(const Plan& p, const uint8_t* src, uint8_t* dst, int bytesPerPix
       case RowKind::kNarrow:
         out = Narrow8888(v);
         break;
-      default: {
-        const uint32_t rgb = p.sourceIs16 ? Widen565(v) : v;
-        out = Place((rgb >> 16) & 0xFF, p.red) | Place((rgb >> 8) & 0xFF, p.green) | Place(rgb & 0xFF, p.blue);
-        break;
-      }
+      case RowKind::kGeneral:  // rows of their own, above
+        return;
     }
     std::memcpy(dst + static_cast<ptrdiff_t>(bytesPerPixel) * x, &out, static_cast<size_t>(bytesPerPixel));
   }
@@ -188,15 +233,17 @@ void StretchScreenImage(const ScreenImage& image, const RECT& source, const Clie
 
   Plan p{};
   p.sourceIs16 = sixteen;
-  p.red = ChannelOf(target.redMask);
-  p.green = ChannelOf(target.greenMask);
-  p.blue = ChannelOf(target.blueMask);
   const bool xrgb = target.bytesPerPixel == 4 && target.redMask == 0xFF0000u && target.greenMask == 0xFF00u &&
                     target.blueMask == 0xFFu;
   const bool rgb565 = target.bytesPerPixel == 2 && target.redMask == 0xF800u && target.greenMask == 0x07E0u &&
                       target.blueMask == 0x001Fu;
   p.kind = xrgb ? (sixteen ? RowKind::kWiden : RowKind::kCopy32)
                 : rgb565 ? (sixteen ? RowKind::kCopy16 : RowKind::kNarrow) : RowKind::kGeneral;
+  static thread_local PlacedChannels placed;
+  if (p.kind == RowKind::kGeneral) {
+    PlaceChannels(sixteen, ChannelOf(target.redMask), ChannelOf(target.greenMask), ChannelOf(target.blueMask), placed);
+    p.placed = &placed;
+  }
   p.firstColumn = visible.left;
   p.lastColumn = visible.right;
   p.identityColumns = sw == dw;

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "media/platform/window_backend.h"
 #include "media/platform/x11_error_guard.h"
 #include "media/platform/x11_screen.h"
+#include "media/platform/x11_window_image.h"
 
 namespace plat {
 namespace {
@@ -73,17 +76,21 @@ DisplayRefusal DriverRefusal(const std::string& asked, const char* reason) {
 }
 
 // Why the library cannot draw on the screen of the driver just started, or empty when it
-// can: the software present and the GL device both need a direct-colour pixel format of
-// 15 bits or more. SDL names no format at all for an X palette visual; Xlib is asked
-// then, so that the player hears the screen's depth.
+// can. Both drawing paths need colour given directly, not through a palette, of 15 bits
+// or more: the software present writes channels by their masks, and the GL device's
+// window image is RGB. SDL names no pixel format for an X visual it has none of: a palette,
+// and the 30-bit TrueColor of 10-bit desktops, which the library draws on (a GL context
+// draws there as anywhere; the software present keeps the window's pixels itself,
+// x11_window_image.h). Xlib then tells the two apart.
 std::string UnusableScreen(const char* driver) {
   SDL_DisplayMode mode{};
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return {};
   const Uint32 format = mode.format;
-  const bool known = format != SDL_PIXELFORMAT_UNKNOWN;
+  const bool known = format != SDL_PIXELFORMAT_UNKNOWN && !SDL_ISPIXELFORMAT_FOURCC(format);
   if (known && !SDL_ISPIXELFORMAT_INDEXED(format) && SDL_BITSPERPIXEL(format) >= 15) return {};
   int bits = known ? SDL_BITSPERPIXEL(format) : 0;
   bool palette = known && SDL_ISPIXELFORMAT_INDEXED(format);
+  bool described = known;
   std::string where = "the display";
   if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
     where = "the X display " + Environment("DISPLAY");
@@ -91,11 +98,14 @@ std::string UnusableScreen(const char* driver) {
     if (DescribeX11Screen(screen)) {
       bits = screen.depth;
       palette = screen.palette;
+      described = true;
     }
   }
-  const std::string colour = bits > 0 ? std::to_string(bits) + "-bit colour" : "colour of a kind SDL cannot name";
-  return "cannot draw on " + where + ": its screen has " + colour + (palette ? " through a palette" : "") +
-         "; 15-bit colour or more is needed";
+  if (!described) return "cannot draw on " + where + ": SDL names no pixel format for its screen";
+  const std::string has = "cannot draw on " + where + ": its screen has " + std::to_string(bits) + "-bit colour";
+  if (palette) return has + " through a palette; 15-bit colour or more, without a palette, is needed";
+  if (bits < 15) return has + "; 15-bit colour or more is needed";
+  return {};
 }
 
 class SdlWindowBackend : public WindowBackend {
@@ -131,9 +141,9 @@ class SdlWindowBackend : public WindowBackend {
       refusal_ = MissingDisplayRefusal();
       return false;
     }
-    // On a screen that SDL can give no window surface of 15 bits or more (a palette
-    // visual, as VNC servers still offer), neither drawing path shows anything: the
-    // window would stay black for good. The start is refused, naming the screen's depth.
+    // On a screen of a palette (as VNC servers still offer) or of fewer than 15 bits,
+    // neither drawing path shows anything: the window would stay black for good. The
+    // start is refused, saying what the screen lacks.
     if (!headless_) {
       const std::string unusable = UnusableScreen(driver);
       if (!unusable.empty()) {
@@ -144,9 +154,10 @@ class SdlWindowBackend : public WindowBackend {
       }
     }
     started_ = true;
+    x11_ = driver != nullptr && std::strcmp(driver, "x11") == 0;
     wayland_ = driver != nullptr && std::strcmp(driver, "wayland") == 0;
     waylandDisplay_ = nullptr;
-    if (driver != nullptr && std::strcmp(driver, "x11") == 0) WatchX11DisplayConnection();
+    if (x11_) WatchX11DisplayConnection();
     dropping_.clear();
     inDrop_ = false;
     return true;
@@ -155,6 +166,9 @@ class SdlWindowBackend : public WindowBackend {
   void Stop() override {
     if (!started_) return;
     FreeCursor();
+    // Their graphics contexts go with SDL's display connection.
+    ownPixels_.clear();
+    lockedOwn_ = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     started_ = false;
     waylandDisplay_ = nullptr;
@@ -203,6 +217,7 @@ class SdlWindowBackend : public WindowBackend {
   }
 
   void DestroyNative(uintptr_t native) override {
+    ownPixels_.erase(static_cast<Uint32>(native));
     SDL_Window* w = Get(native);
     if (w != nullptr && !gfx::DeferWindowDestruction(w)) SDL_DestroyWindow(w);
   }
@@ -368,11 +383,14 @@ class SdlWindowBackend : public WindowBackend {
   // The present layer counts the failures; SDL's reason would only repeat every frame.
   // A window that carries a GL context has no surface to give: under X11, taking it
   // would end the process.
+  // A window whose visual SDL names no pixel format for (a 30-bit X screen) gets no
+  // surface from SDL: the window's pixels are then kept here and put on it through Xlib.
   bool LockClientPixels(uintptr_t native, ClientPixels& pixels) override {
     SDL_Window* w = Get(native);
-    if (w != nullptr && gfx::GlContextLivesOn(w)) return false;
-    SDL_Surface* surface = w != nullptr ? SDL_GetWindowSurface(w) : nullptr;
-    if (surface == nullptr) return false;
+    if (w == nullptr || gfx::GlContextLivesOn(w)) return false;
+    const auto own = ownPixels_.find(static_cast<Uint32>(native));
+    SDL_Surface* surface = own == ownPixels_.end() ? SDL_GetWindowSurface(w) : nullptr;
+    if (surface == nullptr) return x11_ && LockOwnPixels(w, static_cast<Uint32>(native), pixels);
     const SDL_PixelFormat* format = surface->format;
     if (format->BytesPerPixel != 2 && format->BytesPerPixel != 4) return false;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
@@ -391,10 +409,13 @@ class SdlWindowBackend : public WindowBackend {
   bool ShowClientPixels(uintptr_t native, const RECT& rect) override {
     if (locked_ != nullptr && SDL_MUSTLOCK(locked_)) SDL_UnlockSurface(locked_);
     locked_ = nullptr;
+    X11WindowImage* own = lockedOwn_;
+    lockedOwn_ = nullptr;
     SDL_Window* w = Get(native);
     if (w == nullptr) return false;
     const SDL_Rect shown{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
     if (shown.w <= 0 || shown.h <= 0) return true;
+    if (own != nullptr) return own->Show(shown.x, shown.y, shown.w, shown.h);
     return SDL_UpdateWindowSurfaceRects(w, &shown, 1) == 0;
   }
 
@@ -406,12 +427,26 @@ class SdlWindowBackend : public WindowBackend {
     cursor_ = nullptr;
   }
 
+  // The window's own pixels, made at its first present; none (and SDL asked again at
+  // the next) where they cannot be had either.
+  bool LockOwnPixels(SDL_Window* w, Uint32 id, ClientPixels& pixels) {
+    auto own = ownPixels_.find(id);
+    if (own == ownPixels_.end()) own = ownPixels_.emplace(id, std::make_unique<X11WindowImage>()).first;
+    if (!own->second->Lock(w, pixels)) {
+      ownPixels_.erase(own);
+      return false;
+    }
+    lockedOwn_ = own->second.get();
+    return true;
+  }
+
   static SDL_Window* Get(uintptr_t native) {
     return native != 0 ? SDL_GetWindowFromID(static_cast<Uint32>(native)) : nullptr;
   }
 
   // SDL reports 24 bits for the 32-bit formats of X11 and of the offscreen driver: the
-  // depth that the library compares is bytes per pixel x 8.
+  // depth that the library compares is bytes per pixel x 8. A screen SDL names no format
+  // for is one of 32-bit pixels: the 30-bit X screen (a palette one is refused at start).
   static int BitsOf(Uint32 format) {
     const int bytes = SDL_BYTESPERPIXEL(format);
     return bytes > 0 ? bytes * 8 : 32;
@@ -549,11 +584,14 @@ class SdlWindowBackend : public WindowBackend {
   bool started_ = false;
   bool headless_ = true;
   DisplayRefusal refusal_;  // why the last Start failed
+  bool x11_ = false;
   bool wayland_ = false;
   void* waylandDisplay_ = nullptr;  // the connection of the first window, under Wayland
   SDL_Cursor* cursor_ = nullptr;  // the picture set last, while one is
   bool inDrop_ = false;
   SDL_Surface* locked_ = nullptr;  // the window surface a present holds locked
+  std::map<Uint32, std::unique_ptr<X11WindowImage>> ownPixels_;  // by window, where SDL gives no surface
+  X11WindowImage* lockedOwn_ = nullptr;  // the pixels a present holds, of those
   Uint32 dropWindow_ = 0;
   std::vector<std::string> dropping_;
 };

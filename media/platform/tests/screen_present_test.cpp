@@ -119,32 +119,45 @@ TEST(ScreenPresentTest, EachDestinationPixelTakesTheSourcePixelOfTheRule) {
       {{2, 0, 7, 6}, {-3, -2, 9, 13}},   // reaching past every edge of the client area
       {{0, 0, 1, 1}, {4, 4, 12, 10}},    // one pixel over many
   };
-  for (const ScreenPixelFormat format : {ScreenPixelFormat::kX8R8G8B8, ScreenPixelFormat::kR5G6B5}) {
-    Image image(8, 6, format);
-    for (int y = 0; y < 6; ++y)
-      for (int x = 0; x < 8; ++x) image.Set(x, y, static_cast<uint32_t>((y << 8) | (x << 1) | 0x8000));
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << "dest " << c.dest.left << "," << c.dest.top << "," << c.dest.right << ","
-                                      << c.dest.bottom);
-      Target target = Xrgb(12, 10);
-      const uint32_t before = target.At(0, 0);
-      StretchScreenImage(image.View(), c.source, target.pixels, c.dest);
-      const int sw = c.source.right - c.source.left, sh = c.source.bottom - c.source.top;
-      const int dw = c.dest.right - c.dest.left, dh = c.dest.bottom - c.dest.top;
-      for (int y = 0; y < 10; ++y) {
-        for (int x = 0; x < 12; ++x) {
-          const bool inside = x >= c.dest.left && x < c.dest.right && y >= c.dest.top && y < c.dest.bottom;
-          if (!inside) {
-            ASSERT_EQ(target.At(x, y), before) << x << "," << y;
-            continue;
+  // X8R8G8B8 takes the fast loops; 2-10-10-10 (a 30-bit X screen) the general one, where
+  // 8 bits widen to 10 by repeating their top bits.
+  auto tenBits = [](uint32_t rgb) {
+    uint32_t out = 0;
+    for (int shift : {16, 8, 0}) {
+      const uint32_t v = (rgb >> shift) & 0xFF;
+      out |= ((v << 2) | (v >> 6)) << (shift / 8 * 10);
+    }
+    return out;
+  };
+  for (const bool deep : {false, true}) {
+    for (const ScreenPixelFormat format : {ScreenPixelFormat::kX8R8G8B8, ScreenPixelFormat::kR5G6B5}) {
+      Image image(8, 6, format);
+      for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) image.Set(x, y, static_cast<uint32_t>((y << 8) | (x << 1) | 0x8000));
+      for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (deep ? "2-10-10-10" : "X8R8G8B8") << " dest " << c.dest.left << ","
+                                        << c.dest.top << "," << c.dest.right << "," << c.dest.bottom);
+        Target target = deep ? Target(12, 10, 4, 0x3FF00000, 0xFFC00, 0x3FF) : Xrgb(12, 10);
+        const uint32_t before = target.At(0, 0);
+        StretchScreenImage(image.View(), c.source, target.pixels, c.dest);
+        const int sw = c.source.right - c.source.left, sh = c.source.bottom - c.source.top;
+        const int dw = c.dest.right - c.dest.left, dh = c.dest.bottom - c.dest.top;
+        for (int y = 0; y < 10; ++y) {
+          for (int x = 0; x < 12; ++x) {
+            const bool inside = x >= c.dest.left && x < c.dest.right && y >= c.dest.top && y < c.dest.bottom;
+            if (!inside) {
+              ASSERT_EQ(target.At(x, y), before) << x << "," << y;
+              continue;
+            }
+            const int sx = c.source.left + (x - c.dest.left) * sw / dw;
+            const int sy = c.source.top + (y - c.dest.top) * sh / dh;
+            const uint32_t raw = static_cast<uint32_t>((sy << 8) | (sx << 1) | 0x8000);
+            const uint32_t rgb = ScreenPixelToRgb(format, raw);
+            ASSERT_EQ(target.At(x, y) & (deep ? 0x3FFFFFFFu : 0xFFFFFFu), deep ? tenBits(rgb) : rgb) << x << "," << y;
           }
-          const int sx = c.source.left + (x - c.dest.left) * sw / dw;
-          const int sy = c.source.top + (y - c.dest.top) * sh / dh;
-          const uint32_t raw = static_cast<uint32_t>((sy << 8) | (sx << 1) | 0x8000);
-          ASSERT_EQ(target.At(x, y) & 0xFFFFFF, ScreenPixelToRgb(format, raw)) << x << "," << y;
         }
+        EXPECT_TRUE(target.MarginIntact());
       }
-      EXPECT_TRUE(target.MarginIntact());
     }
   }
 }
