@@ -37,6 +37,11 @@ plat::Thread& g_soundThread = g_soundThreadSlot.thread;
 plat::Event& g_soundThreadWake = g_soundThreadSlot.wake;
 std::atomic<uint64_t> g_soundThreadPasses{0};
 std::atomic<uint32_t> g_passTimeForTest{0};
+std::atomic<void (*)()> g_beforeLockForTest{nullptr};
+// Set by StopSoundThreadAtExit as the exit begins: the thread, once it holds the sound
+// lock, makes no pass more, and the library's end, run later in the exit, leaves the
+// system to the exit.
+std::atomic<bool> g_soundExitBegun{false};
 
 constexpr uint32_t kSoundThreadPeriodMs = 30;
 
@@ -47,16 +52,24 @@ constexpr auto kExitPassWait = std::chrono::seconds(5);
 constexpr uint32_t kExitJoinMs = 500;
 
 // A process that exits without the library's end (a library below that calls exit, say)
-// runs this before any static object goes, of this file or another: it is registered when
-// the sound system first starts, after every static object was made. The thread is asked
-// to stop, a pass under way is waited for, and the exiting thread then keeps the sound
-// lock for good, so that no pass starts again; the thread, which now only finds the stop
-// asked for, is joined. It cannot end when it waits for the lock, which the exiting
-// thread may have held all along: it is let go with the process, and stays where it is.
-// An exit never waits for ever on a thread that cannot stop.
+// runs this as an exit handler registered at the sound system's first start. An exit
+// undoes handlers and static objects in the reverse of the order they came in, so this runs
+// before any static object made before that start goes: every file's objects at namespace
+// scope, made before main, and function-local ones first reached before the start. A
+// function-local static first reached after the start, and a handler registered after it,
+// go first.
+// The exit is marked begun: the thread, which takes the sound lock before each pass, makes
+// no pass more once it holds it, and a later end of the library returns at once. The
+// thread is asked to stop; a pass under way is waited for by taking the lock, which is let
+// go at once, so that a thread on its way to it reaches it and leaves; the thread is then
+// joined. It cannot end while it waits for the lock that the exiting thread held all along
+// (taken again at once, the lock is that thread's own): it is let go with the process
+// after the join's limit, and stays where it is. An exit never waits for ever on a thread
+// that cannot stop.
 void StopSoundThreadAtExit() {
   // Not started, ended by the library's end, or a forked child's, which has no thread.
   if (g_sound.device == nullptr || g_soundThread.HasEnded()) return;
+  g_soundExitBegun.store(true);
   // Exiting from within the sound thread: the lock is its own already.
   if (plat::GetCurrentThreadId() == g_soundThread.Id()) return;
   g_soundThreadStop.store(kSoundThreadStopRequested);
@@ -67,6 +80,7 @@ void StopSoundThreadAtExit() {
          std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  if (locked) g_soundLock.Leave();
   // A pass still under way at the limit: it is let go all the same.
   g_soundThread.JoinWithin((locked || g_soundThread.HasEnded()) ? kExitJoinMs : 0);
 }
@@ -266,6 +280,9 @@ int InitSoundSystem() {
 
 int EndSoundSystem() {
   if (g_sound.device == nullptr) return -1;
+  // Run later in an exit that stopped the thread (or let it go, where it may still use the
+  // device): the system is left to the exit.
+  if (g_soundExitBegun.load()) return -1;
 
   // 1. The thread answers 2; the window is kept alive meanwhile until an end is asked
   // for. A thread that is gone cannot answer: so it is in a forked child, which has no
@@ -295,9 +312,13 @@ uint32_t SoundThreadProc(void*) {
     g_soundThreadStop.store(kSoundThreadStopped);
     return 0;
   }
-  do {
+  for (;;) {
+    if (auto* hook = g_beforeLockForTest.load(std::memory_order_relaxed)) hook();
     {
       plat::CriticalSectionGuard guard(g_soundLock);
+      // The stop may come while the thread heads for the lock: at an exit, which may have
+      // taken the lock meanwhile, no pass is made.
+      if (g_soundExitBegun.load()) break;
       if (const uint32_t ms = g_passTimeForTest.load(std::memory_order_relaxed); ms != 0) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < until) {
@@ -308,7 +329,8 @@ uint32_t SoundThreadProc(void*) {
     }
     // Real time even under a test's manual clock: the device plays in real time.
     g_soundThreadWake.Wait(kSoundThreadPeriodMs);
-  } while (g_soundThreadStop.load() != kSoundThreadStopRequested);
+    if (g_soundThreadStop.load() == kSoundThreadStopRequested) break;
+  }
   g_soundThreadStop.store(kSoundThreadStopped);
   return 0;
 }
@@ -329,6 +351,8 @@ int UpdateActiveStreamSounds() {
 uint64_t GetSoundThreadPassCount() { return g_soundThreadPasses.load(); }
 
 void SetSoundThreadPassTimeForTest(uint32_t ms) { g_passTimeForTest.store(ms, std::memory_order_relaxed); }
+
+void SetSoundThreadBeforeLockHookForTest(void (*hook)()) { g_beforeLockForTest.store(hook, std::memory_order_relaxed); }
 
 bool EnumSoundDeviceCallback(const char* description, const char* module, void*) {
   LogLine("モジュール名:%15s  ドライバ記述:%s ", plat::Utf8ToCp932Skipping(module).c_str(),

@@ -44,6 +44,10 @@ uint64_t GetSoundThreadPassCount();
 // Tests: every pass of the sound thread lasts `ms` at least (0: as its work takes), spent
 // busy under the sound lock, as a pass that decodes much is.
 void SetSoundThreadPassTimeForTest(uint32_t ms);
+// Tests: the sound thread calls `hook` on its way to the sound lock, before each pass (its
+// 30 ms wait has ended, the stop was not asked for): a hook that waits holds it there.
+// Null: none.
+void SetSoundThreadBeforeLockHookForTest(void (*hook)());
 // Logs one sound device; goes on listing.
 bool EnumSoundDeviceCallback(const char* description, const char* module, void* context);
 

@@ -454,13 +454,16 @@ TEST(NullSoundDeviceTest, CursorsMoveWithTheMonotonicClock) {
   d.format = Pcm(44100, 2, 16);
   SoundBuffer* b = nullptr;
   ASSERT_EQ(SoundCreateBuffer(device, d, &b), DS_OK);
+  const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(SoundBufferPlay(b, DSBPLAY_LOOPING), DS_OK);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   uint32_t play = 0;
   ASSERT_EQ(SoundBufferGetCurrentPosition(b, &play, nullptr), DS_OK);
+  // No further than the time the wait took, which may be longer on a busy machine.
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double seconds = play / 176400.0;
   EXPECT_GT(seconds, 0.15);
-  EXPECT_LT(seconds, 1.5);
+  EXPECT_LT(seconds, waited + 1.2);
   SoundRelease(device);
 }
 

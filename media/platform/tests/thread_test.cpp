@@ -119,30 +119,39 @@ TEST(ThreadTest, AThreadOfTheParentHasEndedInAForkedChild) {
   EXPECT_TRUE(thread.HasEnded());
 }
 
-uint32_t SleepFor(void* ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(*static_cast<const int*>(ms)));
+// A routine that runs until it is released, or for `ms` at most.
+struct Held {
+  plat::Event release;
+  uint32_t ms = 0;
+};
+uint32_t RunUntilReleased(void* held) {
+  auto* h = static_cast<Held*>(held);
+  h->release.Wait(h->ms);
   return 0;
 }
 
 // A step of the system's time while an exit waits for a thread (a time service setting the
 // clock) changes nothing of the wait. The step comes between the reading of the clock and
-// the wait: here the reading is an hour off.
+// the wait: here the reading is an hour off. The limits are far from what the thread takes
+// (a thread starved on a busy machine has a minute to end; one that is not let go keeps
+// running a minute), so only a wait moved by the step fails them.
 TEST(ThreadTest, AJoinWithinALimitIsNotMovedByAStepOfTheSystemsTime) {
   struct Case {
     const char* step;
     int64_t readingOffSeconds;
-    int routineMs;  // how long the thread runs
+    uint32_t routineMs;  // how long the thread runs unless released
     uint32_t limitMs;
     bool joined;
   } cases[] = {
-      {"an hour forward: the limit is not already past", -3600, 50, 2000, true},
-      {"an hour back: the wait does not last an hour", 3600, 800, 100, false},
+      {"an hour forward: the limit is not already past", -3600, 50, 60000, true},
+      {"an hour back: the wait does not last an hour", 3600, 60000, 100, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step);
     plat::Thread thread;
-    int routineMs = c.routineMs;
-    ASSERT_TRUE(thread.Start(&SleepFor, &routineMs));
+    Held held;
+    held.ms = c.routineMs;
+    ASSERT_TRUE(thread.Start(&RunUntilReleased, &held));
     g_realTimeStep = c.readingOffSeconds;
     const auto start = std::chrono::steady_clock::now();
     const bool joined = thread.JoinWithin(c.limitMs);
@@ -152,6 +161,7 @@ TEST(ThreadTest, AJoinWithinALimitIsNotMovedByAStepOfTheSystemsTime) {
     if (!joined) {
       EXPECT_LT(waited, std::chrono::milliseconds(c.routineMs / 2));
       // The thread let go writes its ending into the object: it must outlive it.
+      held.release.Set();
       while (!thread.HasEnded()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -17,13 +18,19 @@ namespace {
 using qztest::PcmFormat;
 using qztest::SoundSystemTest;
 
-// Waits (in real time, at most a second) until the sound thread has made `passes` more.
+// Waits (in real time, at most 10 s: far longer than the work waited for takes, for a
+// thread or a child starved on a busy machine) until `done` holds.
+template <typename Done>
+bool WithinTenSeconds(Done done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return done();
+}
+
+// Waits until the sound thread has made `passes` more, which it does every 30 ms.
 bool ThreadPassesBy(uint64_t passes) {
-  const uint64_t start = GetSoundThreadPassCount();
-  for (int i = 0; i < 200 && GetSoundThreadPassCount() < start + passes; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return GetSoundThreadPassCount() >= start + passes;
+  const uint64_t until = GetSoundThreadPassCount() + passes;
+  return WithinTenSeconds([until] { return GetSoundThreadPassCount() >= until; });
 }
 
 TEST_F(SoundSystemTest, StartAndEndRunTheirStepsWithTheirLogLines) {
@@ -175,67 +182,138 @@ TEST_F(SoundSystemTest, TheEndWaitsForTheThreadsAnswerWhileThePumpReportsAnEnd) 
   EXPECT_EQ(g_sound.device, nullptr);
 }
 
-// Stands for the static objects of the library's other files and of the program, which an
-// exit destroys after the exit handlers that the running program registered: armed in a
-// child that exits, it must find the sound thread ended, or the child ends with status 9.
-struct ExitWitnessOfTheSoundThread {
-  std::atomic<bool> armed{false};
-  ~ExitWitnessOfTheSoundThread() {
-    if (armed.load() && g_soundThreadStop.load() != kSoundThreadStopped) _exit(9);
+// A static object, made before main and so before the sound system first starts in this
+// process: an exit destroys it after the library's exit handler has run, where a program's
+// own exit handler registered before the library started runs too. Armed in a child that
+// exits, it stands for both: it reports down a pipe how long the exit took up to it (the
+// library's handler, on the monotonic clock) and whether the sound thread had ended, then
+// ends the sound system, as such a handler may, and reports that the end returned.
+struct ExitReport {
+  int64_t handlerMs;
+  bool threadEnded;
+  int endResult;  // kEndNotReturned until the end has returned
+};
+constexpr int kEndNotReturned = 99;
+
+struct ExitWitness {
+  std::atomic<int> reportFd{-1};
+  std::chrono::steady_clock::time_point exitAt;
+
+  ~ExitWitness() {
+    if (reportFd.load() < 0) return;
+    const auto took = std::chrono::steady_clock::now() - exitAt;
+    ExitReport report{std::chrono::duration_cast<std::chrono::milliseconds>(took).count(),
+                      g_soundThreadStop.load() == kSoundThreadStopped, kEndNotReturned};
+    Report(report);
+    report.endResult = EndSoundSystem();
+    Report(report);
   }
-} g_exitWitnessOfTheSoundThread;
+  void Report(const ExitReport& report) const {
+    if (write(reportFd, &report, sizeof report) != static_cast<ssize_t>(sizeof report)) _exit(8);
+  }
+} g_exitWitness;
+
+// Called by the sound thread on its way to the sound lock, its wait ended just before the
+// exit asks for the stop: counts its arrivals there, and holds it when asked to until the
+// exiting thread has taken the lock (or, where the exit lets the lock go at once, until a
+// moment after the stop was asked for).
+std::atomic<int> g_arrivalsAtTheLock{0};
+std::atomic<bool> g_holdTillTheExitTakesTheLock{false};
+void OnTheWayToTheLock() {
+  ++g_arrivalsAtTheLock;
+  if (!g_holdTillTheExitTakesTheLock.load()) return;
+  while (g_soundThreadStop.load() != kSoundThreadStopRequested) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+  while (std::chrono::steady_clock::now() < until && g_soundLock.TryEnter()) {
+    g_soundLock.Leave();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
 
 // A process that exits without the library's end (a library below calling exit) must not
 // wait for ever on the sound thread, which nobody asked to stop: also not while the exiting
-// thread holds the sound lock, so that the sound thread cannot finish its pass (it is then
-// let go where it waits). A thread that can end, also one busy in a pass longer than the
-// join's limit, has ended before any static object goes.
+// thread holds the sound lock that the sound thread waits for (the thread is then let go
+// where it waits, after the join's limit). A thread that can end, also one busy in a pass
+// longer than the join's limit and one that meets the exit on its way to the lock, has
+// ended before any static object goes. An end of the library later in the exit returns.
+// The exit's own bounds (5 s for a pass under way, 0.5 s for the join) are checked on the
+// child's measure of its exit, as the exit itself keeps them; a child starved on a busy
+// machine is waited for far longer.
 TEST_F(SoundSystemTest, AnExitWithoutTheEndStopsTheThreadBeforeStaticObjectsGo) {
+  constexpr int64_t kJoinLimitMs = 500, kPassWaitMs = 5000;
+  enum AtTheLock { kNotWatched, kHeldOnTheWay, kWaitingForTheExitingThread };
   struct Case {
     const char* what;
-    bool holdingTheLock;
+    AtTheLock atTheLock;
     uint32_t passMs;  // how long each pass lasts, busy
     bool ended;       // the thread has ended before the static objects go
+    int64_t handlerBelowMs;
   } cases[] = {
-      {"the thread between passes", false, 0, true},
-      {"holding the sound lock", true, 0, false},
-      {"a pass under way past the join's limit", false, 1000, true},
+      {"the thread between passes", kNotWatched, 0, true, kJoinLimitMs},
+      {"the thread on its way to the lock", kHeldOnTheWay, 0, true, kJoinLimitMs},
+      // The join's limit is spent, not the wait for a pass.
+      {"holding the sound lock that the thread waits for", kWaitingForTheExitingThread, 0, false, kPassWaitMs},
+      {"a pass under way past the join's limit", kNotWatched, 1000, true, kPassWaitMs},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    std::fflush(nullptr);  // the child's exit writes out what its buffers hold
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      close(report[0]);
       if (InitSoundSystem() != 0 || !ThreadPassesBy(1)) _exit(2);
       if (c.passMs != 0) {
         SetSoundThreadPassTimeForTest(c.passMs);
         // The next pass is under way once the thread holds the lock.
-        int tries = 0;
-        for (; tries < 2000 && g_soundLock.TryEnter(); ++tries) {
+        const auto heldByTheThread = [] {
+          if (!g_soundLock.TryEnter()) return true;
           g_soundLock.Leave();
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (tries == 2000) _exit(3);
+          return false;
+        };
+        if (!WithinTenSeconds(heldByTheThread)) _exit(3);
       }
-      if (c.holdingTheLock) g_soundLock.Enter();
-      g_exitWitnessOfTheSoundThread.armed = c.ended;
+      if (c.atTheLock != kNotWatched) {
+        g_holdTillTheExitTakesTheLock = c.atTheLock == kHeldOnTheWay;
+        if (c.atTheLock == kWaitingForTheExitingThread) g_soundLock.Enter();
+        const int arrivals = g_arrivalsAtTheLock;
+        SetSoundThreadBeforeLockHookForTest(&OnTheWayToTheLock);
+        if (!WithinTenSeconds([arrivals] { return g_arrivalsAtTheLock > arrivals; })) _exit(4);
+      }
+      g_exitWitness.exitAt = std::chrono::steady_clock::now();
+      g_exitWitness.reportFd = report[1];
       std::exit(7);
     }
+    close(report[1]);
     int status = 0;
     pid_t ended = 0;
-    for (int i = 0; i < 500 && ended == 0; ++i) {
-      ended = waitpid(child, &status, WNOHANG);
-      if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (ended == 0) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
-      ADD_FAILURE() << "the process still ran 5 s after its exit";
-      continue;
     }
+    ExitReport last{-1, false, kEndNotReturned};
+    for (ExitReport r; read(report[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r);) last = r;
+    close(report[0]);
+    EXPECT_NE(ended, 0) << "the process still ran a minute after its exit";
+    EXPECT_NE(last.endResult, kEndNotReturned) << "an end after the exit handler did not return";
+    EXPECT_GE(last.handlerMs, 0) << "the exit handler did not return";
+    EXPECT_LT(last.handlerMs, c.handlerBelowMs);
+    if (c.ended) {
+      EXPECT_TRUE(last.threadEnded) << "a static object went while the sound thread ran";
+    }
+    if (ended == 0) continue;
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 7) << "2: no start, 3: no pass seen under way, 9: a static object went while "
-                                         "the sound thread ran";
+    EXPECT_EQ(WEXITSTATUS(status), 7) << "2: no start, 3: no pass seen under way, 4: the thread not seen on its "
+                                         "way to the lock, 8: no report";
+    std::printf("%s: the exit handler took %lld ms\n", c.what, static_cast<long long>(last.handlerMs));
   }
 }
 

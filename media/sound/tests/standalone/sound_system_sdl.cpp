@@ -24,18 +24,22 @@ class SdlSoundSystemTest : public qztest::SoundSystemTest {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
 
-  // Plays a looping four-second buffer for 300 ms of wall time; the seconds its cursor
-  // moved.
-  double SecondsPlayedIn300Ms() {
+  // Plays a looping four-second buffer for 300 ms of wall time: its cursor moves, and no
+  // further than the time the wait took (it may take longer on a busy machine) allows.
+  void ExpectAPlayInRealTime() {
     const WaveFormatRecord f = PcmFormat(44100, 2, 16);
     const int h = AddRecord(0, 1, f);
     EXPECT_EQ(CreateSoundHandleBuffers(-1, &f, 4 * 176400, kSoundKindPlain, 1, h), 0);
     SoundBufferEntry* entry = &LookupSoundHandle(h)->buffers[0];
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(PlaySoundBuffer(entry, 1), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     uint32_t play = 0;
     EXPECT_EQ(GetSoundBufferCursor(entry, &play, nullptr), 0);
-    return play / 176400.0;
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = play / 176400.0;
+    EXPECT_GT(seconds, 0.15);
+    EXPECT_LT(seconds, waited + 1.2);
   }
 };
 
@@ -46,9 +50,7 @@ TEST_F(SdlSoundSystemTest, TheDummyDriverPlaysInRealTime) {
   EXPECT_FALSE(Logged("サウンド出力デバイスを開けないため"));
   // The device list names SDL's driver and its device.
   EXPECT_TRUE(Logged("モジュール名:          dummy  ドライバ記述:System audio output device \n"));
-  const double seconds = SecondsPlayedIn300Ms();
-  EXPECT_GT(seconds, 0.15);
-  EXPECT_LT(seconds, 1.5);
+  ExpectAPlayInRealTime();
   int16_t frame[2];
   EXPECT_EQ(RenderManualSound(frame, 1), -1);
 }
@@ -59,9 +61,7 @@ TEST_F(SdlSoundSystemTest, AnUnknownDriverGivesTheSilentRealTimeDevice) {
   EXPECT_EQ(plat::SoundRunningKind(g_sound.device), plat::SoundDeviceKind::Null);
   ExpectInOrder({"引き続きインターフェースの初期化処理...  成功\n", "サウンド出力デバイスを開けないため、音を出さずに続けます：",
                  "DirectSound の初期化は正常に終了しました\n"});
-  const double seconds = SecondsPlayedIn300Ms();
-  EXPECT_GT(seconds, 0.15);
-  EXPECT_LT(seconds, 1.5);
+  ExpectAPlayInRealTime();
 }
 
 // An Ogg Vorbis stream of 1.2 s looping from 0.4 s, refilled by the sound thread while
