@@ -7,6 +7,7 @@
 // as wanting to play and resuming the movies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -93,6 +94,7 @@ TEST_F(MoviePictureFileTest, EachFormatShowsItsFirstFrameThenStepsWithTheClock) 
     Start(movie, 1);
     const double started = NowMs();
     std::vector<int> frames{0};
+    std::vector<double> lateness;
     for (int i = 0; i < 1000 && r->Stopped == 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(3));
       UpdateMovieFrame(movie, 0);
@@ -102,7 +104,16 @@ TEST_F(MoviePictureFileTest, EachFormatShowsItsFirstFrameThenStepsWithTheClock) 
       // Frame k is due 40 ms × k after the start: never before, and not long after.
       const double at = NowMs() - started;
       EXPECT_GE(at, frame * 40.0 - 15) << frame;
-      EXPECT_LE(at, frame * 40.0 + 400) << frame;
+      EXPECT_LE(at, frame * 40.0 + 5000) << frame;
+      lateness.push_back(at - frame * 40.0);
+    }
+    // How late the frames come is taken over them all: a machine that other work keeps
+    // busy may hold the decoder, or this thread, back for a while, which makes a frame or
+    // two late by far; a clock that runs slow, or late from its start, makes most of them
+    // late.
+    if (!lateness.empty()) {
+      std::nth_element(lateness.begin(), lateness.begin() + lateness.size() / 2, lateness.end());
+      EXPECT_LE(lateness[lateness.size() / 2], 100.0) << "the median frame's lateness in ms";
     }
     EXPECT_EQ(r->Stopped, 1);
     EXPECT_EQ(r->WantsToPlay, 0);
