@@ -4,6 +4,7 @@
 // close of the window during an MP3 conversion ends the conversion.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -111,37 +112,47 @@ TEST_F(SoundScriptedTest, ACloseDuringTheConversionEndsIt) {
   EXPECT_EQ(d.state.kind, kSoundDecoderGraphPcm);
 }
 
-// A close while the graph streams, at several moments after the start, while the PCM
-// block grows: the conversion stops the graph, and with it every thread that appends to
-// the block, before it frees anything; under the sanitizers a late append would show as
-// a write to freed memory. The close is posted from another thread, and the pump of the
-// conversion takes it on the window's thread, as a player's close would come.
+// A close while the graph streams, at several amounts of PCM in the block: the
+// conversion stops the graph, and with it every thread that appends to the block,
+// before it frees anything; under the sanitizers a late append would show as a write to
+// freed memory. The close is posted from another thread once the block has grown by the
+// amount, and the pump of the conversion takes it on the window's thread, as a player's
+// close would come. The conversion takes a close only between its waits for the graph,
+// so the sound is long enough that the graph still streams at the next pump: three
+// minutes of PCM take about three of those waits to convert, on any machine, while the
+// closes are posted within the first tenth of the block.
 TEST_F(SoundScriptedTest, ACloseWhileTheGraphStreamsStopsItBeforeAnythingIsFreed) {
-  sndfix::Bytes file = sndfix::LameEncode(48000, 2, 128, sndfix::Signal(48000 * 60, 2), false);
+  const sndfix::Bytes minute = sndfix::LameEncode(48000, 2, 128, sndfix::Signal(48000 * 60, 2), false);
+  sndfix::Bytes file;
+  for (int i = 0; i < 3; ++i) file.insert(file.end(), minute.begin(), minute.end());
   for (uint8_t b : sndfix::MpegHeader(1, 3, 15, 0, 0, 1)) file.push_back(b);
   file.resize(file.size() + 300, 0x55);
   int ended = 0;
-  for (int delayMs : {0, 5, 20, 40, 70}) {
+  for (int64_t grownBy : {int64_t(1), int64_t(64) << 10, int64_t(1) << 20, int64_t(3) << 20}) {
     ASSERT_EQ(InitMediaLibrary(), 0);
     const int live = GetTrackedLiveCount();
+    const int64_t before = GetTrackedTotalSize();
     const HWND window = GetMainWindowHandle();
-    std::thread closer([window, delayMs] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-      PostMessage(window, WM_CLOSE, 0, 0);
+    std::atomic<bool> converted{false};
+    std::thread closer([window, before, grownBy, &converted] {
+      while (!converted.load() && GetTrackedTotalSize() < before + grownBy) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      if (!converted.load()) PostMessage(window, WM_CLOSE, 0, 0);
     });
     {
       sndtest::MemoryDecoder d(file);
+      converted.store(true);
       closer.join();
       if (d.result == -1) {
         ++ended;
-        EXPECT_EQ(d.state.pcmBlock, nullptr) << delayMs;
+        EXPECT_EQ(d.state.pcmBlock, nullptr) << grownBy;
         ExpectInOrder({"ウインドウを閉じようとしています\r\n", "MP3変換の途中でソフトが終了しました\r\n"});
       }
     }
-    EXPECT_EQ(GetTrackedLiveCount(), live) << delayMs;
+    EXPECT_EQ(GetTrackedLiveCount(), live) << grownBy;
     EndMediaLibrary();
   }
-  // A minute of sound takes longer to convert than the first closes take to come.
   EXPECT_GT(ended, 0);
 }
 
